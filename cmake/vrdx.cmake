@@ -1,0 +1,27 @@
+# A deliverable: a shared library carrying its Windows file name.
+function(vrdx_deliverable name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".DLL" OUTPUT_NAME ${name})
+  target_link_libraries(${name} PRIVATE platform)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# An outside stand-in: built like a deliverable, for tests and the sample job only.
+function(vrdx_outside_module name)
+  vrdx_deliverable(${name} ${ARGN})
+endfunction()
+
+# One test program per folder: every *.cpp in the calling folder, one CTest
+# label named after the area.
+function(vrdx_add_tests label)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${label}_tests ${test_sources})
+  target_link_libraries(${label}_tests PRIVATE ${ARG_LIBS} platform_testing platform GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${label}_tests PRIVATE
+    VRDX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRDX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${label}_tests
+    PROPERTIES LABELS ${label}
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
