@@ -1,3 +1,55 @@
+// Modules: loading, exports and module file names over the host's dynamic
+// loader. Handles are reference counted per module file; a module may export
+// DllMain, which sees DLL_PROCESS_ATTACH at the first load and
+// DLL_PROCESS_DETACH at the last free.
 #pragma once
 
 #include "platform/types.h"
+
+typedef INT_PTR(WINAPI* FARPROC)(void);
+typedef BOOL(WINAPI* PDLL_MAIN)(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+#define DONT_RESOLVE_DLL_REFERENCES 0x00000001
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
+#define LOAD_IGNORE_CODE_AUTHZ_LEVEL 0x00000010
+#define LOAD_LIBRARY_AS_IMAGE_RESOURCE 0x00000020
+#define LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE 0x00000040
+#define LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR 0x00000100
+#define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000
+
+// Bare names are searched in: the modules already loaded (by file name),
+// the registered application/driver folder (if any), the platform's own
+// system modules, C:\Windows\System32, C:\Windows. A name with a folder part
+// is mapped under the platform root and not searched. A name without an
+// extension gets ".DLL".
+PLATAPI HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
+PLATAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
+PLATAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
+PLATAPI HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
+// The activation-context-aware form; there are no manifests here, so it is
+// LoadLibraryW.
+PLATAPI HMODULE WINAPI IsolationAwareLoadLibraryW(LPCWSTR lpLibFileName);
+// lpProcName may be an ordinal (MAKEINTRESOURCEA); ordinals are not
+// supported and fail with ERROR_PROC_NOT_FOUND.
+PLATAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+PLATAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+// NULL answers the process's own module.
+PLATAPI HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+PLATAPI HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
+// The module's Windows path. Truncates to nSize-1 characters plus NUL and
+// sets ERROR_INSUFFICIENT_BUFFER, returning nSize, as Windows does.
+PLATAPI DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+PLATAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+PLATAPI BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule);
+
+// A value above 32 is a valid instance handle (the 16-bit convention some
+// callers still test).
+#define HINSTANCE_ERROR 32
