@@ -1,0 +1,232 @@
+// VS_VERSIONINFO: built from a module's declared version info, read by
+// GetFileVersionInfo and VerQueryValue.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_text.h"
+#include "module_table.h"
+#include "platform/errors.h"
+#include "platform/resource.h"
+
+namespace plat_loader {
+
+namespace {
+
+void Put16(std::vector<BYTE>& b, WORD v) {
+  b.push_back(BYTE(v & 0xFF));
+  b.push_back(BYTE(v >> 8));
+}
+void Set16(std::vector<BYTE>& b, size_t at, WORD v) {
+  b[at] = BYTE(v & 0xFF);
+  b[at + 1] = BYTE(v >> 8);
+}
+void Align4(std::vector<BYTE>& b) {
+  while (b.size() % 4) b.push_back(0);
+}
+void PutText(std::vector<BYTE>& b, std::u16string_view s) {
+  for (char16_t c : s) Put16(b, WORD(c));
+  Put16(b, 0);
+}
+
+// Writes a block header (length patched by End) and its key; returns where
+// the block starts.
+size_t Begin(std::vector<BYTE>& b, std::u16string_view key, WORD valueLength, WORD type) {
+  Align4(b);
+  size_t start = b.size();
+  Put16(b, 0);
+  Put16(b, valueLength);
+  Put16(b, type);
+  PutText(b, key);
+  Align4(b);
+  return start;
+}
+void End(std::vector<BYTE>& b, size_t start) { Set16(b, start, WORD(b.size() - start)); }
+
+std::u16string Hex8(DWORD v) {
+  const char16_t* digits = u"0123456789ABCDEF";
+  std::u16string s(8, u'0');
+  for (int i = 7; i >= 0; --i, v >>= 4) s[size_t(i)] = digits[v & 15];
+  return s;
+}
+
+WORD Get16(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+std::vector<BYTE> BuildVersionBlob(const PLAT_VERSION_INFO& info) {
+  std::vector<BYTE> b;
+  size_t root = Begin(b, u"VS_VERSION_INFO", WORD(sizeof(VS_FIXEDFILEINFO)), 0);
+  VS_FIXEDFILEINFO fixed{};
+  fixed.dwSignature = VS_FFI_SIGNATURE;
+  fixed.dwStrucVersion = VS_FFI_STRUCVERSION;
+  fixed.dwFileVersionMS = info.fileVersionMS;
+  fixed.dwFileVersionLS = info.fileVersionLS;
+  fixed.dwProductVersionMS = info.productVersionMS;
+  fixed.dwProductVersionLS = info.productVersionLS;
+  fixed.dwFileFlagsMask = VS_FFI_FILEFLAGSMASK;
+  fixed.dwFileFlags = info.fileFlags;
+  fixed.dwFileOS = info.fileOS;
+  fixed.dwFileType = info.fileType;
+  fixed.dwFileSubtype = info.fileSubtype;
+  const BYTE* f = reinterpret_cast<const BYTE*>(&fixed);
+  b.insert(b.end(), f, f + sizeof(fixed));
+
+  size_t sfi = Begin(b, u"StringFileInfo", 0, 1);
+  size_t table = Begin(b, Hex8((DWORD(info.language) << 16) | info.codePage), 0, 1);
+  for (DWORD i = 0; i < info.stringCount; ++i) {
+    std::u16string value = plat_host::Str(info.strings[i].value);
+    size_t s = Begin(b, plat_host::Str(info.strings[i].key), WORD(value.size() + 1), 1);
+    PutText(b, value);
+    End(b, s);
+  }
+  End(b, table);
+  End(b, sfi);
+
+  size_t vfi = Begin(b, u"VarFileInfo", 0, 1);
+  size_t var = Begin(b, u"Translation", 4, 0);
+  Put16(b, info.language);
+  Put16(b, info.codePage);
+  End(b, var);
+  End(b, vfi);
+  End(b, root);
+  return b;
+}
+
+namespace {
+
+struct Block {
+  const BYTE* start;
+  WORD length, valueLength, type;
+  std::u16string key;
+  const BYTE* value;
+  const BYTE* children;
+};
+
+// Parses the block at p, which must lie within [p, limit).
+bool ParseBlock(const BYTE* p, const BYTE* limit, Block& out) {
+  if (limit - p < 6) return false;
+  out.start = p;
+  out.length = Get16(p);
+  out.valueLength = Get16(p + 2);
+  out.type = Get16(p + 4);
+  if (out.length < 6 || out.length > limit - p) return false;
+  const BYTE* end = p + out.length;
+  const BYTE* q = p + 6;
+  out.key.clear();
+  for (;;) {
+    if (end - q < 2) return false;
+    WORD c = Get16(q);
+    q += 2;
+    if (!c) break;
+    out.key += char16_t(c);
+  }
+  auto align = [&](const BYTE* x) { return p + ((x - p + 3) & ~ptrdiff_t(3)); };
+  q = align(q);
+  out.value = q;
+  size_t valueBytes = out.type == 1 ? size_t(out.valueLength) * 2 : out.valueLength;
+  if (q > end || valueBytes > size_t(end - q)) return false;
+  out.children = align(q + valueBytes);
+  if (out.children > end) out.children = end;
+  return true;
+}
+
+}  // namespace
+
+}  // namespace plat_loader
+
+using namespace plat_loader;
+
+namespace {
+
+// The RT_VERSION bytes of a module file, or false with the last error set.
+bool ReadVersionResource(LPCWSTR path, std::vector<BYTE>& out) {
+  if (!path || !*path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  HMODULE h = LoadDataFileQuiet(path);
+  if (!h) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  bool ok = false;
+  if (HRSRC r = FindResourceW(h, MAKEINTRESOURCEW(1), RT_VERSION)) {
+    const BYTE* data = static_cast<const BYTE*>(LoadResource(h, r));
+    out.assign(data, data + SizeofResource(h, r));
+    ok = true;
+  } else {
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  }
+  DWORD err = GetLastError();
+  FreeQuiet(h);
+  SetLastError(err);
+  return ok;
+}
+
+}  // namespace
+
+PLATAPI DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle) {
+  if (lpdwHandle) *lpdwHandle = 0;
+  std::vector<BYTE> data;
+  if (!ReadVersionResource(lptstrFilename, data)) return 0;
+  return DWORD(data.size());
+}
+
+PLATAPI BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
+  std::vector<BYTE> data;
+  if (!lpData) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!ReadVersionResource(lptstrFilename, data)) return FALSE;
+  if (dwLen < data.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(lpData, data.data(), data.size());
+  return TRUE;
+}
+
+PLATAPI BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
+  if (!pBlock || !lpSubBlock || !lplpBuffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const BYTE* base = static_cast<const BYTE*>(pBlock);
+  Block cur;
+  if (!ParseBlock(base, base + Get16(base), cur)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  std::u16string path = plat_host::Str(lpSubBlock);
+  size_t pos = 0;
+  while (pos < path.size()) {
+    while (pos < path.size() && path[pos] == u'\\') ++pos;
+    if (pos >= path.size()) break;
+    size_t next = path.find(u'\\', pos);
+    if (next == std::u16string::npos) next = path.size();
+    std::u16string want = path.substr(pos, next - pos);
+    pos = next;
+    const BYTE* end = cur.start + cur.length;
+    const BYTE* p = cur.children;
+    bool found = false;
+    while (p < end) {
+      Block child;
+      if (!ParseBlock(p, end, child)) break;
+      if (plat_host::Lower(child.key) == plat_host::Lower(want)) {
+        cur = child;
+        found = true;
+        break;
+      }
+      p = child.start + ((child.length + 3) & ~3);
+    }
+    if (!found) {
+      SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+      return FALSE;
+    }
+  }
+  *lplpBuffer = const_cast<BYTE*>(cur.valueLength ? cur.value : cur.children);
+  if (puLen) *puLen = cur.valueLength;
+  return TRUE;
+}
