@@ -258,11 +258,16 @@ BOOL Free(HMODULE h, bool counted) {
   }
   if (m->process) return TRUE;
   if (counted) Count(m->fileName, false);
-  if (--m->refs > 0) return TRUE;
+  if (m->refs > 1) {
+    --m->refs;
+    return TRUE;
+  }
+  // The module stays known during its detach notice (GetModuleFileName works).
+  if (m->dl && !m->dataFile)
+    if (auto entry = reinterpret_cast<PDLL_MAIN>(dlsym(m->dl, "DllMain")))
+      entry(reinterpret_cast<HINSTANCE>(m), DLL_PROCESS_DETACH, nullptr);
+  m->refs = 0;
   if (m->dl) {
-    if (!m->dataFile)
-      if (auto entry = reinterpret_cast<PDLL_MAIN>(dlsym(m->dl, "DllMain")))
-        entry(reinterpret_cast<HINSTANCE>(m), DLL_PROCESS_DETACH, nullptr);
     void* dl = m->dl;
     m->dl = nullptr;
     m->resources.clear();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/internal/host.h"
+#include "platform/internal/loader_hooks.h"
 
 namespace fs = std::filesystem;
 
@@ -14,6 +15,13 @@ namespace plat_testing {
 
 namespace {
 std::atomic<int> g_counter{0};
+
+// Test hooks of the loader, registry and spooler belong to one machine.
+void ResetPlatformHooks() {
+  PlatLoaderResetHooks();
+  PlatRegistryResetHooks();
+  PlatSpoolerResetHooks();
+}
 }
 
 ScopedPlatformRoot::ScopedPlatformRoot() {
@@ -29,9 +37,11 @@ ScopedPlatformRoot::ScopedPlatformRoot() {
     fs::create_directories(base / dir);
   path_ = base.string();
   setenv("PLATFORM_ROOT", path_.c_str(), 1);
+  ResetPlatformHooks();
 }
 
 ScopedPlatformRoot::~ScopedPlatformRoot() {
+  ResetPlatformHooks();
   std::error_code ec;
   fs::remove_all(path_, ec);
   if (hadPrevious_)

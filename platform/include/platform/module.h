@@ -6,7 +6,10 @@
 
 #include "platform/types.h"
 
-typedef INT_PTR(WINAPI* FARPROC)(void);
+// Windows declares FARPROC as returning INT_PTR; here it returns void so that
+// casting it to the real function type raises no -Wcast-function-type
+// warning (GCC treats void (*)(void) as matching every function type).
+typedef void(WINAPI* FARPROC)(void);
 typedef BOOL(WINAPI* PDLL_MAIN)(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
 
 #define DLL_PROCESS_DETACH 0

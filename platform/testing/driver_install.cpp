@@ -1,0 +1,114 @@
+#include "platform_testing/install.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/internal/host.h"
+#include "platform/spooler.h"
+#include "platform/errors.h"
+
+#ifndef VRDX_SOURCE_DIR
+#error "VRDX_SOURCE_DIR must be defined"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace plat_testing {
+
+std::string BuiltBinDir() { return std::string(VRDX_BINARY_DIR) + "/bin"; }
+std::string TestdataDir() { return std::string(VRDX_SOURCE_DIR) + "/testdata"; }
+std::string Narrow(const std::u16string& s) { return plat::ToUtf8(s); }
+
+namespace {
+
+bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && plat::EqualsNoCase8(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error) *error = message;
+  return false;
+}
+
+}  // namespace
+
+bool InstallDriver(const DriverInstallOptions& o, DriverInstallResult* result, std::string* error) {
+  const std::u16string folder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+  std::string hostFolder;
+  if (!plat::MapPath(folder, hostFolder)) return Fail(error, "PLATFORM_ROOT is not set");
+  std::error_code ec;
+  fs::create_directories(hostFolder, ec);
+  if (ec) return Fail(error, "cannot create " + hostFolder + ": " + ec.message());
+
+  std::vector<fs::path> sources;
+  std::string bin = o.binDir.empty() ? BuiltBinDir() : o.binDir;
+  for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && EndsWithNoCase(it->path().filename().string(), ".DLL")) sources.push_back(it->path());
+  std::string data = o.testdataDir.empty() ? TestdataDir() : o.testdataDir;
+  if (o.testdataFiles.empty()) {
+    for (fs::directory_iterator it(data + "/driver", ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file() && it->path().filename().string() != "README.md") sources.push_back(it->path());
+    ec.clear();
+  } else {
+    for (const std::string& f : o.testdataFiles) {
+      fs::path p = fs::path(data) / f;
+      if (!fs::is_regular_file(p, ec)) return Fail(error, "missing fixture " + p.string());
+      sources.push_back(p);
+    }
+  }
+  DriverInstallResult r;
+  r.driverFolder = folder;
+  for (const fs::path& src : sources) {
+    fs::copy_file(src, fs::path(hostFolder) / src.filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) return Fail(error, "cannot copy " + src.string() + ": " + ec.message());
+    r.files.push_back(plat::FromUtf8(src.filename().string()));
+  }
+  std::sort(r.files.begin(), r.files.end());
+  r.files.erase(std::unique(r.files.begin(), r.files.end()), r.files.end());
+
+  // Every installed file other than the three named ones is a dependent file
+  // (the capability files among them).
+  std::u16string deps;
+  for (const std::u16string& f : r.files) {
+    if (plat::EqualsNoCase(f, o.driverFile) || plat::EqualsNoCase(f, o.configFile) ||
+        plat::EqualsNoCase(f, o.dataFile))
+      continue;
+    r.dependentFiles.push_back(f);
+    deps += f;
+    deps += u'\0';
+  }
+  deps += u'\0';
+  std::u16string name = o.driverName, env = PLAT_PRINT_ENVIRONMENT, driver = o.driverFile, config = o.configFile,
+                 dataFile = o.dataFile, help = o.helpFile, monitor = o.monitorName, datatype = o.defaultDataType;
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = name.data();
+  info.pEnvironment = env.data();
+  info.pDriverPath = driver.data();
+  info.pDataFile = dataFile.data();
+  info.pConfigFile = config.data();
+  info.pHelpFile = help.empty() ? nullptr : help.data();
+  info.pDependentFiles = deps.data();
+  info.pMonitorName = monitor.empty() ? nullptr : monitor.data();
+  info.pDefaultDataType = datatype.data();
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
+    return Fail(error, "AddPrinterDriverW failed: " + std::to_string(GetLastError()));
+  if (result) *result = std::move(r);
+  return true;
+}
+
+bool AddPrinter(const std::u16string& printerName, const std::u16string& driverName, const std::u16string& portName,
+                std::string* error) {
+  std::u16string name = printerName, driver = driverName, port = portName;
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pDriverName = driver.data();
+  info.pPortName = port.data();
+  info.Priority = 1;
+  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (!h) return Fail(error, "AddPrinterW failed: " + std::to_string(GetLastError()));
+  ClosePrinter(h);
+  return true;
+}
+
+}  // namespace plat_testing
