@@ -1,14 +1,12 @@
 // UTF-16 text: lengths, copies, compares, number formatting and parsing,
 // and conversion to and from 8-bit code pages.
 //
-// Code pages: 1252 (Western), 437 and 850 (OEM, full tables), 65001 (UTF-8),
-// 20127 (US-ASCII) and 932 (Shift-JIS, limited): ASCII, half-width katakana
-// (0xA1..0xDF), the ideographic space and punctuation, hiragana, full-width
-// katakana, full-width digits and Latin letters, and a small set of kanji
-// (the ones the fixtures use). Other double-byte pairs of 932 convert to the
-// default character ('?' / U+30FB) and are reported through
-// lpUsedDefaultChar; MB_ERR_INVALID_CHARS makes them fail with
-// ERROR_NO_UNICODE_TRANSLATION.
+// Code pages: 1252 (Western), 437 and 850 (OEM), 932 (Shift-JIS, the full
+// double-byte table), 65001 (UTF-8) and 20127 (US-ASCII); others fail with
+// ERROR_INVALID_PARAMETER. There is no best-fit mapping: a character the code
+// page lacks becomes the default character and sets *lpUsedDefaultChar.
+// Bytes that form no character become U+30FB in 932, U+FFFD in UTF-8, or
+// fail with ERROR_NO_UNICODE_TRANSLATION under MB_ERR_INVALID_CHARS.
 //
 // The CRT-style names below (wcslen, _wcsicmp, ...) are C++ overloads over
 // WCHAR (char16_t); they do not touch the host's wchar_t functions.
@@ -50,6 +48,8 @@ PLATAPI LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLen
 PLATAPI LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength);
 PLATAPI LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2);
 PLATAPI LPSTR WINAPI lstrcatA(LPSTR lpString1, LPCSTR lpString2);
+// Word order: letters compare without case first; on a tie lower case sorts
+// before upper case ("apple" < "Banana", "a" < "A"). Results -1, 0, 1.
 PLATAPI int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
 PLATAPI int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2);
 PLATAPI int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
@@ -89,8 +89,9 @@ PLATAPI BOOL WINAPI IsCharAlphaNumericW(WCHAR ch);
 // %ls take a WCHAR string, %hs an 8-bit one. Unknown conversions are copied
 // as they stand. The output never exceeds the given size (wsprintfW assumes
 // 1024 characters, as the system does) and is always terminated. Returns the
-// characters written without the terminator, or -1 when it did not fit
-// (wnsprintfW then returns cchDest-1 with a truncated, terminated result).
+// characters written without the terminator; wnsprintf returns -1 when the
+// text had to be cut (the buffer then holds the cut, terminated text).
+// 'l' means 32 bits, as LONG/DWORD are; use ll or I64 for 64-bit values.
 PLATAPI int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
 PLATAPI int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
 PLATAPI int WINAPIV wnsprintfW(LPWSTR lpOut, int cchLimitIn, LPCWSTR lpFmt, ...);

@@ -22,6 +22,11 @@ enum HandleKind : uint32_t {
   KindFirstFree = 64,
 };
 
+// Where an OVERLAPPED asks a transfer to happen.
+struct TransferPosition {
+  ULONGLONG offset;
+};
+
 class KernelObject {
  public:
   explicit KernelObject(uint32_t kind) : kind_(kind) {}
@@ -30,6 +35,10 @@ class KernelObject {
   // Called by CloseHandle for each handle; the object itself lives on while
   // other handles or users hold it. Returning false fails the CloseHandle.
   virtual bool OnClose() { return true; }
+  // ReadFile / WriteFile on the handle (files here; pipes or ports
+  // elsewhere). The default refuses with ERROR_INVALID_HANDLE.
+  virtual BOOL Read(void* buffer, DWORD count, DWORD* done, const TransferPosition* at);
+  virtual BOOL Write(const void* buffer, DWORD count, DWORD* done, const TransferPosition* at);
 
  private:
   uint32_t kind_;

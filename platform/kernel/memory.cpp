@@ -1,0 +1,438 @@
+// Global, local and heap memory with movable blocks, lock counts and fault
+// injection.
+#include "platform/memory.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/errors.h"
+#include "platform/internal/kernel_hooks.h"
+
+namespace {
+
+// Handles of movable blocks and heaps are not addresses: they lie outside
+// the canonical user address range, so dereferencing one faults at once.
+constexpr uintptr_t kMovableHandleBase = 0x0000900000000000ull;
+constexpr uintptr_t kHeapHandleBase = 0x0000A00000000000ull;
+
+struct Block {
+  void* data = nullptr;
+  size_t size = 0;
+  bool movable = false;
+  unsigned locks = 0;
+  UINT flags = 0;
+};
+
+struct HeapBlock {
+  uintptr_t heap;
+  size_t size;
+};
+
+struct Pool {
+  std::mutex lock;
+  std::unordered_map<uintptr_t, Block> blocks;        // by handle
+  std::unordered_map<const void*, uintptr_t> byData;  // address -> handle
+  std::unordered_map<const void*, HeapBlock> heapBlocks;
+  std::unordered_set<uintptr_t> heaps;
+  uintptr_t nextMovable = kMovableHandleBase;
+  uintptr_t nextHeap = kHeapHandleBase;
+  int failCountdown = 0;
+  size_t failAbove = 0;
+  size_t badHandles = 0;
+};
+
+Pool& ThePool() {
+  static Pool* pool = [] {
+    auto* p = new Pool;
+    p->heaps.insert(kHeapHandleBase);  // the process heap
+    p->nextHeap = kHeapHandleBase + 0x10;
+    return p;
+  }();
+  return *pool;
+}
+
+// Fault injection; called with the pool locked.
+bool AllocationAllowed(Pool& p, size_t bytes) {
+  if (p.failAbove && bytes > p.failAbove) return false;
+  if (p.failCountdown > 0 && --p.failCountdown == 0) return false;
+  return true;
+}
+
+void* RawAlloc(size_t bytes, bool zero) {
+  void* data = std::malloc(bytes ? bytes : 1);
+  if (data && zero) std::memset(data, 0, bytes ? bytes : 1);
+  return data;
+}
+
+Block* FindBlock(Pool& p, HGLOBAL h) {
+  auto it = p.blocks.find(reinterpret_cast<uintptr_t>(h));
+  if (it == p.blocks.end()) {
+    ++p.badHandles;
+    return nullptr;
+  }
+  return &it->second;
+}
+
+HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  if (!AllocationAllowed(p, bytes)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* data = RawAlloc(bytes, flags & GMEM_ZEROINIT);
+  if (!data) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  Block b;
+  b.data = data;
+  b.size = bytes;
+  b.movable = (flags & GMEM_MOVEABLE) != 0;
+  b.flags = flags;
+  uintptr_t handle = b.movable ? (p.nextMovable += 0x10) : reinterpret_cast<uintptr_t>(data);
+  p.blocks.emplace(handle, b);
+  p.byData.emplace(data, handle);
+  return reinterpret_cast<HGLOBAL>(handle);
+}
+
+HGLOBAL ReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  Block* b = FindBlock(p, h);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (flags & GMEM_MODIFY) {
+    // Only turning a fixed block into a movable one changes anything here.
+    if ((flags & GMEM_MOVEABLE) && !b->movable) {
+      Block moved = *b;
+      moved.movable = true;
+      uintptr_t handle = (p.nextMovable += 0x10);
+      p.blocks.erase(reinterpret_cast<uintptr_t>(h));
+      p.blocks.emplace(handle, moved);
+      p.byData[moved.data] = handle;
+      return reinterpret_cast<HGLOBAL>(handle);
+    }
+    return h;
+  }
+  if (!AllocationAllowed(p, bytes)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  // Always a new address, so that anyone holding the old one is caught.
+  void* data = RawAlloc(bytes, false);
+  if (!data) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  size_t keep = b->size < bytes ? b->size : bytes;
+  if (keep) std::memcpy(data, b->data, keep);
+  if (bytes > keep && (flags & GMEM_ZEROINIT)) std::memset(static_cast<char*>(data) + keep, 0, bytes - keep);
+  p.byData.erase(b->data);
+  std::free(b->data);
+  b->data = data;
+  b->size = bytes;
+  uintptr_t handle = reinterpret_cast<uintptr_t>(h);
+  if (!b->movable) {
+    Block moved = *b;
+    p.blocks.erase(handle);
+    handle = reinterpret_cast<uintptr_t>(data);
+    p.blocks.emplace(handle, moved);
+  }
+  p.byData.emplace(data, handle);
+  return reinterpret_cast<HGLOBAL>(handle);
+}
+
+LPVOID Lock(HGLOBAL h) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  Block* b = FindBlock(p, h);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (b->movable && b->locks < GMEM_LOCKCOUNT) ++b->locks;
+  return b->data;
+}
+
+BOOL Unlock(HGLOBAL h) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  Block* b = FindBlock(p, h);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!b->movable) {
+    SetLastError(NO_ERROR);
+    return FALSE;
+  }
+  if (b->locks == 0) {
+    SetLastError(ERROR_NOT_LOCKED);
+    return FALSE;
+  }
+  if (--b->locks > 0) return TRUE;
+  SetLastError(NO_ERROR);
+  return FALSE;
+}
+
+HGLOBAL Free(HGLOBAL h) {
+  if (!h) return nullptr;
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  Block* b = FindBlock(p, h);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return h;
+  }
+  p.byData.erase(b->data);
+  std::free(b->data);
+  p.blocks.erase(reinterpret_cast<uintptr_t>(h));
+  return nullptr;
+}
+
+SIZE_T Size(HGLOBAL h) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  Block* b = FindBlock(p, h);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return b->size;
+}
+
+HGLOBAL HandleOf(LPCVOID mem) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  auto it = p.byData.find(mem);
+  if (it == p.byData.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return reinterpret_cast<HGLOBAL>(it->second);
+}
+
+UINT Flags(HGLOBAL h) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  Block* b = FindBlock(p, h);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return GMEM_INVALID_HANDLE;
+  }
+  return (b->flags & (GMEM_DISCARDABLE | GMEM_DDESHARE)) | (b->locks & GMEM_LOCKCOUNT);
+}
+
+bool KnownHeap(Pool& p, HANDLE heap) {
+  if (p.heaps.count(reinterpret_cast<uintptr_t>(heap))) return true;
+  ++p.badHandles;
+  return false;
+}
+
+}  // namespace
+
+HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) { return Alloc(uFlags, dwBytes); }
+HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) { return ReAlloc(hMem, dwBytes, uFlags); }
+LPVOID WINAPI GlobalLock(HGLOBAL hMem) { return Lock(hMem); }
+BOOL WINAPI GlobalUnlock(HGLOBAL hMem) { return Unlock(hMem); }
+HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) { return Free(hMem); }
+SIZE_T WINAPI GlobalSize(HGLOBAL hMem) { return Size(hMem); }
+HGLOBAL WINAPI GlobalHandle(LPCVOID pMem) { return HandleOf(pMem); }
+UINT WINAPI GlobalFlags(HGLOBAL hMem) { return Flags(hMem); }
+
+HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) { return Alloc(uFlags & ~LMEM_DISCARDABLE, uBytes); }
+HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags) { return ReAlloc(hMem, uBytes, uFlags); }
+LPVOID WINAPI LocalLock(HLOCAL hMem) { return Lock(hMem); }
+BOOL WINAPI LocalUnlock(HLOCAL hMem) { return Unlock(hMem); }
+HLOCAL WINAPI LocalFree(HLOCAL hMem) { return Free(hMem); }
+SIZE_T WINAPI LocalSize(HLOCAL hMem) { return Size(hMem); }
+HLOCAL WINAPI LocalHandle(LPCVOID pMem) { return HandleOf(pMem); }
+UINT WINAPI LocalFlags(HLOCAL hMem) { return Flags(hMem); }
+
+HANDLE WINAPI GetProcessHeap(void) { return reinterpret_cast<HANDLE>(kHeapHandleBase); }
+
+HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  uintptr_t heap = (p.nextHeap += 0x10);
+  p.heaps.insert(heap);
+  return reinterpret_cast<HANDLE>(heap);
+}
+
+BOOL WINAPI HeapDestroy(HANDLE hHeap) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  uintptr_t heap = reinterpret_cast<uintptr_t>(hHeap);
+  if (heap == kHeapHandleBase || !KnownHeap(p, hHeap)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  for (auto it = p.heapBlocks.begin(); it != p.heapBlocks.end();) {
+    if (it->second.heap == heap) {
+      std::free(const_cast<void*>(it->first));
+      it = p.heapBlocks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  p.heaps.erase(heap);
+  return TRUE;
+}
+
+LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  if (!KnownHeap(p, hHeap)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!AllocationAllowed(p, dwBytes)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* data = RawAlloc(dwBytes, dwFlags & HEAP_ZERO_MEMORY);
+  if (!data) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  p.heapBlocks.emplace(data, HeapBlock{reinterpret_cast<uintptr_t>(hHeap), dwBytes});
+  return data;
+}
+
+LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  auto it = p.heapBlocks.find(lpMem);
+  if (!KnownHeap(p, hHeap) || it == p.heapBlocks.end() ||
+      it->second.heap != reinterpret_cast<uintptr_t>(hHeap)) {
+    if (it == p.heapBlocks.end()) ++p.badHandles;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  size_t old = it->second.size;
+  if (dwFlags & HEAP_REALLOC_IN_PLACE_ONLY) {
+    if (dwBytes > old) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    it->second.size = dwBytes;
+    return lpMem;
+  }
+  if (!AllocationAllowed(p, dwBytes)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* data = RawAlloc(dwBytes, false);
+  if (!data) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  size_t keep = old < dwBytes ? old : dwBytes;
+  if (keep) std::memcpy(data, lpMem, keep);
+  if (dwBytes > keep && (dwFlags & HEAP_ZERO_MEMORY)) std::memset(static_cast<char*>(data) + keep, 0, dwBytes - keep);
+  HeapBlock hb{it->second.heap, dwBytes};
+  p.heapBlocks.erase(it);
+  std::free(lpMem);
+  p.heapBlocks.emplace(data, hb);
+  return data;
+}
+
+BOOL WINAPI HeapFree(HANDLE hHeap, DWORD, LPVOID lpMem) {
+  if (!lpMem) return TRUE;
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  auto it = p.heapBlocks.find(lpMem);
+  if (!KnownHeap(p, hHeap) || it == p.heapBlocks.end() ||
+      it->second.heap != reinterpret_cast<uintptr_t>(hHeap)) {
+    if (it == p.heapBlocks.end()) ++p.badHandles;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  p.heapBlocks.erase(it);
+  std::free(lpMem);
+  return TRUE;
+}
+
+SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD, LPCVOID lpMem) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  auto it = p.heapBlocks.find(lpMem);
+  if (!KnownHeap(p, hHeap) || it == p.heapBlocks.end() ||
+      it->second.heap != reinterpret_cast<uintptr_t>(hHeap)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return static_cast<SIZE_T>(-1);
+  }
+  return it->second.size;
+}
+
+void WINAPI GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer) {
+  if (!lpBuffer) return;
+  plat::SystemConfig c = plat::GetSystemConfig();
+  lpBuffer->dwLength = sizeof(MEMORYSTATUS);
+  lpBuffer->dwMemoryLoad = c.totalPhys ? DWORD(100 - c.availPhys * 100 / c.totalPhys) : 0;
+  lpBuffer->dwTotalPhys = c.totalPhys;
+  lpBuffer->dwAvailPhys = c.availPhys;
+  lpBuffer->dwTotalPageFile = c.totalPageFile;
+  lpBuffer->dwAvailPageFile = c.availPageFile;
+  lpBuffer->dwTotalVirtual = 128ull << 40;
+  lpBuffer->dwAvailVirtual = 127ull << 40;
+}
+
+BOOL WINAPI GlobalMemoryStatusEx(LPMEMORYSTATUSEX lpBuffer) {
+  if (!lpBuffer || lpBuffer->dwLength != sizeof(MEMORYSTATUSEX)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  MEMORYSTATUS s;
+  GlobalMemoryStatus(&s);
+  lpBuffer->dwMemoryLoad = s.dwMemoryLoad;
+  lpBuffer->ullTotalPhys = s.dwTotalPhys;
+  lpBuffer->ullAvailPhys = s.dwAvailPhys;
+  lpBuffer->ullTotalPageFile = s.dwTotalPageFile;
+  lpBuffer->ullAvailPageFile = s.dwAvailPageFile;
+  lpBuffer->ullTotalVirtual = s.dwTotalVirtual;
+  lpBuffer->ullAvailVirtual = s.dwAvailVirtual;
+  lpBuffer->ullAvailExtendedVirtual = 0;
+  return TRUE;
+}
+
+namespace plat {
+
+size_t LiveMemoryBlocks() {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  return p.blocks.size() + p.heapBlocks.size();
+}
+
+void FailNthAllocation(int n) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  p.failCountdown = n > 0 ? n : 0;
+}
+
+void FailAllocationsAbove(size_t bytes) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  p.failAbove = bytes;
+}
+
+size_t BadMemoryHandleCount() {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  return p.badHandles;
+}
+
+void ResetMemoryHooks() {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  p.failCountdown = 0;
+  p.failAbove = 0;
+  p.badHandles = 0;
+}
+
+}  // namespace plat
