@@ -20,9 +20,15 @@ int ICC_subOneDimTable::read(const void* memory, int fd, int entries, int precis
   long long n = (long long)entries * channels;
   if (n > 0x7fffffff / 2) return 0;
   select(precision);
-  if (activeVector->resize(int(n))) return 0;
   int bytes = int(n) * precision;
-  if (activeVector->readFrom(memory, fd, bytes) != bytes) return 0;
+  if (activeVector->resize(int(n)) || activeVector->readFrom(memory, fd, bytes) != bytes) {
+    // A table that could not be read is not left half filled.
+    activeVector->resize(0);
+    activeVector = nullptr;
+    lookup = nullptr;
+    channelCount = 0;
+    return 0;
+  }
   activeVector->swapBytes();
   channelCount = uint8_t(channels);
   entriesPerChannel = int(n) / channels;

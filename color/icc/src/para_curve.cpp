@@ -111,7 +111,7 @@ int ICC_ttpParaCurve::evaluateInverse(float* samples, int n, int stride) {
   const float g = p[0];
   if (functionType >= 2 && g == 0) return 0;
   const double e = 1.0 / double(g);
-  const float a = p[1], b = functionType >= 1 ? p[2] : 0.0f;
+  const float a = functionType >= 1 ? p[1] : 1.0f, b = functionType >= 1 ? p[2] : 0.0f;
   for (int s = 0; s < n; ++s) {
     float& v = samples[s * stride];
     float y = v;
