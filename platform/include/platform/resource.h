@@ -8,7 +8,9 @@
 // LANG_NEUTRAL): the thread locale's LANGID, then its primary language with
 // SUBLANG_NEUTRAL, then LANG_NEUTRAL (0), then English (United States,
 // 0x0409), then the first language the module has. FindResourceExW with any
-// other language takes that language only.
+// other language takes that language only. Strings are chosen by block of
+// 16 ids, as on Windows: when the chosen language has the block but not the
+// string, LoadString finds nothing.
 #pragma once
 
 #include "platform/module.h"
