@@ -1,0 +1,134 @@
+// Printer variants, separations, grid axes and gamut sample positions.
+#include "table_design.h"
+
+namespace cmdt_design {
+
+using printer_model::NominalPrinter;
+using printer_model::PrinterModel;
+using printer_model::Separation;
+
+const float kAxisL[24] = {0.0f,      4.347826f, 8.695652f, 13.043478f, 17.391304f, 21.739130f,
+                          26.086956f, 30.434782f, 34.782608f, 39.130434f, 43.478260f, 47.826086f,
+                          52.173912f, 56.521740f, 60.869564f, 65.217392f, 69.565216f, 73.913040f,
+                          78.260872f, 82.608696f, 86.956520f, 91.304344f, 95.652176f, 100.0f};
+
+// Denser near the grey axis, with a node on it.
+const float kAxisAB[24] = {-128.0f, -112.0f, -96.0f, -80.0f, -66.0f, -54.0f, -43.0f, -33.0f,
+                           -24.0f,  -16.0f,  -9.0f,  -4.0f,  0.0f,   4.0f,   9.0f,   16.0f,
+                           24.0f,   33.0f,   43.0f,  54.0f,  66.0f,  80.0f,  96.0f,  112.0f};
+
+namespace {
+
+PrinterModel WithDotGain(PrinterModel m, double extra) {
+  for (double& g : m.dotGain) g += extra;
+  return m;
+}
+
+PrinterModel HeavyMedia() {
+  const double paper[3] = {95.5, 0.0, -1.5};
+  const double solids[4][3] = {{53.0, -35.0, -48.0}, {47.0, 72.0, -3.0}, {88.0, -4.0, 90.0}, {20.0, 0.5, 1.0}};
+  PrinterModel m = printer_model::MakePrinter(paper, solids);
+  return WithDotGain(m, 0.03);
+}
+
+}  // namespace
+
+LutDesign LutVariant(int set, int table) {
+  const bool strongBlack = (table & 1) != 0;
+  LutDesign d;
+  switch (table / 2) {
+    case 1:
+      d.model = WithDotGain(NominalPrinter(), 0.04);
+      break;
+    case 2:
+      d.model = HeavyMedia();
+      break;
+    default:
+      d.model = NominalPrinter();
+      break;
+  }
+  const double limit = table / 2 == 2 ? 0.3 : 0.0;  // heavy media takes less toner
+  if (set == 0) {
+    d.sep = {1.0, 0.0, 1.0, 0.0, (strongBlack ? 2.8 : 2.6) - limit};
+  } else if (strongBlack) {
+    d.sep = {0.10, 1.0, 1.1, 0.95, 2.5 - limit};
+  } else {
+    d.sep = {0.25, 0.9, 1.4, 0.8, 2.5 - limit};
+  }
+  return d;
+}
+
+void GreyDeviceSamples(const Separation& sep, double out[6][3]) {
+  auto total = [&](double t) {
+    const double u[3] = {t, t, t};
+    double cmyk[4];
+    printer_model::Separate(sep, u, cmyk);
+    return cmyk[0] + cmyk[1] + cmyk[2] + cmyk[3];
+  };
+  double darkest = 1.0;
+  if (total(1.0) >= sep.inkLimit - 1e-12) {
+    double lo = 0.0;
+    double hi = 1.0;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (total(mid) < sep.inkLimit ? lo : hi) = mid;
+    }
+    darkest = hi;
+  }
+  for (int i = 0; i < 6; ++i) out[i][0] = out[i][1] = out[i][2] = darkest * i / 5.0;
+}
+
+void BorderDeviceSamples(double out[150][3]) {
+  // Rings run as the edges of an RGB cube's surface would (light rings from
+  // white to the cusps, dark rings to black); coverage = 1 - that value.
+  int n = 0;
+  auto put = [&](double r, double g, double b) {
+    out[n][0] = 1.0 - r;
+    out[n][1] = 1.0 - g;
+    out[n][2] = 1.0 - b;
+    ++n;
+  };
+  for (int k = 4; k >= 0; --k) {
+    const double m = k / 5.0;
+    for (int j = k; j <= 4; ++j) put(1, j / 5.0, m);
+    for (int j = 5; j >= k + 1; --j) put(j / 5.0, 1, m);
+    for (int j = k; j <= 4; ++j) put(m, 1, j / 5.0);
+    for (int j = 5; j >= k + 1; --j) put(m, j / 5.0, 1);
+    for (int j = k; j <= 4; ++j) put(j / 5.0, m, 1);
+    for (int j = 5; j >= k + 1; --j) put(1, m, j / 5.0);
+  }
+  const double s[5] = {0.0, 0.1, 0.25, 0.45, 0.7};
+  for (int ring = 4; ring >= 1; --ring) {
+    const double c = s[ring];
+    for (int j = 0; j < ring; ++j) put(c, s[j], 0);
+    for (int j = ring; j >= 1; --j) put(s[j], c, 0);
+    for (int j = 0; j < ring; ++j) put(0, c, s[j]);
+    for (int j = ring; j >= 1; --j) put(0, s[j], c);
+    for (int j = 0; j < ring; ++j) put(s[j], 0, c);
+    for (int j = ring; j >= 1; --j) put(c, 0, s[j]);
+  }
+}
+
+PrinterModel DensityVariant(int table) {
+  switch (table) {
+    case 0:
+      return WithDotGain(NominalPrinter(), 0.06);
+    case 1:
+      return WithDotGain(NominalPrinter(), 0.04);
+    case 2:
+      return HeavyMedia();
+    default:
+      return NominalPrinter();
+  }
+}
+
+PrinterModel DensityDataSet(const PrinterModel& base, int set) {
+  PrinterModel m = base;
+  for (int ink = 0; ink < 4; ++ink) {
+    m.dotGain[ink] += 0.002 * set;
+    m.strength[ink] *= 1.0 - 0.006 * set;
+  }
+  return m;
+}
+
+}  // namespace cmdt_design
