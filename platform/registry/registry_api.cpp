@@ -244,7 +244,7 @@ PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWST
   bool parentMayCreate = (access & KEY_CREATE_SUB_KEY) != 0;
   // Open first: an existing key needs no rights on the parent.
   r = WithHive(t.hive, false, [&](Key& root, bool&) -> LONG {
-    if (!base.usersRoot && !Walk(root, base.path)) return ERROR_KEY_DELETED;
+    if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
     return Walk(root, t.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
   bool newHive = r == ERROR_SUCCESS && !t.hive.machine && !HiveExists(t.hive);
@@ -253,7 +253,7 @@ PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWST
     if (!parentMayCreate) return ERROR_ACCESS_DENIED;
     if (LONG f = InjectedWriteFailure(t)) return f;
     r = WithHive(t.hive, true, [&](Key& root, bool& changed) -> LONG {
-      if (!base.usersRoot && !Walk(root, base.path)) return ERROR_KEY_DELETED;
+      if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
       Key* k = &root;
       for (const std::u16string& c : t.path) {
         Key* sub = k->FindSubkey(c);
@@ -302,7 +302,7 @@ PLATAPI LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM 
   if (!t.usersRoot) {
     if (!t.hive.machine && !UserHiveAlwaysPresent(t.hive.user) && !HiveExists(t.hive)) return ERROR_FILE_NOT_FOUND;
     r = WithHive(t.hive, false, [&](Key& root, bool&) -> LONG {
-      if (!base.usersRoot && !Walk(root, base.path)) return ERROR_KEY_DELETED;
+      if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
       return Walk(root, t.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
     if (r) return r;
@@ -419,7 +419,7 @@ LONG DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
   if (t.path.empty() && !tree) return ERROR_ACCESS_DENIED;  // a hive root stays
   if (LONG f = InjectedWriteFailure(t)) return f;
   return WithHive(t.hive, true, [&](Key& root, bool& changed) -> LONG {
-    if (!base.usersRoot && !Walk(root, base.path)) return ERROR_KEY_DELETED;
+    if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
     if (t.path.empty()) {  // RegDeleteTree(root, NULL): empty the hive
       root.subkeys.clear();
       root.values.clear();
