@@ -51,6 +51,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cmdt_gen <output.cpp>\n");
     return 2;
   }
+  // Claim the output before the long work, so a bad path fails at once.
+  const std::string tmp = std::string(argv[1]) + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "cmdt_gen: cannot write %s\n", tmp.c_str());
+    return 1;
+  }
   std::vector<Named> tables;
   tables.push_back({"kOther", cmdt_gen::BuildOtherTable()});
   for (int i = 0; i < 2; ++i) tables.push_back({"kCcmParam" + std::to_string(i), cmdt_gen::BuildCcmParam(i)});
@@ -80,12 +87,6 @@ int main(int argc, char** argv) {
   out += "const unsigned char* const kTargetTables[4] = " + List("kTarget", 4) + ";\n";
   out += "\n}  // namespace cmdt_data\n";
 
-  const std::string tmp = std::string(argv[1]) + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "cmdt_gen: cannot write %s\n", tmp.c_str());
-    return 1;
-  }
   const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), argv[1]) != 0) {
     std::fprintf(stderr, "cmdt_gen: cannot write %s\n", argv[1]);
