@@ -39,7 +39,8 @@ uint32_t ICC_ttpTextDesc::read(const void* memory, int fd, uint32_t tagSize) {
   // The unused rest of the 67-byte field may be cut short; it is never read.
   r.skip(kScriptField - n < r.remaining() ? kScriptField - n : r.remaining());
   size = a + 2 * u + 90;
-  return size;
+  // A tag cut short inside the ScriptCode field took only the bytes it had.
+  return size < tagSize ? size : tagSize;
 }
 
 int ICC_ttpTextDesc::setTexts(const char* asciiText, const char* unicodeBytes, const char* scriptText,
