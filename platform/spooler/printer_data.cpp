@@ -42,7 +42,7 @@ DWORD GetData(HANDLE hPrinter, const std::u16string& keyName, const std::u16stri
   }
   if (pType) *pType = type;
   *pcbNeeded = DWORD(data.size());
-  if (!pData || nSize < data.size()) return ERROR_MORE_DATA;
+  if (nSize < data.size() || (!pData && !data.empty())) return ERROR_MORE_DATA;
   if (!data.empty()) std::memcpy(pData, data.data(), data.size());
   return ERROR_SUCCESS;
 }
