@@ -20,8 +20,11 @@ struct Chromaticity {
   float refX;
   float refY;
 };
-constexpr Chromaticity kChromaticities[5] = {
-    {32, 0.64f, 0.33f}, {40, 0.30f, 0.60f}, {48, 0.15f, 0.06f}, {56, 0.3127f, 0.3290f}, {192, 0.3457f, 0.3585f}};
+constexpr Chromaticity kChromaticities[5] = {{32, 0.64f, 0.33f},
+                                             {40, 0.30f, 0.60f},
+                                             {48, 0.15f, 0.06f},
+                                             {56, 0.3127f, 0.3290f},
+                                             {192, 0.3457f, 0.3585f}};
 
 enum class ByteRule { kSigned, kHueShift, kUpTo200, kUpTo255 };
 struct ByteRange {
@@ -31,13 +34,17 @@ struct ByteRange {
 };
 // Bytes 178 and 179 take no delta.
 constexpr ByteRange kByteRanges[] = {
-    {68, 72, ByteRule::kSigned},    {72, 80, ByteRule::kHueShift}, {80, 124, ByteRule::kSigned},
+    {68, 72, ByteRule::kSigned},    {72, 80, ByteRule::kHueShift},  {80, 124, ByteRule::kSigned},
     {124, 130, ByteRule::kUpTo200}, {130, 136, ByteRule::kUpTo255}, {136, 176, ByteRule::kUpTo200},
     {176, 178, ByteRule::kUpTo255}, {180, 184, ByteRule::kUpTo200}, {184, 192, ByteRule::kSigned},
 };
 
-uint8_t* Bytes(CMS_CCMParam* r) { return reinterpret_cast<uint8_t*>(r); }
-const uint8_t* Bytes(const CMS_CCMParam* r) { return reinterpret_cast<const uint8_t*>(r); }
+uint8_t* Bytes(CMS_CCMParam* r) {
+  return reinterpret_cast<uint8_t*>(r);
+}
+const uint8_t* Bytes(const CMS_CCMParam* r) {
+  return reinterpret_cast<const uint8_t*>(r);
+}
 
 float GetFloat(const CMS_CCMParam* r, size_t offset) {
   float v;
@@ -45,7 +52,9 @@ float GetFloat(const CMS_CCMParam* r, size_t offset) {
   return v;
 }
 
-void SetFloat(CMS_CCMParam* r, size_t offset, float v) { std::memcpy(Bytes(r) + offset, &v, sizeof v); }
+void SetFloat(CMS_CCMParam* r, size_t offset, float v) {
+  std::memcpy(Bytes(r) + offset, &v, sizeof v);
+}
 
 // The caller's merge type; anything that is not a number in 1..7 selects the
 // library record whole.
@@ -131,8 +140,8 @@ void SanitiseFloats(CMS_CCMParam* target, const CMS_CCMParam* library) {
 
 }  // namespace
 
-bool MergeParams(CMS_CCM_CCMParam* target, const CMS_CCMParam* libraryRecord, const CMS_CCMParam* adjustRecord,
-                 const CMS_CCMParam* callerRecord) {
+bool MergeParams(CMS_CCM_CCMParam* target, const CMS_CCMParam* libraryRecord,
+                 const CMS_CCMParam* adjustRecord, const CMS_CCMParam* callerRecord) {
   if (target == nullptr || libraryRecord == nullptr || adjustRecord == nullptr) return true;
   CMS_CCMParam* record = target;
   *record = *libraryRecord;

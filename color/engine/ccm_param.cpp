@@ -1,10 +1,12 @@
 // The engine's working CCM parameter record and its percentage conversions.
+#include "color_engine/ccm_param.h"
+
 #include <cmath>
 #include <cstring>
 
-#include "color_engine/ccm_param.h"
-
-CMS_CCM_CCMParam::CMS_CCM_CCMParam() { std::memset(static_cast<CMS_CCMParam*>(this), 0, sizeof(CMS_CCMParam)); }
+CMS_CCM_CCMParam::CMS_CCM_CCMParam() {
+  std::memset(static_cast<CMS_CCMParam*>(this), 0, sizeof(CMS_CCMParam));
+}
 
 CMS_CCM_CCMParam::~CMS_CCM_CCMParam() = default;
 

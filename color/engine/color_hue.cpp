@@ -7,9 +7,13 @@ namespace {
 constexpr double kPi = 3.141593;
 }
 
-float PowScaled(float a, float b, float c) { return std::pow(a * c, b); }
+float PowScaled(float a, float b, float c) {
+  return std::pow(a * c, b);
+}
 
-float Chroma(float a, float b) { return std::sqrt(a * a + b * b); }
+float Chroma(float a, float b) {
+  return std::sqrt(a * a + b * b);
+}
 
 float HueAngle(float a, float b) {
   if (a == 0.0f && b == 0.0f) return -1.0f;

@@ -10,7 +10,9 @@ constexpr double kSlope = 7.787;
 constexpr double kKappa = 903.29;
 constexpr double kOffset = 0.13793103;  // 16 / 116
 
-double LabF(double t) { return t > kEpsilon ? std::cbrt(t) : kSlope * t + kOffset; }
+double LabF(double t) {
+  return t > kEpsilon ? std::cbrt(t) : kSlope * t + kOffset;
+}
 
 double LabFInverse(double f) {
   const double f3 = f * f * f;

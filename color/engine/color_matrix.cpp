@@ -53,9 +53,15 @@ bool RgbToXyz(double xr, double yr, double xg, double yg, double xb, double yb, 
 
 }  // namespace
 
-void MulMatrix3(const float m[9], const float in[3], float out[3]) { Mul3(m, in, out); }
-void MulMatrix3(const double m[9], const double in[3], double out[3]) { Mul3(m, in, out); }
-void MulMatrix3(const float m[9], const double in[3], float out[3]) { Mul3(m, in, out); }
+void MulMatrix3(const float m[9], const float in[3], float out[3]) {
+  Mul3(m, in, out);
+}
+void MulMatrix3(const double m[9], const double in[3], double out[3]) {
+  Mul3(m, in, out);
+}
+void MulMatrix3(const float m[9], const double in[3], float out[3]) {
+  Mul3(m, in, out);
+}
 void MulMatrix3(const float m[9], const float in[3], double out[3]) {
   const double md[9] = {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]};
   const double v[3] = {in[0], in[1], in[2]};

@@ -14,7 +14,9 @@ const CMS_TableManager* Live(const CMS_TableManager* inst) {
 
 // The resolution index comes from the caller unclamped; outside 0..3 there
 // is no table for it.
-bool ValidResolution(INT resolutionIndex) { return resolutionIndex >= 0 && resolutionIndex <= 3; }
+bool ValidResolution(INT resolutionIndex) {
+  return resolutionIndex >= 0 && resolutionIndex <= 3;
+}
 
 const BYTE* Density(CMS_TableManager* inst, DensityKind which, INT tableType, INT resolutionIndex, INT kind,
                     INT tableType2) {

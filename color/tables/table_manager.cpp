@@ -48,18 +48,24 @@ constexpr auto kDensityDirectory = MakeDensityDirectory();
 
 }  // namespace
 
-int ClampTableType(int x) { return x >= 0 && x <= 3 ? x : 0; }
+int ClampTableType(int x) {
+  return x >= 0 && x <= 3 ? x : 0;
+}
 
-int ClampKind(int x) { return x == 0 || x == 2 ? x : 1; }
+int ClampKind(int x) {
+  return x == 0 || x == 2 ? x : 1;
+}
 
 int LutEntry(int tableType, int resolutionIndex, int lutKind, int lutFlag, int tableType2) {
   return ((16 * ClampTableType(tableType) + 4 * resolutionIndex + ClampTableType(tableType2)) * 3 +
-          ClampKind(lutKind)) * 4 +
+          ClampKind(lutKind)) *
+             4 +
          (lutFlag != 0 ? 1 : 0);
 }
 
 int DensityEntry(int tableType, int resolutionIndex, int kind, int tableType2) {
-  return 48 * ClampTableType(tableType) + 12 * resolutionIndex + 3 * ClampTableType(tableType2) + ClampKind(kind);
+  return 48 * ClampTableType(tableType) + 12 * resolutionIndex + 3 * ClampTableType(tableType2) +
+         ClampKind(kind);
 }
 
 CMS_TableManager::CMS_TableManager() noexcept
@@ -81,6 +87,10 @@ CMS_TableManager::~CMS_TableManager() {
   if (g_cached == this) g_cached = nullptr;
 }
 
-CMS_TableManager* CachedTableManager() { return g_cached; }
+CMS_TableManager* CachedTableManager() {
+  return g_cached;
+}
 
-void SetCachedTableManager(CMS_TableManager* inst) { g_cached = inst; }
+void SetCachedTableManager(CMS_TableManager* inst) {
+  g_cached = inst;
+}

@@ -1,10 +1,10 @@
+#include "color_engine/ccm_param.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "color_engine/ccm_param.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ TEST(PercentFactorTest, PercentToFactor) {
     int8_t percent;
     float factor;
   };
-  const Case cases[] = {{0, 1.0f},     {50, 1.1f},       {-50, 1.0f / 1.1f}, {100, 1.2f},
-                        {127, 1.2f},   {-100, 0.83333f}, {-128, 0.83333f},   {10, 1.02f}};
+  const Case cases[] = {{0, 1.0f},   {50, 1.1f},       {-50, 1.0f / 1.1f}, {100, 1.2f},
+                        {127, 1.2f}, {-100, 0.83333f}, {-128, 0.83333f},   {10, 1.02f}};
   for (const auto& c : cases) EXPECT_NEAR(p.PercentToFactor(c.percent), c.factor, 1e-6f) << int(c.percent);
 }
 
@@ -56,8 +56,8 @@ TEST(PercentFactorTest, FactorToPercent) {
     float factor;
     int8_t percent;
   };
-  const Case cases[] = {{1.0f, 0},   {1.1f, 50},     {1.0f / 1.1f, -50}, {1.2f, 100}, {5.0f, 100},
-                        {0.8f, -100}, {0.83333f, -100}, {1.02f, 10},      {std::nanf(""), 0}};
+  const Case cases[] = {{1.0f, 0},    {1.1f, 50},       {1.0f / 1.1f, -50}, {1.2f, 100},       {5.0f, 100},
+                        {0.8f, -100}, {0.83333f, -100}, {1.02f, 10},        {std::nanf(""), 0}};
   for (const auto& c : cases) EXPECT_EQ(p.FactorToPercent(c.factor), c.percent) << c.factor;
 }
 
@@ -73,11 +73,20 @@ TEST(MergeParamsTest, MergeTypeChoosesThePartsFromCallerOrLibrary) {
     float written;
   };
   const Case cases[] = {
-      {0.0f, false, false, false, 0}, {1.0f, true, false, false, 1},  {2.0f, false, true, false, 2},
-      {3.0f, false, false, true, 3},  {4.0f, true, true, false, 4},   {5.0f, true, false, true, 5},
-      {6.0f, false, true, true, 6},   {7.0f, true, true, true, 7},    {7.9f, true, true, true, 7},
-      {8.0f, false, false, false, 0}, {-1.0f, false, false, false, 0}, {one, false, false, false, 0},
-      {std::nanf(""), false, false, false, 0}, {1e30f, false, false, false, 0},
+      {0.0f, false, false, false, 0},
+      {1.0f, true, false, false, 1},
+      {2.0f, false, true, false, 2},
+      {3.0f, false, false, true, 3},
+      {4.0f, true, true, false, 4},
+      {5.0f, true, false, true, 5},
+      {6.0f, false, true, true, 6},
+      {7.0f, true, true, true, 7},
+      {7.9f, true, true, true, 7},
+      {8.0f, false, false, false, 0},
+      {-1.0f, false, false, false, 0},
+      {one, false, false, false, 0},
+      {std::nanf(""), false, false, false, 0},
+      {1e30f, false, false, false, 0},
       {-std::numeric_limits<float>::infinity(), false, false, false, 0},
   };
   for (const auto& c : cases) {
@@ -164,14 +173,17 @@ TEST(MergeParamsTest, DeltaClampsFollowEachFieldsRule) {
          EXPECT_NEAR(o.redY, 0.33f, 1e-6f);
        }},
       {"view white pulled along its line",
-       [](CMS_CCMParam& l, CMS_CCMParam& a) { l.viewWhiteX = 0.3457f, a.viewWhiteX = 0.3f, a.viewWhiteY = 0.4f; },
+       [](CMS_CCMParam& l, CMS_CCMParam& a) {
+         l.viewWhiteX = 0.3457f, a.viewWhiteX = 0.3f, a.viewWhiteY = 0.4f;
+       },
        [](const CMS_CCMParam& o) {
          EXPECT_NEAR(o.viewWhiteX, 0.3457f + 0.12f, 1e-6f);
          EXPECT_NEAR(o.viewWhiteY, 0.3585f + 0.16f, 1e-6f);
        }},
       {"chromaticity within 0.2 kept", [](CMS_CCMParam&, CMS_CCMParam& a) { a.blueX = 0.1f; },
        [](const CMS_CCMParam& o) { EXPECT_NEAR(o.blueX, 0.25f, 1e-6f); }},
-      {"hue shift 101 stays", [](CMS_CCMParam& l, CMS_CCMParam& a) { l.hueShift[2] = 101, a.hueShift[2] = -50; },
+      {"hue shift 101 stays",
+       [](CMS_CCMParam& l, CMS_CCMParam& a) { l.hueShift[2] = 101, a.hueShift[2] = -50; },
        [](const CMS_CCMParam& o) { EXPECT_EQ(o.hueShift[2], 101); }},
       {"hue shift 90 + 20", [](CMS_CCMParam& l, CMS_CCMParam& a) { l.hueShift[0] = 90, a.hueShift[0] = 20; },
        [](const CMS_CCMParam& o) { EXPECT_EQ(o.hueShift[0], 100); }},
@@ -181,13 +193,16 @@ TEST(MergeParamsTest, DeltaClampsFollowEachFieldsRule) {
        [](const CMS_CCMParam& o) { EXPECT_EQ(o.gammaPercent, 15); }},
       {"focus weight 250 stays", [](CMS_CCMParam& l, CMS_CCMParam&) { l.focusWeight[3] = 250; },
        [](const CMS_CCMParam& o) { EXPECT_EQ(o.focusWeight[3], 250); }},
-      {"0..255 rule tops out", [](CMS_CCMParam& l, CMS_CCMParam& a) { l.neutralChromaWhite = 250, a.neutralChromaWhite = 10; },
+      {"0..255 rule tops out",
+       [](CMS_CCMParam& l, CMS_CCMParam& a) { l.neutralChromaWhite = 250, a.neutralChromaWhite = 10; },
        [](const CMS_CCMParam& o) { EXPECT_EQ(o.neutralChromaWhite, 255); }},
       {"0..200 rule caps", [](CMS_CCMParam& l, CMS_CCMParam&) { l.focusLightness[1] = 250; },
        [](const CMS_CCMParam& o) { EXPECT_EQ(o.focusLightness[1], 200); }},
-      {"0..200 rule floor", [](CMS_CCMParam& l, CMS_CCMParam& a) { l.chromaKneeY2[5] = 10, a.chromaKneeY2[5] = -20; },
+      {"0..200 rule floor",
+       [](CMS_CCMParam& l, CMS_CCMParam& a) { l.chromaKneeY2[5] = 10, a.chromaKneeY2[5] = -20; },
        [](const CMS_CCMParam& o) { EXPECT_EQ(o.chromaKneeY2[5], 0); }},
-      {"grey position", [](CMS_CCMParam& l, CMS_CCMParam& a) { l.greyPosition[0] = 150, a.greyPosition[0] = 30; },
+      {"grey position",
+       [](CMS_CCMParam& l, CMS_CCMParam& a) { l.greyPosition[0] = 150, a.greyPosition[0] = 30; },
        [](const CMS_CCMParam& o) { EXPECT_EQ(o.greyPosition[0], 180); }},
       {"untouched fields",
        [](CMS_CCMParam& l, CMS_CCMParam& a) {

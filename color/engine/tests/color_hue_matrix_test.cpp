@@ -11,8 +11,8 @@ TEST(HueTest, HueAngleOfAxesDiagonalsAndNeutral) {
     float a, b, hue;
   };
   const Case cases[] = {
-      {0, 0, -1.0f},  {1, 0, 0.0f},     {0, 1, 0.5f},    {-1, 0, 1.0f},   {0, -1, 1.5f},
-      {1, 1, 0.25f},  {-1, 1, 0.75f},   {-1, -1, 1.25f}, {1, -1, 1.75f},  {3, 3 * std::sqrt(3.0f), 1.0f / 3},
+      {0, 0, -1.0f}, {1, 0, 0.0f},   {0, 1, 0.5f},    {-1, 0, 1.0f},  {0, -1, 1.5f},
+      {1, 1, 0.25f}, {-1, 1, 0.75f}, {-1, -1, 1.25f}, {1, -1, 1.75f}, {3, 3 * std::sqrt(3.0f), 1.0f / 3},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(HueAngle(c.a, c.b), c.hue, 1e-6f) << c.a << "," << c.b;
@@ -24,9 +24,9 @@ TEST(HueTest, HueToABPutsEachHueInItsQuadrant) {
     float hue, a, b;
   };
   const float r = 10.0f / std::sqrt(2.0f);
-  const Case cases[] = {{0.0f, 10, 0},   {0.5f, 0, 10},   {1.0f, -10, 0},  {1.5f, 0, -10},
-                        {0.25f, r, r},   {0.75f, -r, r},  {1.25f, -r, -r}, {1.75f, r, -r},
-                        {1.0f / 6, 10 * std::sqrt(3.0f) / 2, 5}};
+  const Case cases[] = {{0.0f, 10, 0},   {0.5f, 0, 10},  {1.0f, -10, 0},
+                        {1.5f, 0, -10},  {0.25f, r, r},  {0.75f, -r, r},
+                        {1.25f, -r, -r}, {1.75f, r, -r}, {1.0f / 6, 10 * std::sqrt(3.0f) / 2, 5}};
   for (const auto& c : cases) {
     float a = 99;
     float b = 99;
@@ -107,7 +107,8 @@ TEST(MatrixTest, SrgbPrimariesGiveTheTextbookMatrices) {
 
   float inv[9];
   ASSERT_EQ(PrimariesToXYZToRGBMatrix(0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f, inv), 0);
-  const float xyzToRgb[9] = {3.2406f, -1.5372f, -0.4986f, -0.9689f, 1.8758f, 0.0415f, 0.0557f, -0.2040f, 1.0570f};
+  const float xyzToRgb[9] = {3.2406f, -1.5372f, -0.4986f, -0.9689f, 1.8758f,
+                             0.0415f, 0.0557f,  -0.2040f, 1.0570f};
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(inv[i], xyzToRgb[i], 2e-3f) << i;
 }
 

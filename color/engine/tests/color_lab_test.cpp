@@ -36,7 +36,7 @@ TEST(LabTest, WhitePointMapsToLightness100AndBack) {
 
 TEST(LabTest, XYZToLabAgreesWithLittleCms) {
   // Bright, mid and dark colours (the last ones below the linear knee).
-  const cmsCIEXYZ samples[] = {{0.4, 0.3, 0.2},      {0.1, 0.2, 0.6},     {0.9, 0.95, 0.1},
+  const cmsCIEXYZ samples[] = {{0.4, 0.3, 0.2},      {0.1, 0.2, 0.6},       {0.9, 0.95, 0.1},
                                {0.01, 0.005, 0.002}, {0.002, 0.003, 0.004}, {0.2, 0.2, 0.2}};
   const float d50[3] = {static_cast<float>(cmsD50_XYZ()->X), static_cast<float>(cmsD50_XYZ()->Y),
                         static_cast<float>(cmsD50_XYZ()->Z)};

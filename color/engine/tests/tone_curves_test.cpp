@@ -10,15 +10,19 @@ namespace {
 
 using Curve = std::array<uint8_t, 256>;
 
-uint8_t Round(double v) { return static_cast<uint8_t>(std::trunc(std::clamp(v, 0.0, 255.0) + 0.5)); }
+uint8_t Round(double v) {
+  return static_cast<uint8_t>(std::trunc(std::clamp(v, 0.0, 255.0) + 0.5));
+}
 
 // Written from the curve's definition: a lightness shift toward black or white.
 Curve ExpectedLightness(int n) {
   Curve c;
   const double x = std::clamp(n, -100, 100) / 100.0;
   for (int i = 0; i < 256; ++i) {
-    if (x < 0) c[i] = Round(i * (1 + x));
-    else c[i] = Round(i + x * (255 - i));
+    if (x < 0)
+      c[i] = Round(i * (1 + x));
+    else
+      c[i] = Round(i + x * (255 - i));
   }
   return c;
 }

@@ -66,9 +66,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 6; ++i)
       tables.push_back({"kLut" + std::to_string(set) + "_" + std::to_string(i), cmdt_gen::BuildLut(set, i)});
   tables.push_back({"kFilter", cmdt_gen::BuildFilterConfig()});
-  for (int i = 0; i < 4; ++i) tables.push_back({"kReference" + std::to_string(i), cmdt_gen::BuildReference(i)});
+  for (int i = 0; i < 4; ++i)
+    tables.push_back({"kReference" + std::to_string(i), cmdt_gen::BuildReference(i)});
   for (int i = 0; i < 4; ++i) tables.push_back({"kConvert" + std::to_string(i), cmdt_gen::BuildConvert(i)});
-  for (int i = 0; i < 4; ++i) tables.push_back({"kGradation" + std::to_string(i), cmdt_gen::BuildGradation(i)});
+  for (int i = 0; i < 4; ++i)
+    tables.push_back({"kGradation" + std::to_string(i), cmdt_gen::BuildGradation(i)});
   for (int i = 0; i < 4; ++i) tables.push_back({"kTarget" + std::to_string(i), cmdt_gen::BuildTarget(i)});
 
   std::string out =
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
   out += "const unsigned char* const kOtherTable = kOther;\n";
   out += "const unsigned char* const kCcmParams[2] = " + List("kCcmParam", 2) + ";\n";
   out += "const unsigned char* const kBlackTables[4] = " + List("kBlack", 4) + ";\n";
-  out += "const unsigned char* const kLutTables[2][6] = {" + List("kLut0_", 6) + ", " + List("kLut1_", 6) + "};\n";
+  out += "const unsigned char* const kLutTables[2][6] = {" + List("kLut0_", 6) + ", " + List("kLut1_", 6) +
+         "};\n";
   out += "const unsigned char* const kFilterConfig = kFilter;\n";
   out += "const unsigned char* const kReferenceTables[4] = " + List("kReference", 4) + ";\n";
   out += "const unsigned char* const kConvertTables[4] = " + List("kConvert", 4) + ";\n";

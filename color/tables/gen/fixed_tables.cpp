@@ -16,7 +16,8 @@ namespace {
 constexpr float kCone[9] = {0.38971f, 0.68898f, -0.07868f, -0.22981f, 1.18340f, 0.04641f, 0.0f, 0.0f, 1.0f};
 
 // Black-limit offsets: rows by black table, columns by black select.
-constexpr int32_t kBlackOffsets[4][4] = {{0, -30, -60, 0}, {0, -30, -60, 0}, {0, -30, -60, 638}, {0, 0, 0, 0}};
+constexpr int32_t kBlackOffsets[4][4] = {
+    {0, -30, -60, 0}, {0, -30, -60, 0}, {0, -30, -60, 638}, {0, 0, 0, 0}};
 
 void Invert3(const float m[9], double inv[9]) {
   const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
@@ -49,7 +50,8 @@ Table BuildOtherTable() {
     PutF32(t, cmdt::kOtherConeInverse + 4 * i, inv[i]);
   }
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) Put<int32_t>(t, cmdt::kOtherBlackOffsets + 16 * r + 4 * c, kBlackOffsets[r][c]);
+    for (int c = 0; c < 4; ++c)
+      Put<int32_t>(t, cmdt::kOtherBlackOffsets + 16 * r + 4 * c, kBlackOffsets[r][c]);
   return t;
 }
 
@@ -115,7 +117,8 @@ Table BuildBlackTable(int index) {
   for (int i = 0; i < 256; ++i) {
     const double k = printer_model::BlackGeneration(sep, i / 255.0);
     Put<int16_t>(t, cmdt::kBlackCurve + 2 * i, static_cast<int16_t>(std::lround(32767.0 * k)));
-    Put<uint16_t>(t, cmdt::kBlackLimits + 2 * i, static_cast<uint16_t>(limitLow + (limitRise * i + 127) / 255));
+    Put<uint16_t>(t, cmdt::kBlackLimits + 2 * i,
+                  static_cast<uint16_t>(limitLow + (limitRise * i + 127) / 255));
   }
   Put<uint32_t>(t, cmdt::kBlackFlags, flags);
   return t;

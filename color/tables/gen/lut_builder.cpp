@@ -148,7 +148,8 @@ Table BuildLut(int set, int table) {
   auto slice = [&](int il) {
     for (int ia = 0; ia < n; ++ia)
       for (int ib = 0; ib < n; ++ib) {
-        const double target[3] = {cmdt_design::kAxisL[il], cmdt_design::kAxisAB[ia], cmdt_design::kAxisAB[ib]};
+        const double target[3] = {cmdt_design::kAxisL[il], cmdt_design::kAxisAB[ia],
+                                  cmdt_design::kAxisAB[ib]};
         size_t best = 0;
         double bestCost = 1e300;
         for (size_t c = 0; c < coarseLab.size() / 3; ++c) {

@@ -15,8 +15,12 @@ void Put(Table& t, size_t offset, T value) {
   std::memcpy(t.data() + offset, &value, sizeof value);
 }
 
-inline void PutF32(Table& t, size_t offset, double v) { Put<float>(t, offset, static_cast<float>(v)); }
-inline void PutF64(Table& t, size_t offset, double v) { Put<double>(t, offset, v); }
+inline void PutF32(Table& t, size_t offset, double v) {
+  Put<float>(t, offset, static_cast<float>(v));
+}
+inline void PutF64(Table& t, size_t offset, double v) {
+  Put<double>(t, offset, v);
+}
 
 inline uint8_t ToByte(double v) {
   if (!(v > 0.0)) return 0;

@@ -7,7 +7,7 @@ using printer_model::NominalPrinter;
 using printer_model::PrinterModel;
 using printer_model::Separation;
 
-const float kAxisL[24] = {0.0f,      4.347826f, 8.695652f, 13.043478f, 17.391304f, 21.739130f,
+const float kAxisL[24] = {0.0f,       4.347826f,  8.695652f,  13.043478f, 17.391304f, 21.739130f,
                           26.086956f, 30.434782f, 34.782608f, 39.130434f, 43.478260f, 47.826086f,
                           52.173912f, 56.521740f, 60.869564f, 65.217392f, 69.565216f, 73.913040f,
                           78.260872f, 82.608696f, 86.956520f, 91.304344f, 95.652176f, 100.0f};
@@ -26,7 +26,8 @@ PrinterModel WithDotGain(PrinterModel m, double extra) {
 
 PrinterModel HeavyMedia() {
   const double paper[3] = {95.5, 0.0, -1.5};
-  const double solids[4][3] = {{53.0, -35.0, -48.0}, {47.0, 72.0, -3.0}, {88.0, -4.0, 90.0}, {20.0, 0.5, 1.0}};
+  const double solids[4][3] = {
+      {53.0, -35.0, -48.0}, {47.0, 72.0, -3.0}, {88.0, -4.0, 90.0}, {20.0, 0.5, 1.0}};
   PrinterModel m = printer_model::MakePrinter(paper, solids);
   return WithDotGain(m, 0.03);
 }

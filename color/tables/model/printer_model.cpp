@@ -10,7 +10,8 @@ namespace {
 
 constexpr double kSurface = 0.008;
 constexpr double kPaperLab[3] = {94.5, 0.5, -3.0};
-constexpr double kSolidLab[4][3] = {{55.0, -37.0, -50.0}, {48.0, 74.0, -4.0}, {89.0, -5.0, 93.0}, {22.0, 0.5, 1.0}};
+constexpr double kSolidLab[4][3] = {
+    {55.0, -37.0, -50.0}, {48.0, 74.0, -4.0}, {89.0, -5.0, 93.0}, {22.0, 0.5, 1.0}};
 constexpr double kDotGain[4] = {0.10, 0.11, 0.09, 0.12};
 constexpr double kYuleNielsen = 1.7;
 constexpr double kSensorPaper = 0.08;
@@ -19,7 +20,9 @@ constexpr double kSensorSolid[4] = {1.45, 1.40, 1.15, 1.55};
 constexpr double kEpsilon = 216.0 / 24389.0;
 constexpr double kKappa = 24389.0 / 27.0;
 
-double LabF(double t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0; }
+double LabF(double t) {
+  return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0;
+}
 
 double LabFInverse(double f) {
   const double f3 = f * f * f;
@@ -56,7 +59,9 @@ PrinterModel MakePrinter(const double paperLab[3], const double solidLab[4][3]) 
   return m;
 }
 
-PrinterModel NominalPrinter() { return MakePrinter(kPaperLab, kSolidLab); }
+PrinterModel NominalPrinter() {
+  return MakePrinter(kPaperLab, kSolidLab);
+}
 
 double EffectiveCoverage(const PrinterModel& model, int ink, double coverage) {
   const double a = std::clamp(coverage, 0.0, 1.0);

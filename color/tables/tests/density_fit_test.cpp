@@ -61,18 +61,21 @@ TEST(DensityFitTest, BasisFollowsTonerStrengthAndDotGain) {
           }
         for (double strength : {0.85, 1.0, 1.12}) {
           for (double gain : {-0.03, 0.0, 0.03}) {
-            printer_model::PrinterModel m = cmdt_design::DensityDataSet(cmdt_design::DensityVariant(table), set);
+            printer_model::PrinterModel m =
+                cmdt_design::DensityDataSet(cmdt_design::DensityVariant(table), set);
             m.strength[plane] *= strength;
             m.dotGain[plane] += gain;
             double y[16];
-            for (int k = 0; k < 16; ++k) y[k] = printer_model::SensorDensity(m, plane, cmdt::kNodeLevels[k] / 255.0);
+            for (int k = 0; k < 16; ++k)
+              y[k] = printer_model::SensorDensity(m, plane, cmdt::kNodeLevels[k] / 255.0);
             double fitLow[16];
             double fitHigh[16];
             Fit(low, gL, y, fitLow);
             Fit(high, gH, y, fitHigh);
             for (int k = 0; k < 8; ++k) {
               EXPECT_NEAR(fitLow[k], y[k], 0.01) << "table " << table << " set " << set << " plane " << plane;
-              EXPECT_NEAR(fitHigh[k + 8], y[k + 8], 0.01) << "table " << table << " set " << set << " plane " << plane;
+              EXPECT_NEAR(fitHigh[k + 8], y[k + 8], 0.01)
+                  << "table " << table << " set " << set << " plane " << plane;
             }
           }
         }

@@ -201,7 +201,8 @@ struct Border {
 
 Border ReadBorder(const BYTE* lut) {
   auto lab = [&](size_t offset, double out[3]) {
-    const double xyz[3] = {Read<float>(lut, offset), Read<float>(lut, offset + 4), Read<float>(lut, offset + 8)};
+    const double xyz[3] = {Read<float>(lut, offset), Read<float>(lut, offset + 4),
+                           Read<float>(lut, offset + 8)};
     printer_model::XYZToLabD50(xyz, out);
   };
   Border b;

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +25,8 @@ int RunGenerator(const fs::path& out) {
 }
 
 TEST(TableGeneratorTest, TwoRunsGiveIdenticalBytesAndMatchTheBuild) {
-  const fs::path dir = fs::temp_directory_path() / ("cmdt_gen_test_" + std::to_string(std::random_device{}()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("cmdt_gen_test_" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   int resultA = -1;
   int resultB = -1;

@@ -1,10 +1,10 @@
 // The synthetic printer: its documented constants and its behaviour.
+#include "printer_model/printer_model.h"
+
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
 #include <cmath>
-
-#include "printer_model/printer_model.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ TEST(PrinterModelTest, PaperAndSolidsHaveTheirDocumentedColours) {
     double lab[3];
   };
   const Case cases[] = {
-      {{0, 0, 0, 0}, {94.5, 0.5, -3.0}},  {{1, 0, 0, 0}, {55, -37, -50}}, {{0, 1, 0, 0}, {48, 74, -4}},
-      {{0, 0, 1, 0}, {89, -5, 93}},       {{0, 0, 0, 1}, {22, 0.5, 1.0}},
+      {{0, 0, 0, 0}, {94.5, 0.5, -3.0}}, {{1, 0, 0, 0}, {55, -37, -50}}, {{0, 1, 0, 0}, {48, 74, -4}},
+      {{0, 0, 1, 0}, {89, -5, 93}},      {{0, 0, 0, 1}, {22, 0.5, 1.0}},
   };
   for (const auto& c : cases) {
     double lab[3];

@@ -57,7 +57,8 @@ TEST_F(TableContentTest, BlackTablesFlagsCurvesAndLimits) {
     for (int z = 1028; z < 1040; ++z) EXPECT_EQ(t[z], 0);
     for (int j = 1; j < 256; ++j) {
       ASSERT_GE(Read<int16_t>(t, 2 * j), Read<int16_t>(t, 2 * (j - 1))) << "curve falls at " << j;
-      ASSERT_GE(Read<uint16_t>(t, 512 + 2 * j), Read<uint16_t>(t, 512 + 2 * (j - 1))) << "limit falls at " << j;
+      ASSERT_GE(Read<uint16_t>(t, 512 + 2 * j), Read<uint16_t>(t, 512 + 2 * (j - 1)))
+          << "limit falls at " << j;
     }
     EXPECT_GE(Read<int16_t>(t, 0), 0);
     // Every offset the black-limit table holds keeps the limits in range.
@@ -96,13 +97,13 @@ TEST_F(TableContentTest, ParameterRecordsCarryTheMagicAndTunablesInRange) {
     for (const auto& q : pairs) EXPECT_LE(std::hypot(q[0] - q[2], q[1] - q[3]), 0.2f);
     for (int8_t h : p.hueShift) EXPECT_TRUE(h == 101 || (h >= -100 && h <= 100));
     const uint8_t* b = t + 124;
-    for (int i = 0; i < 6; ++i) EXPECT_LE(b[i], 200);     // focus lightness
+    for (int i = 0; i < 6; ++i) EXPECT_LE(b[i], 200);                  // focus lightness
     for (int i = 136 - 124; i < 176 - 124; ++i) EXPECT_LE(b[i], 200);  // knees and blend exponents
     for (int i = 0; i < 4; ++i) EXPECT_LE(p.greyPosition[i], 200);
     // The engine's merge accepts it with every lookup table's adjustment record.
     CMS_CCM_CCMParam merged;
-    EXPECT_FALSE(MergeParams(&merged, &p, reinterpret_cast<const CMS_CCMParam*>(stGetCCMLUT(inst_, 0, 1, 1, 0, 4, 0)),
-                             nullptr));
+    EXPECT_FALSE(MergeParams(
+        &merged, &p, reinterpret_cast<const CMS_CCMParam*>(stGetCCMLUT(inst_, 0, 1, 1, 0, 4, 0)), nullptr));
   }
   CMS_CCMParam pure;
   std::memcpy(&pure, stGetCCMPARAM(inst_, 1), sizeof pure);
@@ -117,7 +118,8 @@ TEST_F(TableContentTest, LookupTablesFixedRowsAndAxes) {
       EXPECT_EQ(Read<uint32_t>(t, 64), 0x11DE784Au);
       EXPECT_EQ(Read<int32_t>(t, 228), 0);
       for (size_t axis : {cmdt::kLutAxisL, cmdt::kLutAxisA, cmdt::kLutAxisB})
-        for (int i = 1; i < 24; ++i) ASSERT_GT(Read<float>(t, axis + 4 * i), Read<float>(t, axis + 4 * (i - 1)));
+        for (int i = 1; i < 24; ++i)
+          ASSERT_GT(Read<float>(t, axis + 4 * i), Read<float>(t, axis + 4 * (i - 1)));
       EXPECT_EQ(Read<float>(t, cmdt::kLutAxisL), 0.0f);
       EXPECT_EQ(Read<float>(t, cmdt::kLutAxisL + 4 * 23), 100.0f);
       const BYTE white[4] = {0, 0, 0, 0};
@@ -128,7 +130,8 @@ TEST_F(TableContentTest, LookupTablesFixedRowsAndAxes) {
         ASSERT_EQ(t[520 + 4 * n + 3], 0) << "black in a three-ink table";
       }
       // Grey samples run from white to black.
-      for (int i = 1; i < 6; ++i) EXPECT_LT(Read<float>(t, 55852 + 12 * i + 4), Read<float>(t, 55852 + 12 * (i - 1) + 4));
+      for (int i = 1; i < 6; ++i)
+        EXPECT_LT(Read<float>(t, 55852 + 12 * i + 4), Read<float>(t, 55852 + 12 * (i - 1) + 4));
     }
   }
 }
@@ -139,7 +142,8 @@ TEST_F(TableContentTest, FilterConfigurationHoldsTheNominalDensities) {
   for (int p = 0; p < 4; ++p)
     for (int i = 0; i < 7; ++i) {
       const float d = Read<float>(f, 4 * (115 + 7 * p + i));
-      EXPECT_NEAR(d, printer_model::SensorDensity(m, p, cmdt::kNodeLevels[cmdt::kPatchNodes[i]] / 255.0), 1e-6);
+      EXPECT_NEAR(d, printer_model::SensorDensity(m, p, cmdt::kNodeLevels[cmdt::kPatchNodes[i]] / 255.0),
+                  1e-6);
       EXPECT_GT(d, 0.0f);
       EXPECT_LE(d, 2.55f);
       if (i > 0) {

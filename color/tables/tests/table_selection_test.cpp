@@ -16,8 +16,12 @@ class TableSelectionTest : public ::testing::Test {
   CMS_TableManager* inst_ = nullptr;
 };
 
-int M4(int x) { return x >= 0 && x <= 3 ? x : 0; }
-int K3(int x) { return x == 0 || x == 2 ? x : 1; }
+int M4(int x) {
+  return x >= 0 && x <= 3 ? x : 0;
+}
+int K3(int x) {
+  return x == 0 || x == 2 ? x : 1;
+}
 
 const int kTypes[] = {-1, 0, 1, 2, 3, 4, 7};
 const int kKinds[] = {-1, 0, 1, 2, 3, 5};
@@ -95,7 +99,8 @@ TEST_F(TableSelectionTest, DensityTablesByEveryCombination) {
             if (K3(kind) == 1 && res == 0 && M4(tt2) == 0) expected = 0;
             if (K3(kind) == 1 && res == 1 && M4(tt2) == 0) expected = 1;
             if (K3(kind) == 1 && res == 1 && M4(tt2) == 2) expected = 2;
-            ASSERT_EQ(get(inst_, tt, res, kind, tt2), table[expected]) << tt << " " << res << " " << kind << " " << tt2;
+            ASSERT_EQ(get(inst_, tt, res, kind, tt2), table[expected])
+                << tt << " " << res << " " << kind << " " << tt2;
           }
   }
   // One request selects matching tables of all four kinds: all four density

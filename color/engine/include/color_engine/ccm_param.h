@@ -118,5 +118,5 @@ class CMS_CCM_CCMParam : public CMS_CCMParam {
 // record (may be NULL) and the adjustment record. Returns true on failure:
 // a missing library or adjustment record, or a merged record without the
 // magic.
-bool MergeParams(CMS_CCM_CCMParam* target, const CMS_CCMParam* libraryRecord, const CMS_CCMParam* adjustRecord,
-                 const CMS_CCMParam* callerRecord);
+bool MergeParams(CMS_CCM_CCMParam* target, const CMS_CCMParam* libraryRecord,
+                 const CMS_CCMParam* adjustRecord, const CMS_CCMParam* callerRecord);

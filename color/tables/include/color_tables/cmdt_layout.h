@@ -27,7 +27,7 @@ inline constexpr int kBlackCount = 4;
 
 // Printer lookup table: Lab -> CMYK grid with its gamut.
 inline constexpr size_t kLutSize = 57728;
-inline constexpr size_t kLutAdjustRecord = 0;  // 228-byte CCM parameter record of deltas
+inline constexpr size_t kLutAdjustRecord = 0;   // 228-byte CCM parameter record of deltas
 inline constexpr size_t kLutSpecialMode = 228;  // int32
 inline constexpr size_t kLutAxisL = 232;        // float32[24], ascending
 inline constexpr size_t kLutAxisA = 328;
@@ -35,7 +35,7 @@ inline constexpr size_t kLutAxisB = 424;
 inline constexpr size_t kLutGrid = 520;  // 24 x 24 x 24 x (C, M, Y, K) bytes, L slowest
 inline constexpr size_t kLutWhiteBytes = 55817;
 inline constexpr size_t kLutBlackBytes = 55821;
-inline constexpr size_t kLutGreySamples = 55852;   // float32[6][3] XYZ, white to black
+inline constexpr size_t kLutGreySamples = 55852;    // float32[6][3] XYZ, white to black
 inline constexpr size_t kLutBorderSamples = 55924;  // float32[150][3] XYZ, rings 1 to 9
 inline constexpr int kLutGridPoints = 24;
 inline constexpr int kLutGreyCount = 6;
@@ -51,8 +51,8 @@ inline constexpr int kFilterDensityFirst = 115;
 
 // Density reference data (float64).
 inline constexpr size_t kRefSize = 77888;
-inline constexpr size_t kRefLowBasis = 0;       // + 9600 p + 384 s: double[3][16]
-inline constexpr size_t kRefHighBasis = 38400;  // + 9600 p + 384 s
+inline constexpr size_t kRefLowBasis = 0;         // + 9600 p + 384 s: double[3][16]
+inline constexpr size_t kRefHighBasis = 38400;    // + 9600 p + 384 s
 inline constexpr size_t kRefPlaneRecord = 76800;  // + 272 p: t[16], r[16], lambda gain, lambda threshold
 inline constexpr size_t kRefPlaneStride = 9600;
 inline constexpr size_t kRefSetStride = 384;
@@ -61,9 +61,9 @@ inline constexpr int kRefDataSets = 25;
 
 // Density conversion curves.
 inline constexpr size_t kConvertSize = 14512;
-inline constexpr size_t kConvertA = 0;         // + 1792 p + 256 i: byte[256]
-inline constexpr size_t kConvertB = 7168;      // + 1792 p + 256 i
-inline constexpr size_t kConvertBlend = 14336;  // + 28 p: float32[7]
+inline constexpr size_t kConvertA = 0;           // + 1792 p + 256 i: byte[256]
+inline constexpr size_t kConvertB = 7168;        // + 1792 p + 256 i
+inline constexpr size_t kConvertBlend = 14336;   // + 28 p: float32[7]
 inline constexpr size_t kConvertLimits = 14448;  // + 16 p: float32 F, H, G, T
 
 inline constexpr size_t kGradationSize = 64;  // 4 x 16 density bytes (density x 100)
@@ -71,7 +71,8 @@ inline constexpr size_t kTargetSize = 80;     // 4 x (16 density bytes, mode byt
 inline constexpr int kDensityTableCount = 4;
 
 // The 16 density nodes (levels of 255) and the seven measured patches.
-inline constexpr int kNodeLevels[16] = {0, 13, 26, 38, 51, 77, 102, 128, 153, 178, 191, 204, 217, 229, 242, 255};
+inline constexpr int kNodeLevels[16] = {0,   13,  26,  38,  51,  77,  102, 128,
+                                        153, 178, 191, 204, 217, 229, 242, 255};
 inline constexpr int kPatchNodes[7] = {0, 3, 5, 7, 9, 12, 15};
 
 inline constexpr unsigned kCcmParamMagic = 0x11DE784A;

@@ -33,14 +33,14 @@ enum Ink { kCyan = 0, kMagenta = 1, kYellow = 2, kBlack = 3 };
 inline constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
 
 struct PrinterModel {
-  double paper[3];          // paper body reflectance per channel (without the surface)
-  double transmit[4][3];    // ink transmittance per channel (double pass)
-  double surface;           // first-surface reflection
-  double dotGain[4];        // g: coverage spread at 50 %
-  double yuleNielsen;       // n
-  double strength[4];       // toner strength, 1 = nominal
-  double sensorPaper;       // sensor density of bare paper
-  double sensorSolid[4];    // sensor density of each solid at strength 1
+  double paper[3];        // paper body reflectance per channel (without the surface)
+  double transmit[4][3];  // ink transmittance per channel (double pass)
+  double surface;         // first-surface reflection
+  double dotGain[4];      // g: coverage spread at 50 %
+  double yuleNielsen;     // n
+  double strength[4];     // toner strength, 1 = nominal
+  double sensorPaper;     // sensor density of bare paper
+  double sensorSolid[4];  // sensor density of each solid at strength 1
 };
 
 // The nominal printer of the constants above.
@@ -76,11 +76,11 @@ double SensorDensity(const PrinterModel& model, int ink, double coverage);
 // Separation of a device CMY request (0..1) into coverages: grey component
 // replacement by black, under-colour removal and a total ink limit.
 struct Separation {
-  double blackStart;   // grey level where black begins
-  double blackMax;     // black at full grey
-  double blackPower;   // shape of the black curve
-  double ucr;          // part of the black removed from C, M and Y
-  double inkLimit;     // total coverage allowed (sum of the four, 0..4)
+  double blackStart;  // grey level where black begins
+  double blackMax;    // black at full grey
+  double blackPower;  // shape of the black curve
+  double ucr;         // part of the black removed from C, M and Y
+  double inkLimit;    // total coverage allowed (sum of the four, 0..4)
 };
 
 double BlackGeneration(const Separation& sep, double grey);
