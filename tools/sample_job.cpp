@@ -1,0 +1,132 @@
+// Sample job: sets up a simulated machine with the driver installed and
+// prints what is there. Uses PLATFORM_ROOT when set, else a fresh folder
+// under the temporary directory (kept for inspection).
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/internal/host.h"
+#include "platform/windows.h"
+#include "platform_testing/install.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char16_t* kPrinterName = u"Kalto-C Color 1";
+constexpr const char16_t* kPortName = u"USB001";
+
+std::string N(const WCHAR* s) { return s ? plat::ToUtf8(s) : std::string("(none)"); }
+
+bool MakeRoot(std::string& root) {
+  if (const char* env = std::getenv("PLATFORM_ROOT"); env && *env) {
+    root = env;
+  } else {
+    std::string tmpl = (fs::temp_directory_path() / "vrdx-sample-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return false;
+    root = tmpl;
+    ::setenv("PLATFORM_ROOT", root.c_str(), 1);
+  }
+  std::error_code ec;
+  for (const char* dir : {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData", "C/Users/User/AppData/Local",
+                          "C/Users/User/AppData/Roaming", "C/Windows/Temp"})
+    fs::create_directories(fs::path(root) / dir, ec);
+  return !ec;
+}
+
+// The folder this program lies in: the build's bin folder with the DLLs.
+std::string OwnFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? plat_testing::BuiltBinDir() : self.parent_path().string();
+}
+
+bool PrintDriver(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  if (!GetPrinterDriverW(printer, nullptr, 3, buf.data(), needed, &needed)) return false;
+  const auto* d = reinterpret_cast<const DRIVER_INFO_3W*>(buf.data());
+  std::cout << "Driver:\n"
+            << "  name:          " << N(d->pName) << "\n"
+            << "  environment:   " << N(d->pEnvironment) << "\n"
+            << "  driver:        " << N(d->pDriverPath) << "\n"
+            << "  configuration: " << N(d->pConfigFile) << "\n"
+            << "  data file:     " << N(d->pDataFile) << "\n"
+            << "  help file:     " << N(d->pHelpFile) << "\n"
+            << "  data type:     " << N(d->pDefaultDataType) << "\n"
+            << "  dependent files:\n";
+  for (const WCHAR* f = d->pDependentFiles; f && *f; f += std::u16string(f).size() + 1)
+    std::cout << "    " << N(f) << "\n";
+  return true;
+}
+
+bool PrintPrinter(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  if (!GetPrinterW(printer, 2, buf.data(), needed, &needed)) return false;
+  const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+  std::cout << "Printer:\n"
+            << "  name:   " << N(p->pPrinterName) << "\n"
+            << "  driver: " << N(p->pDriverName) << "\n"
+            << "  port:   " << N(p->pPortName) << "\n";
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  std::string root;
+  if (!MakeRoot(root)) {
+    std::cerr << "sample_job: cannot make the platform root\n";
+    return 1;
+  }
+  std::cout << "Platform root: " << root << "\n";
+
+  plat_testing::DriverInstallOptions options;
+  options.binDir = OwnFolder();
+  plat_testing::DriverInstallResult installed;
+  std::string error;
+  if (!plat_testing::InstallDriver(options, &installed, &error)) {
+    std::cerr << "sample_job: " << error << "\n";
+    return 1;
+  }
+  std::cout << "Installed into " << plat::ToUtf8(installed.driverFolder) << ":\n";
+  std::string hostFolder;
+  plat::MapPath(installed.driverFolder, hostFolder);
+  for (const std::u16string& f : installed.files) {
+    std::error_code ec;
+    auto size = fs::file_size(fs::path(hostFolder) / plat::ToUtf8(f), ec);
+    std::cout << "  " << plat::ToUtf8(f) << " (" << (ec ? 0 : size) << " bytes)\n";
+  }
+
+  for (const char16_t* deliverable :
+       {u"VRDX_UI.DLL", u"VRDX_UM.DLL", u"VRDXCMSC.DLL", u"VRDXCMDT.DLL", u"PGMON075.DLL", u"VRDXLDCS.DLL"}) {
+    bool present = false;
+    for (const std::u16string& f : installed.files) present = present || plat::EqualsNoCase(f, deliverable);
+    if (!present) std::cout << "  (" << plat::ToUtf8(deliverable) << " is not built yet)\n";
+  }
+
+  std::u16string name = kPrinterName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+    if (!plat_testing::AddPrinter(kPrinterName, options.driverName, kPortName, &error)) {
+      std::cerr << "sample_job: " << error << "\n";
+      return 1;
+    }
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+      std::cerr << "sample_job: the new printer does not open (" << GetLastError() << ")\n";
+      return 1;
+    }
+  }
+  bool ok = PrintDriver(printer) && PrintPrinter(printer);
+  ClosePrinter(printer);
+  if (!ok) {
+    std::cerr << "sample_job: reading the printer failed (" << GetLastError() << ")\n";
+    return 1;
+  }
+  return 0;
+}
