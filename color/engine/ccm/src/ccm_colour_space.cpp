@@ -73,7 +73,9 @@ void CMS_CCM_AdaptParam::updateCone() {
 }
 
 void CMS_CCM_AdaptParam::SetWhiteChromaticity(float x, float y) {
-  if (y != 0.0f && Finite(x) && Finite(y)) {
+  // A chromaticity outside the diagram (or no number) keeps the white, as
+  // y = 0 does.
+  if (y > 0.0f && y <= 1.0f && x >= 0.0f && x <= 1.0f) {
     white[0] = x / y;
     white[1] = 1.0f;
     white[2] = (1.0f - x - y) / y;

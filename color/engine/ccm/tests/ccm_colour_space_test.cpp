@@ -173,3 +173,19 @@ TEST_F(ColourSpace, ClampLabSnapsNearLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColourSpaceWhite, ChromaticityOutsideTheDiagramKeepsTheWhite) {
+  CMS_CCM_ViewAdaptParam view;
+  view.SetWhiteChromaticity(0.3457f, 0.3585f);
+  const float x = view.white[0], z = view.white[2];
+  const float bad[][2] = {{0.3f, 0.0f}, {0.3f, -0.2f}, {-0.1f, 0.3f}, {1.5f, 0.3f}, {0.3f, 1e30f}, {std::nanf(""), 0.3f}};
+  for (const auto& b : bad) {
+    view.SetWhiteChromaticity(b[0], b[1]);
+    EXPECT_EQ(view.white[0], x) << b[0] << ", " << b[1];
+    EXPECT_EQ(view.white[2], z) << b[0] << ", " << b[1];
+  }
+}
+
+}  // namespace

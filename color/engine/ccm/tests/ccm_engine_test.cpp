@@ -411,3 +411,61 @@ TEST(EngineRules, ColorantBytesRoundAndClamp) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MergeCase {
+  const char* name;
+  bool caller;
+  bool callerMagic;
+  uint32_t mergeTypeBits;  // the caller's mergeType as stored
+  float callerGamma;
+  bool adjustMagic;
+  float adjustGammaDelta;
+  float adjustRedXDelta;
+  float gamma;  // expected in the engine's RGB space
+  float redX;   // expected in the merged record
+};
+
+uint32_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+TEST_F(Engine, SetupMergesCallerLibraryAndAdjustmentRecords) {
+  const MergeCase cases[] = {
+      {"library only", false, false, 0, 0.0f, false, 0.0f, 0.0f, 1.0f, 0.64f},
+      {"caller part A", true, true, Bits(1.0f), 2.0f, false, 0.0f, 0.0f, 2.0f, 0.64f},
+      {"integer merge type", true, true, 1u, 2.0f, false, 0.0f, 0.0f, 1.0f, 0.64f},
+      {"caller without magic", true, false, Bits(1.0f), 2.0f, false, 0.0f, 0.0f, 1.0f, 0.64f},
+      {"caller part B only", true, true, Bits(2.0f), 2.0f, false, 0.0f, 0.0f, 1.0f, 0.64f},
+      {"merge type no number", true, true, Bits(std::nanf("")), 2.0f, false, 0.0f, 0.0f, 1.0f, 0.64f},
+      {"gamma delta", false, false, 0, 0.0f, true, 0.5f, 0.0f, 1.5f, 0.64f},
+      {"gamma delta clamped", true, true, Bits(7.0f), 2.9f, true, 0.2f, 0.0f, 3.0f, 0.64f},
+      {"red pulled back", false, false, 0, 0.0f, true, 0.0f, 0.26f, 1.0f, 0.84f},
+      {"adjustment without magic", false, false, 0, 0.0f, false, 0.5f, 0.26f, 1.0f, 0.64f},
+  };
+  for (const MergeCase& c : cases) {
+    SyntheticTables t = ccm_test::MakeTables(PrinterGamut::kSameAsRgb);
+    CMS_CCMParam adjust;
+    std::memset(&adjust, 0, sizeof adjust);
+    adjust.magic = c.adjustMagic ? kCCMParamMagic : 0;
+    adjust.gammaR = adjust.gammaG = adjust.gammaB = c.adjustGammaDelta;
+    adjust.redX = c.adjustRedXDelta;
+    std::memcpy(t.lut.data(), &adjust, sizeof adjust);
+    CMS_CCMParam caller = ccm_test::IdentityRecord();
+    caller.magic = c.callerMagic ? kCCMParamMagic : 0;
+    std::memcpy(&caller.mergeType, &c.mergeTypeBits, sizeof c.mergeTypeBits);
+    caller.gammaR = caller.gammaG = caller.gammaB = c.callerGamma;
+    TearDown();
+    Use(std::move(t));
+    ASSERT_FALSE(SetupDefault(c.caller ? &caller : nullptr)) << c.name;
+    EXPECT_FLOAT_EQ(engine->rgbSpace.gamma[0], c.gamma) << c.name;
+    EXPECT_FLOAT_EQ(engine->rgbSpace.gamma[2], c.gamma) << c.name;
+    EXPECT_NEAR(engine->ccmParam.redX, c.redX, 1e-5) << c.name;
+    EXPECT_NEAR(engine->ccmParam.redY, 0.33f, 1e-6) << c.name;
+  }
+}
+
+}  // namespace

@@ -41,7 +41,8 @@ class CMS_CCM_AdaptParam : public CMS_CCM_AdaptIll {
   CMS_CCM_AdaptParam();
   void setContext(void* ctx) override;
   void updateCone() override;
-  // white = (x / y, 1, (1 - x - y) / y), then the cones; y = 0 keeps the white.
+  // white = (x / y, 1, (1 - x - y) / y), then the cones; y = 0, or a point
+  // outside 0..1, keeps the white.
   void SetWhiteChromaticity(float x, float y);
 
   CMS_CCM_AdaptIllUCS ucs;
