@@ -1,4 +1,5 @@
 // 'curv' tags: sampled tone curves.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -114,7 +115,8 @@ int ICC_ttpCurve::evaluate(float* samples, int n, int /*stride*/) {
   // Forward evaluation always walks one channel of four-float samples.
   if (count == 0) return 0;
   if (count == 1) {
-    for (int s = 0; s < n; ++s) samples[4 * s] = std::pow(samples[4 * s], gamma);
+    // A negative value has no real power: it is held at 0.
+    for (int s = 0; s < n; ++s) samples[4 * s] = std::pow(std::max(samples[4 * s], 0.0f), gamma);
     return 0;
   }
   const int last = int(count) - 1;
@@ -144,7 +146,7 @@ int ICC_ttpCurve::evaluateInverse(float* samples, int n, int stride) {
   if (count == 0) return 0;
   if (count == 1) {
     float e = static_cast<float>(1.0 / double(gamma));
-    for (int s = 0; s < n; ++s) samples[s * stride] = std::pow(samples[s * stride], e);
+    for (int s = 0; s < n; ++s) samples[s * stride] = std::pow(std::max(samples[s * stride], 0.0f), e);
     return 0;
   }
   const int last = int(count) - 1;

@@ -10,6 +10,10 @@
 using icc_internal::TagReader;
 
 namespace {
+// Powers of a negative base have no real value: the base is held at 0.
+float PowF(float base, float e) { return std::pow(base > 0 ? base : 0.0f, e); }
+double PowD(double base, double e) { return std::pow(base > 0 ? base : 0.0, e); }
+
 int ParamsFor(uint16_t functionType) {
   static const int kCounts[5] = {1, 3, 4, 5, 7};
   return functionType < 5 ? kCounts[functionType] : 0;
@@ -86,19 +90,19 @@ int ICC_ttpParaCurve::evaluate(float* samples, int n, int stride) {
     float x = v;
     switch (functionType) {
       case 0:
-        v = std::pow(x, g);
+        v = PowF(x, g);
         break;
       case 1:
-        v = x >= -p[2] / p[1] ? std::pow(p[1] * x + p[2], g) : 0.0f;
+        v = x >= -p[2] / p[1] ? PowF(p[1] * x + p[2], g) : 0.0f;
         break;
       case 2:
-        v = x >= -p[2] / p[1] ? std::pow(p[1] * x + p[2], g) + p[3] : p[3];
+        v = x >= -p[2] / p[1] ? PowF(p[1] * x + p[2], g) + p[3] : p[3];
         break;
       case 3:
-        v = x >= p[4] ? std::pow(p[1] * x + p[2], g) : p[3] * x;
+        v = x >= p[4] ? PowF(p[1] * x + p[2], g) : p[3] * x;
         break;
       case 4:
-        v = x >= p[4] ? std::pow(p[1] * x + p[2], g) + p[5] : p[3] * x + p[6];
+        v = x >= p[4] ? PowF(p[1] * x + p[2], g) + p[5] : p[3] * x + p[6];
         break;
     }
   }
@@ -117,28 +121,23 @@ int ICC_ttpParaCurve::evaluateInverse(float* samples, int n, int stride) {
     float y = v;
     switch (functionType) {
       case 0:
-        v = float(std::pow(double(y), e));
+        v = float(PowD(double(y), e));
         break;
       case 1:
-        v = y != 0 ? (float(std::pow(double(y), e)) - b) / a : -b / a;
+        v = y != 0 ? (float(PowD(double(y), e)) - b) / a : -b / a;
         break;
       case 2: {
-        // Below c the curve has no preimage; clamp instead of a negative base.
-        float base = y - p[3];
-        if (base < 0) base = 0;
-        v = y != p[3] ? (float(std::pow(double(base), e)) - b) / a : -b / a;
+        v = y != p[3] ? (float(PowD(double(y - p[3]), e)) - b) / a : -b / a;
         break;
       }
       case 3: {
-        float t = float(std::pow(double(a * p[4] + b), double(g)));
-        v = y >= t ? (float(std::pow(double(y), e)) - b) / a : y / p[3];
+        float t = float(PowD(double(a * p[4] + b), double(g)));
+        v = y >= t ? (float(PowD(double(y), e)) - b) / a : y / p[3];
         break;
       }
       case 4: {
-        float t = float(std::pow(double(a * p[4] + b), double(g))) + p[5];
-        float base = y - p[5];
-        if (base < 0) base = 0;
-        v = y >= t ? (float(std::pow(double(base), e)) - b) / a : (y - p[6]) / p[3];
+        float t = float(PowD(double(a * p[4] + b), double(g))) + p[5];
+        v = y >= t ? (float(PowD(double(y - p[5]), e)) - b) / a : (y - p[6]) / p[3];
         break;
       }
     }

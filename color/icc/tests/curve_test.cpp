@@ -191,6 +191,22 @@ TEST(Para, InverseBelowOffsetIsNotNaN) {
   EXPECT_FALSE(std::isnan(y));
 }
 
+TEST(Para, NegativeValuesNeverGiveNaN) {
+  // Out-of-gamut colours reach the curves below 0: every power is taken of a base held at 0.
+  for (uint16_t type : {0, 1, 2, 3, 4}) {
+    Bytes b = Para(type, {2.2, 1, 0, 0.1, 0.0, 0.0, 0.0});
+    ICC_ttpParaCurve p;
+    ASSERT_GT(p.read(b.data(), -1, b.size()), 0u);
+    EXPECT_FALSE(std::isnan(Eval(p, -0.2f))) << type;
+    EXPECT_FALSE(std::isnan(Inverse(p, -0.2f))) << type;
+  }
+  Bytes g = Curv({0x0233});
+  ICC_ttpCurve c;
+  ASSERT_GT(c.read(g.data(), -1, g.size()), 0u);
+  EXPECT_EQ(Eval(c, -0.2f), 0.0f);
+  EXPECT_EQ(Inverse(c, -0.2f), 0.0f);
+}
+
 TEST(Para, SerializeYieldsNothingAndDumpPrints) {
   Bytes b = Para(0, {2.0});
   ICC_ttpParaCurve p;

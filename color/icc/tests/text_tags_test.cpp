@@ -289,6 +289,18 @@ TEST(Chad, IdentityKeepsTheWhite) {
   }
 }
 
+TEST(Chad, MatrixIsTakenRowByRow) {
+  Bytes b = Sf32({1, 2, 3, 0, 1, 4, 5, 6, 0});
+  ICC_ttpS15Fixed16Chromatic c;
+  ASSERT_GT(c.read(b.data(), -1, b.size()), 0u);
+  const float w[3] = {0.9642f, 1, 0.8249f};
+  ASSERT_EQ(c.setPcsWhite(w), 0);
+  const float rows[9] = {1, 2, 3, 0, 1, 4, 5, 6, 0};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(c.getChadMatrix()[i], rows[i]) << i;
+  const float inverse[9] = {-24, 18, 5, 20, -15, -4, -5, 4, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(c.getChadInverse()[i], inverse[i], 1e-4) << i;
+}
+
 TEST(Chad, SourceWhiteOfABradfordMatrix) {
   // The D65 to D50 Bradford matrix as profiles carry it, row by row.
   Bytes b = Sf32({1.0479, 0.0229, -0.0502, 0.0296, 0.9904, -0.0171, -0.0092, 0.0151, 0.7519});
