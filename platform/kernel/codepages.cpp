@@ -16,31 +16,46 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char16_t kCp932Default = 0x30FB;
 
-bool IsSingleByteTable(UINT cp) { return cp == 1252 || cp == 437 || cp == 850; }
+bool IsSingleByteTable(UINT cp) {
+  return cp == 1252 || cp == 437 || cp == 850;
+}
 
 const uint16_t* HighTable(UINT cp) {
   switch (cp) {
-    case 1252: return kCp1252High;
-    case 437: return kCp437High;
-    case 850: return kCp850High;
-    default: return nullptr;
+    case 1252:
+      return kCp1252High;
+    case 437:
+      return kCp437High;
+    case 850:
+      return kCp850High;
+    default:
+      return nullptr;
   }
 }
 
-bool Is932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool Is932Lead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
-int Lead932Index(unsigned char b) { return b <= 0x9F ? b - 0x81 : b - 0xE0 + 31; }
+int Lead932Index(unsigned char b) {
+  return b <= 0x9F ? b - 0x81 : b - 0xE0 + 31;
+}
 
 char16_t Single932(unsigned char b, bool& ok) {
   ok = true;
   if (b < 0x80) return b;
   if (b >= 0xA1 && b <= 0xDF) return char16_t(0xFF61 + (b - 0xA1));
   switch (b) {
-    case 0x80: return 0x0080;
-    case 0xA0: return 0xF8F0;
-    case 0xFD: return 0xF8F1;
-    case 0xFE: return 0xF8F2;
-    case 0xFF: return 0xF8F3;
+    case 0x80:
+      return 0x0080;
+    case 0xA0:
+      return 0xF8F0;
+    case 0xFD:
+      return 0xF8F1;
+    case 0xFE:
+      return 0xF8F2;
+    case 0xFF:
+      return 0xF8F3;
   }
   ok = false;
   return kCp932Default;
@@ -79,9 +94,12 @@ UINT Resolve(UINT cp) {
   switch (cp) {
     case CP_ACP:
     case CP_THREAD_ACP:
-    case CP_MACCP: return ProcessCodePage();
-    case CP_OEMCP: return OemCodePage();
-    default: return cp;
+    case CP_MACCP:
+      return ProcessCodePage();
+    case CP_OEMCP:
+      return OemCodePage();
+    default:
+      return cp;
   }
 }
 
@@ -202,11 +220,21 @@ bool EncodeChar(UINT cp, uint32_t c, std::string& out) {
       return true;
     }
     switch (c) {
-      case 0x0080: out += char(0x80); return true;
-      case 0xF8F0: out += char(0xA0); return true;
-      case 0xF8F1: out += char(0xFD); return true;
-      case 0xF8F2: out += char(0xFE); return true;
-      case 0xF8F3: out += char(0xFF); return true;
+      case 0x0080:
+        out += char(0x80);
+        return true;
+      case 0xF8F0:
+        out += char(0xA0);
+        return true;
+      case 0xF8F1:
+        out += char(0xFD);
+        return true;
+      case 0xF8F2:
+        out += char(0xFE);
+        return true;
+      case 0xF8F3:
+        out += char(0xFF);
+        return true;
     }
     auto it = r.cp932.find(char16_t(c));
     if (it == r.cp932.end()) return false;
@@ -272,7 +300,9 @@ std::string Encode8(UINT codePage, std::u16string_view text) {
 
 using plat::Resolve;
 
-BOOL WINAPI IsValidCodePage(UINT CodePage) { return plat::Supported(CodePage) ? TRUE : FALSE; }
+BOOL WINAPI IsValidCodePage(UINT CodePage) {
+  return plat::Supported(CodePage) ? TRUE : FALSE;
+}
 
 BOOL WINAPI IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
   UINT cp = Resolve(CodePage);
@@ -283,14 +313,17 @@ BOOL WINAPI IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
   return cp == 932 && plat::Is932Lead(TestChar) ? TRUE : FALSE;
 }
 
-BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) { return IsDBCSLeadByteEx(CP_ACP, TestChar); }
+BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) {
+  return IsDBCSLeadByteEx(CP_ACP, TestChar);
+}
 
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar) {
   UINT cp = Resolve(CodePage);
   if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
       (cchWideChar > 0 && !lpWideCharStr) ||
-      (cchWideChar > 0 && static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))) {
+      (cchWideChar > 0 &&
+       static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -330,7 +363,8 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
   UINT cp = Resolve(CodePage);
   if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
       (cbMultiByte > 0 && !lpMultiByteStr) ||
-      (cbMultiByte > 0 && static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))) {
+      (cbMultiByte > 0 &&
+       static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -348,10 +382,13 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
       return 0;
     }
   }
-  size_t len = cchWideChar == -1 ? std::char_traits<char16_t>::length(lpWideCharStr) + 1 : size_t(cchWideChar);
-  std::string defaultChar = lpDefaultChar && *lpDefaultChar ? std::string(1, *lpDefaultChar) : std::string("?");
+  size_t len =
+      cchWideChar == -1 ? std::char_traits<char16_t>::length(lpWideCharStr) + 1 : size_t(cchWideChar);
+  std::string defaultChar =
+      lpDefaultChar && *lpDefaultChar ? std::string(1, *lpDefaultChar) : std::string("?");
   bool usedDefault = false, invalid = false;
-  std::string out = plat::EncodeText(cp, std::u16string_view(lpWideCharStr, len), defaultChar, usedDefault, invalid);
+  std::string out =
+      plat::EncodeText(cp, std::u16string_view(lpWideCharStr, len), defaultChar, usedDefault, invalid);
   if (invalid && (dwFlags & WC_ERR_INVALID_CHARS)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;

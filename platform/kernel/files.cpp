@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -34,20 +34,30 @@ constexpr ULONGLONG kEpochDelta = 116444736000000000ull;
 
 DWORD ErrorFromErrno(int e, bool parentMissing = false) {
   switch (e) {
-    case ENOENT: return parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOENT:
+      return parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
+    case ENOSPC:
+      return ERROR_DISK_FULL;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EXDEV: return 17;  // ERROR_NOT_SAME_DEVICE
-    default: return ERROR_GEN_FAILURE;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case EXDEV:
+      return 17;  // ERROR_NOT_SAME_DEVICE
+    default:
+      return ERROR_GEN_FAILURE;
   }
 }
 
@@ -110,7 +120,9 @@ bool MapForUse(LPCWSTR path, Mapped& m, bool allowWildcards = false) {
   return true;
 }
 
-DWORD NotFound(const Mapped& m) { return m.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND; }
+DWORD NotFound(const Mapped& m) {
+  return m.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
 
 DWORD AttributesOf(const struct stat& st) {
   DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -142,9 +154,15 @@ std::map<FileId, std::vector<OpenEntry>>& OpenFiles() {
   return *m;
 }
 
-bool WantsRead(DWORD a) { return a & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA); }
-bool WantsWrite(DWORD a) { return a & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA); }
-bool WantsDelete(DWORD a) { return a & (DELETE | GENERIC_ALL); }
+bool WantsRead(DWORD a) {
+  return a & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
+}
+bool WantsWrite(DWORD a) {
+  return a & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
+}
+bool WantsDelete(DWORD a) {
+  return a & (DELETE | GENERIC_ALL);
+}
 
 // Called with FilesLock held.
 bool ShareConflict(const FileId& id, bool read, bool write, bool del, DWORD share) {
@@ -177,7 +195,8 @@ class FileObject : public KernelObject {
       auto it = OpenFiles().find(id);
       if (it != OpenFiles().end()) {
         auto& v = it->second;
-        v.erase(std::remove_if(v.begin(), v.end(), [this](const OpenEntry& e) { return e.owner == this; }), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [this](const OpenEntry& e) { return e.owner == this; }),
+                v.end());
         if (v.empty()) OpenFiles().erase(it);
       }
     }
@@ -276,7 +295,9 @@ class FindObject : public KernelObject {
   size_t next = 0;
 };
 
-char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
+char16_t Fold(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+}
 
 bool Match(std::u16string_view pat, std::u16string_view name) {
   size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
@@ -343,7 +364,9 @@ std::vector<std::pair<std::u16string, std::u16string>>& RebootMoves() {
   return *v;
 }
 
-std::u16string Widen(LPCSTR s) { return Decode8(CP_ACP, s); }
+std::u16string Widen(LPCSTR s) {
+  return Decode8(CP_ACP, s);
+}
 
 }  // namespace
 
@@ -363,8 +386,8 @@ using namespace plat;
 
 // ---- Handles and data ------------------------------------------------------------
 
-HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                          DWORD flags, HANDLE) {
+HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
+                          DWORD disposition, DWORD flags, HANDLE) {
   Mapped m;
   if (!MapForUse(lpFileName, m)) return INVALID_HANDLE_VALUE;
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
@@ -400,7 +423,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD access, DWORD share, LPSECUR
 
   auto file = std::make_shared<FileObject>();
   std::lock_guard<std::mutex> guard(FilesLock());
-  if (m.exists && ShareConflict(FileId{m.st.st_dev, m.st.st_ino}, wantRead, wantWrite || truncate, wantDelete, share)) {
+  if (m.exists &&
+      ShareConflict(FileId{m.st.st_dev, m.st.st_ino}, wantRead, wantWrite || truncate, wantDelete, share)) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
@@ -408,7 +432,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD access, DWORD share, LPSECUR
   oflags |= wantWrite || truncate ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (!m.exists) oflags |= O_CREAT | O_EXCL;
   if (truncate) oflags |= O_TRUNC;
-  if ((access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA))) oflags |= O_APPEND;
+  if ((access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)))
+    oflags |= O_APPEND;
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   int fd = ::open(m.host.c_str(), oflags, mode);
   if (fd < 0) {
@@ -427,12 +452,12 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD access, DWORD share, LPSECUR
   HANDLE h = RegisterHandle(file);
   // Opening an existing file with a creating disposition reports it.
   SetLastError(m.exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                     : ERROR_SUCCESS);
+                                                                                        : ERROR_SUCCESS);
   return h;
 }
 
-HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
-                          DWORD flags, HANDLE tmpl) {
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                          DWORD disposition, DWORD flags, HANDLE tmpl) {
   if (!lpFileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -572,7 +597,8 @@ BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME creation, LPFILETIME lastAccess
   return TRUE;
 }
 
-BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lastAccess,
+                        const FILETIME* lastWrite) {
   auto f = LookupFile(hFile);
   if (!f) return FALSE;
   if (!f->write) {
@@ -681,8 +707,9 @@ BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
   {
     std::lock_guard<std::mutex> guard(FilesLock());
     bool same = dst.exists && src.st.st_dev == dst.st.st_dev && src.st.st_ino == dst.st.st_ino;
-    if (same || ShareConflict(FileId{src.st.st_dev, src.st.st_ino}, true, false, false,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE) ||
+    if (same ||
+        ShareConflict(FileId{src.st.st_dev, src.st.st_ino}, true, false, false,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE) ||
         (dst.exists && ShareConflict(FileId{dst.st.st_dev, dst.st.st_ino}, false, true, false, 0))) {
       SetLastError(ERROR_SHARING_VIOLATION);
       return FALSE;
@@ -711,8 +738,8 @@ BOOL WINAPI DeleteFileW(LPCWSTR name) {
     return FALSE;
   }
   std::lock_guard<std::mutex> guard(FilesLock());
-  if (ShareConflict(FileId{m.st.st_dev, m.st.st_ino}, false, false, true, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                                              FILE_SHARE_DELETE)) {
+  if (ShareConflict(FileId{m.st.st_dev, m.st.st_ino}, false, false, true,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
@@ -754,10 +781,12 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     // A change of case only: take the new spelling of the last component.
     std::u16string t(target);
     size_t cut = t.find_last_of(u"\\/");
-    to = fs::path(src.host).parent_path().string() + "/" + ToUtf8(cut == std::u16string::npos ? t : t.substr(cut + 1));
+    to = fs::path(src.host).parent_path().string() + "/" +
+         ToUtf8(cut == std::u16string::npos ? t : t.substr(cut + 1));
   } else if (dst.exists) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING) || dst.isDir || src.isDir) {
-      SetLastError(dst.isDir && (flags & MOVEFILE_REPLACE_EXISTING) ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
+      SetLastError(dst.isDir && (flags & MOVEFILE_REPLACE_EXISTING) ? ERROR_ACCESS_DENIED
+                                                                    : ERROR_ALREADY_EXISTS);
       return FALSE;
     }
   } else if (!dst.parentExists) {
@@ -765,8 +794,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     return FALSE;
   }
   std::lock_guard<std::mutex> guard(FilesLock());
-  if (ShareConflict(FileId{src.st.st_dev, src.st.st_ino}, false, false, true, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                                                  FILE_SHARE_DELETE) ||
+  if (ShareConflict(FileId{src.st.st_dev, src.st.st_ino}, false, false, true,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) ||
       (dst.exists && !sameFile && OpenByAnyHandle(dst.st))) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
@@ -783,7 +812,9 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   return TRUE;
 }
 
-BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) { return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED); }
+BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) {
+  return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED);
+}
 
 // ---- Folders ----------------------------------------------------------------------
 
@@ -987,7 +1018,9 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW data) {
   return h;
 }
 
-BOOL WINAPI FindNextFileW(HANDLE h, LPWIN32_FIND_DATAW data) { return FindNext(h, data, true); }
+BOOL WINAPI FindNextFileW(HANDLE h, LPWIN32_FIND_DATAW data) {
+  return FindNext(h, data, true);
+}
 
 HANDLE WINAPI FindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA data) {
   if (!data || !name) {
@@ -1000,7 +1033,9 @@ HANDLE WINAPI FindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA data) {
   return h;
 }
 
-BOOL WINAPI FindNextFileA(HANDLE h, LPWIN32_FIND_DATAA data) { return FindNext(h, data, false); }
+BOOL WINAPI FindNextFileA(HANDLE h, LPWIN32_FIND_DATAA data) {
+  return FindNext(h, data, false);
+}
 
 BOOL WINAPI FindClose(HANDLE h) {
   if (!LookupHandleAs<FindObject>(h, KindFind)) {
@@ -1057,7 +1092,8 @@ UINT WINAPI GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR o
     UINT n = (start + i) & 0xFFFF;
     if (!n) continue;
     std::u16string name = nameFor(n);
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       CloseHandle(h);
       CopyOutPath(name, out, MAX_PATH);
@@ -1122,4 +1158,6 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* f
   return r;
 }
 
-DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer) { return CopyOutPath(u"C:\\", buffer, size); }
+DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+  return CopyOutPath(u"C:\\", buffer, size);
+}

@@ -60,10 +60,14 @@ int Format(C* buffer, size_t capacity, const C* fmt, va_list args) {
     }
     bool left = false, zero = false, alt = false;
     for (;; ++fmt) {
-      if (*fmt == '-') left = true;
-      else if (*fmt == '0') zero = true;
-      else if (*fmt == '#') alt = true;
-      else break;
+      if (*fmt == '-')
+        left = true;
+      else if (*fmt == '0')
+        zero = true;
+      else if (*fmt == '#')
+        alt = true;
+      else
+        break;
     }
     size_t width = 0;
     while (*fmt >= '0' && *fmt <= '9') width = width * 10 + size_t(*fmt++ - '0');
@@ -219,7 +223,9 @@ int FormatFixed(C* buffer, const C* fmt, va_list args) {
 
 }  // namespace
 
-int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist) { return FormatFixed(lpOut, lpFmt, arglist); }
+int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist) {
+  return FormatFixed(lpOut, lpFmt, arglist);
+}
 
 int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...) {
   va_list args;

@@ -46,10 +46,14 @@ std::mutex& WaitMutex() {
   return *m;
 }
 
-void NotifyWaiters() { WaitCondition().notify_all(); }
+void NotifyWaiters() {
+  WaitCondition().notify_all();
+}
 
 // Used by the wait functions (sync.cpp).
-PLATAPI_CPP std::condition_variable_any& WaitConditionForKernel() { return WaitCondition(); }
+PLATAPI_CPP std::condition_variable_any& WaitConditionForKernel() {
+  return WaitCondition();
+}
 
 HANDLE RegisterHandle(std::shared_ptr<KernelObject> object) {
   if (!object) return nullptr;

@@ -61,7 +61,9 @@ IniState& State() {
   return *s;
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t';
+}
 
 std::u16string Trim(std::u16string_view s) {
   size_t b = 0, e = s.size();
@@ -83,7 +85,8 @@ Line ParseLine(std::u16string text) {
   if (t[0] == u'[') {
     line.kind = LineKind::Section;
     size_t close = t.find(u']');
-    line.name = Trim(std::u16string_view(t).substr(1, close == std::u16string::npos ? t.size() - 1 : close - 1));
+    line.name =
+        Trim(std::u16string_view(t).substr(1, close == std::u16string::npos ? t.size() - 1 : close - 1));
     return line;
   }
   line.kind = LineKind::Entry;
@@ -137,8 +140,12 @@ std::string Serialize(const Profile& p, UINT acp) {
         raw += char(c >> 8);
       }
       break;
-    case Encoding::Utf8: raw = "\xEF\xBB\xBF" + Encode8(CP_UTF8, text); break;
-    case Encoding::Ansi: raw = Encode8(acp, text); break;
+    case Encoding::Utf8:
+      raw = "\xEF\xBB\xBF" + Encode8(CP_UTF8, text);
+      break;
+    case Encoding::Ansi:
+      raw = Encode8(acp, text);
+      break;
   }
   return raw;
 }
@@ -159,8 +166,8 @@ bool ReadAll(const std::string& host, std::string& raw) {
 }
 
 bool SameStamp(const struct stat& st, const CacheEntry& e) {
-  return st.st_mtim.tv_sec == e.mtime.tv_sec && st.st_mtim.tv_nsec == e.mtime.tv_nsec && st.st_size == e.size &&
-         st.st_ino == e.ino;
+  return st.st_mtim.tv_sec == e.mtime.tv_sec && st.st_mtim.tv_nsec == e.mtime.tv_nsec &&
+         st.st_size == e.size && st.st_ino == e.ino;
 }
 
 // The parsed profile of a file, or nullopt when it does not exist. Called
@@ -215,7 +222,8 @@ bool Store(IniState& s, const std::string& host, const Profile& p) {
     return false;
   }
   std::string tmp = host + ".~" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, existed ? (old.st_mode & 0777) : 0666);
+  int fd =
+      ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, existed ? (old.st_mode & 0777) : 0666);
   if (fd < 0) {
     SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     return false;
@@ -259,7 +267,10 @@ bool ResolveFile(LPCWSTR file, std::string& host) {
   }
   std::u16string f(file);
   bool absolute = (f.size() >= 2 && f[1] == u':') || f[0] == u'\\' || f[0] == u'/';
-  if (!absolute) f = WindowsDirectory() + u"\\" + f;
+  if (!absolute) {
+    EnsureMachineFolders();
+    f = WindowsDirectory() + u"\\" + f;
+  }
   if (!MapPath(f, host)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
@@ -426,13 +437,25 @@ BOOL Edit(LPCWSTR file, Encoding newFileEncoding, const std::function<bool(Profi
   return Store(s, host, p) ? TRUE : FALSE;
 }
 
+// Text that would change the file's structure: a line break anywhere, '='
+// in a key, ']' in a section name.
+bool BreaksStructure(LPCWSTR text, std::u16string_view also) {
+  if (!text) return false;
+  for (const WCHAR* p = text; *p; ++p)
+    if (*p == u'\r' || *p == u'\n' || also.find(*p) != std::u16string_view::npos) return true;
+  return false;
+}
+
 BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file, Encoding enc) {
   if (!section && !key && !value) {
     // Flushing the cache: every write is on disk already.
     FlushIniCache();
     return FALSE;
   }
-  if (!section) {
+  std::u16string trimmedKey = key ? Trim(key) : std::u16string();
+  bool keyLooksLikeMarkup = !trimmedKey.empty() && (trimmedKey[0] == u'[' || trimmedKey[0] == u';');
+  if (!section || BreaksStructure(section, u"]") || BreaksStructure(key, u"=") ||
+      BreaksStructure(value, u"") || keyLooksLikeMarkup) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -471,7 +494,11 @@ BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file, Enco
 }
 
 BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* entries, LPCWSTR file, Encoding enc) {
-  if (!section) {
+  bool bad = !section || BreaksStructure(section, u"]");
+  if (entries)
+    for (const auto& e : *entries)
+      bad = bad || BreaksStructure(e.c_str(), u"") || Trim(e).rfind(u"[", 0) == 0;
+  if (bad) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -557,11 +584,13 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def,
   return n;
 }
 
-DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size, LPCSTR file) {
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size,
+                                      LPCSTR file) {
   Arg s(section), k(key), d(def), f(file);
   QueryKind kind = !section ? QueryKind::Sections : !key ? QueryKind::Keys : QueryKind::Value;
   QueryResult r = Query(s.get(), k.get(), d.get(), f.get(), kind);
-  DWORD n = r.list ? CopyList(EncodeItems(r.items), out, size) : CopyValue(Encode8(CP_ACP, r.value), out, size);
+  DWORD n =
+      r.list ? CopyList(EncodeItems(r.items), out, size) : CopyValue(Encode8(CP_ACP, r.value), out, size);
   if (!r.fileFound && GetLastError() != ERROR_MORE_DATA) SetLastError(ERROR_FILE_NOT_FOUND);
   return n;
 }

@@ -12,17 +12,17 @@ namespace {
 
 struct LocaleRow {
   LCID lcid;
-  const char16_t* abbrev;     // LOCALE_SABBREVLANGNAME
-  const char16_t* iso639;     // LOCALE_SISO639LANGNAME
-  const char16_t* iso3166;    // LOCALE_SISO3166CTRYNAME
-  const char16_t* language;   // LOCALE_SENGLANGUAGE
-  const char16_t* country;    // LOCALE_SENGCOUNTRY
+  const char16_t* abbrev;    // LOCALE_SABBREVLANGNAME
+  const char16_t* iso639;    // LOCALE_SISO639LANGNAME
+  const char16_t* iso3166;   // LOCALE_SISO3166CTRYNAME
+  const char16_t* language;  // LOCALE_SENGLANGUAGE
+  const char16_t* country;   // LOCALE_SENGCOUNTRY
   const char16_t* countryAbbrev;
-  DWORD countryCode;          // LOCALE_ICOUNTRY
-  DWORD measure;              // 0 metric, 1 U.S.
+  DWORD countryCode;  // LOCALE_ICOUNTRY
+  DWORD measure;      // 0 metric, 1 U.S.
   DWORD ansiCodePage;
   DWORD oemCodePage;
-  DWORD paperSize;            // 1 letter, 9 A4
+  DWORD paperSize;  // 1 letter, 9 A4
   const char16_t* decimal;
   const char16_t* thousand;
   const char16_t* list;
@@ -30,12 +30,14 @@ struct LocaleRow {
 
 const LocaleRow kLocales[] = {
     {0x0402, u"BGR", u"bg", u"BG", u"Bulgarian", u"Bulgaria", u"BGR", 359, 0, 1251, 866, 9, u",", u" ", u";"},
-    {0x0404, u"CHT", u"zh", u"TW", u"Chinese (Traditional)", u"Taiwan", u"TWN", 886, 0, 950, 950, 9, u".", u",", u","},
+    {0x0404, u"CHT", u"zh", u"TW", u"Chinese (Traditional)", u"Taiwan", u"TWN", 886, 0, 950, 950, 9, u".",
+     u",", u","},
     {0x0405, u"CSY", u"cs", u"CZ", u"Czech", u"Czechia", u"CZE", 420, 0, 1250, 852, 9, u",", u" ", u";"},
     {0x0406, u"DAN", u"da", u"DK", u"Danish", u"Denmark", u"DNK", 45, 0, 1252, 850, 9, u",", u".", u";"},
     {0x0407, u"DEU", u"de", u"DE", u"German", u"Germany", u"DEU", 49, 0, 1252, 850, 9, u",", u".", u";"},
     {0x0408, u"ELL", u"el", u"GR", u"Greek", u"Greece", u"GRC", 30, 0, 1253, 737, 9, u",", u".", u";"},
-    {0x0409, u"ENU", u"en", u"US", u"English", u"United States", u"USA", 1, 1, 1252, 437, 1, u".", u",", u","},
+    {0x0409, u"ENU", u"en", u"US", u"English", u"United States", u"USA", 1, 1, 1252, 437, 1, u".", u",",
+     u","},
     {0x040A, u"ESP", u"es", u"ES", u"Spanish", u"Spain", u"ESP", 34, 0, 1252, 850, 9, u",", u".", u";"},
     {0x040B, u"FIN", u"fi", u"FI", u"Finnish", u"Finland", u"FIN", 358, 0, 1252, 850, 9, u",", u" ", u";"},
     {0x040C, u"FRA", u"fr", u"FR", u"French", u"France", u"FRA", 33, 0, 1252, 850, 9, u",", u" ", u";"},
@@ -45,17 +47,20 @@ const LocaleRow kLocales[] = {
     {0x0411, u"JPN", u"ja", u"JP", u"Japanese", u"Japan", u"JPN", 81, 0, 932, 932, 9, u".", u",", u","},
     {0x0412, u"KOR", u"ko", u"KR", u"Korean", u"Korea", u"KOR", 82, 0, 949, 949, 9, u".", u",", u","},
     {0x0413, u"NLD", u"nl", u"NL", u"Dutch", u"Netherlands", u"NLD", 31, 0, 1252, 850, 9, u",", u".", u";"},
-    {0x0414, u"NOR", u"nb", u"NO", u"Norwegian (Bokm\u00e5l)", u"Norway", u"NOR", 47, 0, 1252, 850, 9, u",", u" ",
-     u";"},
+    {0x0414, u"NOR", u"nb", u"NO", u"Norwegian (Bokm\u00e5l)", u"Norway", u"NOR", 47, 0, 1252, 850, 9, u",",
+     u" ", u";"},
     {0x0415, u"PLK", u"pl", u"PL", u"Polish", u"Poland", u"POL", 48, 0, 1250, 852, 9, u",", u" ", u";"},
     {0x0416, u"PTB", u"pt", u"BR", u"Portuguese", u"Brazil", u"BRA", 55, 0, 1252, 850, 9, u",", u".", u";"},
     {0x0419, u"RUS", u"ru", u"RU", u"Russian", u"Russia", u"RUS", 7, 0, 1251, 866, 9, u",", u" ", u";"},
     {0x041D, u"SVE", u"sv", u"SE", u"Swedish", u"Sweden", u"SWE", 46, 0, 1252, 850, 9, u",", u" ", u";"},
     {0x041F, u"TRK", u"tr", u"TR", u"Turkish", u"Turkey", u"TUR", 90, 0, 1254, 857, 9, u",", u".", u";"},
     {0x0422, u"UKR", u"uk", u"UA", u"Ukrainian", u"Ukraine", u"UKR", 380, 0, 1251, 866, 9, u",", u" ", u";"},
-    {0x0804, u"CHS", u"zh", u"CN", u"Chinese (Simplified)", u"China", u"CHN", 86, 0, 936, 936, 9, u".", u",", u","},
-    {0x0809, u"ENG", u"en", u"GB", u"English", u"United Kingdom", u"GBR", 44, 0, 1252, 850, 9, u".", u",", u","},
-    {0x0816, u"PTG", u"pt", u"PT", u"Portuguese", u"Portugal", u"PRT", 351, 0, 1252, 850, 9, u",", u" ", u";"},
+    {0x0804, u"CHS", u"zh", u"CN", u"Chinese (Simplified)", u"China", u"CHN", 86, 0, 936, 936, 9, u".", u",",
+     u","},
+    {0x0809, u"ENG", u"en", u"GB", u"English", u"United Kingdom", u"GBR", 44, 0, 1252, 850, 9, u".", u",",
+     u","},
+    {0x0816, u"PTG", u"pt", u"PT", u"Portuguese", u"Portugal", u"PRT", 351, 0, 1252, 850, 9, u",", u" ",
+     u";"},
     {0x0C0A, u"ESN", u"es", u"ES", u"Spanish", u"Spain", u"ESP", 34, 0, 1252, 850, 9, u",", u".", u";"},
     {0x0C0C, u"FRC", u"fr", u"CA", u"French", u"Canada", u"CAN", 2, 0, 1252, 850, 1, u",", u" ", u";"},
 };
@@ -107,32 +112,62 @@ bool Field(const LocaleRow& row, LCTYPE type, std::u16string& text, bool& numeri
       number = row.lcid;
       text = Hex4(row.lcid);
       return true;
-    case LOCALE_SLANGUAGE: text = std::u16string(row.language) + u" (" + row.country + u")"; return true;
+    case LOCALE_SLANGUAGE:
+      text = std::u16string(row.language) + u" (" + row.country + u")";
+      return true;
     case LOCALE_SENGLANGUAGE:
-    case LOCALE_SNATIVELANGNAME: text = row.language; return true;
-    case LOCALE_SABBREVLANGNAME: text = row.abbrev; return true;
+    case LOCALE_SNATIVELANGNAME:
+      text = row.language;
+      return true;
+    case LOCALE_SABBREVLANGNAME:
+      text = row.abbrev;
+      return true;
     case LOCALE_ICOUNTRY:
-    case LOCALE_IDEFAULTCOUNTRY: return num(row.countryCode);
+    case LOCALE_IDEFAULTCOUNTRY:
+      return num(row.countryCode);
     case LOCALE_SCOUNTRY:
-    case LOCALE_SENGCOUNTRY: text = row.country; return true;
-    case LOCALE_SABBREVCTRYNAME: text = row.countryAbbrev; return true;
-    case LOCALE_IDEFAULTCODEPAGE: return num(row.oemCodePage);
-    case LOCALE_IDEFAULTANSICODEPAGE: return num(row.ansiCodePage);
-    case LOCALE_IMEASURE: return num(row.measure);
-    case LOCALE_IPAPERSIZE: return num(row.paperSize);
-    case LOCALE_SDECIMAL: text = row.decimal; return true;
-    case LOCALE_STHOUSAND: text = row.thousand; return true;
-    case LOCALE_SLIST: text = row.list; return true;
-    case LOCALE_SISO639LANGNAME: text = row.iso639; return true;
-    case LOCALE_SISO3166CTRYNAME: text = row.iso3166; return true;
-    case LOCALE_SNAME: text = std::u16string(row.iso639) + u"-" + row.iso3166; return true;
-    default: return false;
+    case LOCALE_SENGCOUNTRY:
+      text = row.country;
+      return true;
+    case LOCALE_SABBREVCTRYNAME:
+      text = row.countryAbbrev;
+      return true;
+    case LOCALE_IDEFAULTCODEPAGE:
+      return num(row.oemCodePage);
+    case LOCALE_IDEFAULTANSICODEPAGE:
+      return num(row.ansiCodePage);
+    case LOCALE_IMEASURE:
+      return num(row.measure);
+    case LOCALE_IPAPERSIZE:
+      return num(row.paperSize);
+    case LOCALE_SDECIMAL:
+      text = row.decimal;
+      return true;
+    case LOCALE_STHOUSAND:
+      text = row.thousand;
+      return true;
+    case LOCALE_SLIST:
+      text = row.list;
+      return true;
+    case LOCALE_SISO639LANGNAME:
+      text = row.iso639;
+      return true;
+    case LOCALE_SISO3166CTRYNAME:
+      text = row.iso3166;
+      return true;
+    case LOCALE_SNAME:
+      text = std::u16string(row.iso639) + u"-" + row.iso3166;
+      return true;
+    default:
+      return false;
   }
 }
 
 }  // namespace
 
-BOOL WINAPI IsValidLocale(LCID Locale, DWORD) { return Find(Locale) ? TRUE : FALSE; }
+BOOL WINAPI IsValidLocale(LCID Locale, DWORD) {
+  return Find(Locale) ? TRUE : FALSE;
+}
 
 int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
   if (cchData < 0 || (cchData > 0 && !lpLCData)) {

@@ -236,25 +236,59 @@ bool KnownHeap(Pool& p, HANDLE heap) {
 
 }  // namespace
 
-HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) { return Alloc(uFlags, dwBytes); }
-HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) { return ReAlloc(hMem, dwBytes, uFlags); }
-LPVOID WINAPI GlobalLock(HGLOBAL hMem) { return Lock(hMem); }
-BOOL WINAPI GlobalUnlock(HGLOBAL hMem) { return Unlock(hMem); }
-HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) { return Free(hMem); }
-SIZE_T WINAPI GlobalSize(HGLOBAL hMem) { return Size(hMem); }
-HGLOBAL WINAPI GlobalHandle(LPCVOID pMem) { return HandleOf(pMem); }
-UINT WINAPI GlobalFlags(HGLOBAL hMem) { return Flags(hMem); }
+HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+  return Alloc(uFlags, dwBytes);
+}
+HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
+  return ReAlloc(hMem, dwBytes, uFlags);
+}
+LPVOID WINAPI GlobalLock(HGLOBAL hMem) {
+  return Lock(hMem);
+}
+BOOL WINAPI GlobalUnlock(HGLOBAL hMem) {
+  return Unlock(hMem);
+}
+HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) {
+  return Free(hMem);
+}
+SIZE_T WINAPI GlobalSize(HGLOBAL hMem) {
+  return Size(hMem);
+}
+HGLOBAL WINAPI GlobalHandle(LPCVOID pMem) {
+  return HandleOf(pMem);
+}
+UINT WINAPI GlobalFlags(HGLOBAL hMem) {
+  return Flags(hMem);
+}
 
-HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) { return Alloc(uFlags & ~LMEM_DISCARDABLE, uBytes); }
-HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags) { return ReAlloc(hMem, uBytes, uFlags); }
-LPVOID WINAPI LocalLock(HLOCAL hMem) { return Lock(hMem); }
-BOOL WINAPI LocalUnlock(HLOCAL hMem) { return Unlock(hMem); }
-HLOCAL WINAPI LocalFree(HLOCAL hMem) { return Free(hMem); }
-SIZE_T WINAPI LocalSize(HLOCAL hMem) { return Size(hMem); }
-HLOCAL WINAPI LocalHandle(LPCVOID pMem) { return HandleOf(pMem); }
-UINT WINAPI LocalFlags(HLOCAL hMem) { return Flags(hMem); }
+HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) {
+  return Alloc(uFlags & ~LMEM_DISCARDABLE, uBytes);
+}
+HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags) {
+  return ReAlloc(hMem, uBytes, uFlags);
+}
+LPVOID WINAPI LocalLock(HLOCAL hMem) {
+  return Lock(hMem);
+}
+BOOL WINAPI LocalUnlock(HLOCAL hMem) {
+  return Unlock(hMem);
+}
+HLOCAL WINAPI LocalFree(HLOCAL hMem) {
+  return Free(hMem);
+}
+SIZE_T WINAPI LocalSize(HLOCAL hMem) {
+  return Size(hMem);
+}
+HLOCAL WINAPI LocalHandle(LPCVOID pMem) {
+  return HandleOf(pMem);
+}
+UINT WINAPI LocalFlags(HLOCAL hMem) {
+  return Flags(hMem);
+}
 
-HANDLE WINAPI GetProcessHeap(void) { return reinterpret_cast<HANDLE>(kHeapHandleBase); }
+HANDLE WINAPI GetProcessHeap(void) {
+  return reinterpret_cast<HANDLE>(kHeapHandleBase);
+}
 
 HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T) {
   Pool& p = ThePool();
@@ -334,7 +368,8 @@ LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBy
   }
   size_t keep = old < dwBytes ? old : dwBytes;
   if (keep) std::memcpy(data, lpMem, keep);
-  if (dwBytes > keep && (dwFlags & HEAP_ZERO_MEMORY)) std::memset(static_cast<char*>(data) + keep, 0, dwBytes - keep);
+  if (dwBytes > keep && (dwFlags & HEAP_ZERO_MEMORY))
+    std::memset(static_cast<char*>(data) + keep, 0, dwBytes - keep);
   HeapBlock hb{it->second.heap, dwBytes};
   p.heapBlocks.erase(it);
   std::free(lpMem);

@@ -55,7 +55,9 @@ char16_t ToLower(char16_t c) {
   return c;
 }
 
-bool IsSingleChar(const void* p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
+bool IsSingleChar(const void* p) {
+  return (reinterpret_cast<uintptr_t>(p) >> 16) == 0;
+}
 
 template <class C>
 int CompareNoCase(const C* a, const C* b, size_t n) {
@@ -167,8 +169,12 @@ errno_t AppendChecked(C* dest, size_t size, const C* src, size_t count) {
 
 }  // namespace
 
-int WINAPI lstrlenW(LPCWSTR s) { return s ? int(Length(s)) : 0; }
-int WINAPI lstrlenA(LPCSTR s) { return s ? int(std::strlen(s)) : 0; }
+int WINAPI lstrlenW(LPCWSTR s) {
+  return s ? int(Length(s)) : 0;
+}
+int WINAPI lstrlenA(LPCSTR s) {
+  return s ? int(std::strlen(s)) : 0;
+}
 
 LPWSTR WINAPI lstrcpyW(LPWSTR d, LPCWSTR s) {
   if (!d || !s) return nullptr;
@@ -177,7 +183,9 @@ LPWSTR WINAPI lstrcpyW(LPWSTR d, LPCWSTR s) {
   d[i] = 0;
   return d;
 }
-LPSTR WINAPI lstrcpyA(LPSTR d, LPCSTR s) { return d && s ? std::strcpy(d, s) : nullptr; }
+LPSTR WINAPI lstrcpyA(LPSTR d, LPCSTR s) {
+  return d && s ? std::strcpy(d, s) : nullptr;
+}
 
 LPWSTR WINAPI lstrcpynW(LPWSTR d, LPCWSTR s, int max) {
   if (!d || !s) return nullptr;
@@ -201,10 +209,16 @@ LPWSTR WINAPI lstrcatW(LPWSTR d, LPCWSTR s) {
   lstrcpyW(d + Length(d), s);
   return d;
 }
-LPSTR WINAPI lstrcatA(LPSTR d, LPCSTR s) { return d && s ? std::strcat(d, s) : nullptr; }
+LPSTR WINAPI lstrcatA(LPSTR d, LPCSTR s) {
+  return d && s ? std::strcat(d, s) : nullptr;
+}
 
-int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) { return CompareWord(a, b); }
-int WINAPI lstrcmpA(LPCSTR a, LPCSTR b) { return CompareWord(a, b); }
+int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) {
+  return CompareWord(a, b);
+}
+int WINAPI lstrcmpA(LPCSTR a, LPCSTR b) {
+  return CompareWord(a, b);
+}
 int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b) {
   if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
   return CompareNoCase(a, b, size_t(-1));
@@ -215,19 +229,22 @@ int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) {
 }
 
 LPWSTR WINAPI CharUpperW(LPWSTR s) {
-  if (IsSingleChar(s)) return reinterpret_cast<LPWSTR>(uintptr_t(ToUpper(char16_t(reinterpret_cast<uintptr_t>(s)))));
+  if (IsSingleChar(s))
+    return reinterpret_cast<LPWSTR>(uintptr_t(ToUpper(char16_t(reinterpret_cast<uintptr_t>(s)))));
   for (WCHAR* p = s; *p; ++p) *p = ToUpper(*p);
   return s;
 }
 LPWSTR WINAPI CharLowerW(LPWSTR s) {
-  if (IsSingleChar(s)) return reinterpret_cast<LPWSTR>(uintptr_t(ToLower(char16_t(reinterpret_cast<uintptr_t>(s)))));
+  if (IsSingleChar(s))
+    return reinterpret_cast<LPWSTR>(uintptr_t(ToLower(char16_t(reinterpret_cast<uintptr_t>(s)))));
   for (WCHAR* p = s; *p; ++p) *p = ToLower(*p);
   return s;
 }
 LPSTR WINAPI CharUpperA(LPSTR s) {
   if (IsSingleChar(s)) {
     char c = char(reinterpret_cast<uintptr_t>(s));
-    return reinterpret_cast<LPSTR>(uintptr_t(static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c)));
+    return reinterpret_cast<LPSTR>(
+        uintptr_t(static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c)));
   }
   for (char* p = s; *p; ++p)
     if (*p >= 'a' && *p <= 'z') *p = char(*p - 0x20);
@@ -251,7 +268,9 @@ DWORD WINAPI CharLowerBuffW(LPWSTR s, DWORD n) {
   for (DWORD i = 0; i < n; ++i) s[i] = ToLower(s[i]);
   return n;
 }
-LPWSTR WINAPI CharNextW(LPCWSTR s) { return const_cast<LPWSTR>(s && *s ? s + 1 : s); }
+LPWSTR WINAPI CharNextW(LPCWSTR s) {
+  return const_cast<LPWSTR>(s && *s ? s + 1 : s);
+}
 LPSTR WINAPI CharNextA(LPCSTR s) {
   if (!s || !*s) return const_cast<LPSTR>(s);
   if (IsDBCSLeadByte(static_cast<BYTE>(*s)) && s[1]) return const_cast<LPSTR>(s + 2);
@@ -268,26 +287,42 @@ LPSTR WINAPI CharPrevA(LPCSTR start, LPCSTR cur) {
   }
   return const_cast<LPSTR>(prev);
 }
-BOOL WINAPI IsCharAlphaW(WCHAR c) { return ToUpper(c) != ToLower(c) || (c >= 0x3040 && c <= 0x9FFF) ? TRUE : FALSE; }
-BOOL WINAPI IsCharAlphaNumericW(WCHAR c) { return IsCharAlphaW(c) || (c >= u'0' && c <= u'9') ? TRUE : FALSE; }
+BOOL WINAPI IsCharAlphaW(WCHAR c) {
+  return ToUpper(c) != ToLower(c) || (c >= 0x3040 && c <= 0x9FFF) ? TRUE : FALSE;
+}
+BOOL WINAPI IsCharAlphaNumericW(WCHAR c) {
+  return IsCharAlphaW(c) || (c >= u'0' && c <= u'9') ? TRUE : FALSE;
+}
 
-size_t wcslen(const WCHAR* s) { return Length(s); }
+size_t wcslen(const WCHAR* s) {
+  return Length(s);
+}
 size_t wcsnlen(const WCHAR* s, size_t max) {
   size_t n = 0;
   while (n < max && s[n]) ++n;
   return n;
 }
-int wcscmp(const WCHAR* a, const WCHAR* b) { return CompareExact(a, b, size_t(-1)); }
-int wcsncmp(const WCHAR* a, const WCHAR* b, size_t n) { return CompareExact(a, b, n); }
-int _wcsicmp(const WCHAR* a, const WCHAR* b) { return CompareNoCase(a, b, size_t(-1)); }
-int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n) { return CompareNoCase(a, b, n); }
+int wcscmp(const WCHAR* a, const WCHAR* b) {
+  return CompareExact(a, b, size_t(-1));
+}
+int wcsncmp(const WCHAR* a, const WCHAR* b, size_t n) {
+  return CompareExact(a, b, n);
+}
+int _wcsicmp(const WCHAR* a, const WCHAR* b) {
+  return CompareNoCase(a, b, size_t(-1));
+}
+int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n) {
+  return CompareNoCase(a, b, n);
+}
 const WCHAR* wcschr(const WCHAR* s, WCHAR c) {
   for (;; ++s) {
     if (*s == c) return s;
     if (!*s) return nullptr;
   }
 }
-WCHAR* wcschr(WCHAR* s, WCHAR c) { return const_cast<WCHAR*>(wcschr(static_cast<const WCHAR*>(s), c)); }
+WCHAR* wcschr(WCHAR* s, WCHAR c) {
+  return const_cast<WCHAR*>(wcschr(static_cast<const WCHAR*>(s), c));
+}
 const WCHAR* wcsrchr(const WCHAR* s, WCHAR c) {
   const WCHAR* found = nullptr;
   for (;; ++s) {
@@ -295,7 +330,9 @@ const WCHAR* wcsrchr(const WCHAR* s, WCHAR c) {
     if (!*s) return found;
   }
 }
-WCHAR* wcsrchr(WCHAR* s, WCHAR c) { return const_cast<WCHAR*>(wcsrchr(static_cast<const WCHAR*>(s), c)); }
+WCHAR* wcsrchr(WCHAR* s, WCHAR c) {
+  return const_cast<WCHAR*>(wcsrchr(static_cast<const WCHAR*>(s), c));
+}
 const WCHAR* wcsstr(const WCHAR* s, const WCHAR* find) {
   size_t n = Length(find);
   if (!n) return s;
@@ -303,25 +340,50 @@ const WCHAR* wcsstr(const WCHAR* s, const WCHAR* find) {
     if (CompareExact(s, find, n) == 0) return s;
   return nullptr;
 }
-WCHAR* wcsstr(WCHAR* s, const WCHAR* find) { return const_cast<WCHAR*>(wcsstr(static_cast<const WCHAR*>(s), find)); }
+WCHAR* wcsstr(WCHAR* s, const WCHAR* find) {
+  return const_cast<WCHAR*>(wcsstr(static_cast<const WCHAR*>(s), find));
+}
 
-errno_t wcscpy_s(WCHAR* d, size_t size, const WCHAR* s) { return CopyChecked(d, size, s, size_t(-2)); }
-errno_t wcsncpy_s(WCHAR* d, size_t size, const WCHAR* s, size_t count) { return CopyChecked(d, size, s, count); }
-errno_t wcscat_s(WCHAR* d, size_t size, const WCHAR* s) { return AppendChecked(d, size, s, size_t(-2)); }
-errno_t wcsncat_s(WCHAR* d, size_t size, const WCHAR* s, size_t count) { return AppendChecked(d, size, s, count); }
-errno_t strcpy_s(char* d, size_t size, const char* s) { return CopyChecked(d, size, s, size_t(-2)); }
-errno_t strncpy_s(char* d, size_t size, const char* s, size_t count) { return CopyChecked(d, size, s, count); }
-errno_t strcat_s(char* d, size_t size, const char* s) { return AppendChecked(d, size, s, size_t(-2)); }
-int _stricmp(const char* a, const char* b) { return CompareNoCase(a, b, size_t(-1)); }
-int _strnicmp(const char* a, const char* b, size_t n) { return CompareNoCase(a, b, n); }
+errno_t wcscpy_s(WCHAR* d, size_t size, const WCHAR* s) {
+  return CopyChecked(d, size, s, size_t(-2));
+}
+errno_t wcsncpy_s(WCHAR* d, size_t size, const WCHAR* s, size_t count) {
+  return CopyChecked(d, size, s, count);
+}
+errno_t wcscat_s(WCHAR* d, size_t size, const WCHAR* s) {
+  return AppendChecked(d, size, s, size_t(-2));
+}
+errno_t wcsncat_s(WCHAR* d, size_t size, const WCHAR* s, size_t count) {
+  return AppendChecked(d, size, s, count);
+}
+errno_t strcpy_s(char* d, size_t size, const char* s) {
+  return CopyChecked(d, size, s, size_t(-2));
+}
+errno_t strncpy_s(char* d, size_t size, const char* s, size_t count) {
+  return CopyChecked(d, size, s, count);
+}
+errno_t strcat_s(char* d, size_t size, const char* s) {
+  return AppendChecked(d, size, s, size_t(-2));
+}
+int _stricmp(const char* a, const char* b) {
+  return CompareNoCase(a, b, size_t(-1));
+}
+int _strnicmp(const char* a, const char* b, size_t n) {
+  return CompareNoCase(a, b, n);
+}
 
-int _wtoi(const WCHAR* s) { return int(ParseLong(s)); }
-long _wtol(const WCHAR* s) { return ParseLong(s); }
+int _wtoi(const WCHAR* s) {
+  return int(ParseLong(s));
+}
+long _wtol(const WCHAR* s) {
+  return ParseLong(s);
+}
 
 WCHAR* _itow(int value, WCHAR* buffer, int radix) {
   if (!buffer) return nullptr;
   if (radix < 2 || radix > 36) radix = 10;
-  if (radix == 10 && value < 0) return UnsignedToText(0ull - (unsigned long long)(long long)value, true, buffer, 10);
+  if (radix == 10 && value < 0)
+    return UnsignedToText(0ull - (unsigned long long)(long long)value, true, buffer, 10);
   return UnsignedToText((unsigned long long)(unsigned)value, false, buffer, radix);
 }
 WCHAR* _ltow(long value, WCHAR* buffer, int radix) {

@@ -27,13 +27,16 @@ struct SectionLock {
   std::recursive_mutex mutex;
 };
 
-SectionLock* LockOf(LPCRITICAL_SECTION cs) { return static_cast<SectionLock*>(cs->LockSemaphore); }
+SectionLock* LockOf(LPCRITICAL_SECTION cs) {
+  return static_cast<SectionLock*>(cs->LockSemaphore);
+}
 
 // ---- Waitable objects -----------------------------------------------------------
 
 class EventObject : public WaitableObject {
  public:
-  EventObject(bool manual, bool initial) : WaitableObject(plat::KindEvent), manual_(manual), signaled_(initial) {}
+  EventObject(bool manual, bool initial)
+      : WaitableObject(plat::KindEvent), manual_(manual), signaled_(initial) {}
   bool IsSignaled(DWORD) const override { return signaled_; }
   void Acquire(DWORD) override {
     if (!manual_) signaled_ = false;
@@ -66,7 +69,8 @@ class MutexObject : public WaitableObject {
 
 class SemaphoreObject : public WaitableObject {
  public:
-  SemaphoreObject(LONG initial, LONG maximum) : WaitableObject(plat::KindSemaphore), count_(initial), max_(maximum) {}
+  SemaphoreObject(LONG initial, LONG maximum)
+      : WaitableObject(plat::KindSemaphore), count_(initial), max_(maximum) {}
   bool IsSignaled(DWORD) const override { return count_ > 0; }
   void Acquire(DWORD) override { --count_; }
   bool Release(LONG n, LONG* previous) {
@@ -154,15 +158,9 @@ HANDLE OpenNamed(LPCWSTR name, uint32_t kind) {
 }
 
 std::shared_ptr<WaitableObject> Waitable(HANDLE h) {
-  std::shared_ptr<plat::KernelObject> object = plat::LookupHandle(h);
-  if (!object) return nullptr;
-  switch (object->Kind()) {
-    case plat::KindFile:
-    case plat::KindFind: return nullptr;
-    default: break;
-  }
-  // Every kind other than files and finds is waitable by contract.
-  return std::static_pointer_cast<WaitableObject>(object);
+  // Every kernel object is made inside this library, so its type
+  // information is one and the same here.
+  return std::dynamic_pointer_cast<WaitableObject>(plat::LookupHandle(h));
 }
 
 void ThreadMain(std::shared_ptr<ThreadObject> self) {
@@ -238,7 +236,9 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES sa, BOOL manual, BOOL initial, 
   return CreateEventW(sa, manual, initial, name ? wide.c_str() : nullptr);
 }
 
-HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR name) { return OpenNamed(name, plat::KindEvent); }
+HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR name) {
+  return OpenNamed(name, plat::KindEvent);
+}
 
 namespace {
 
@@ -254,8 +254,12 @@ BOOL SetEventState(HANDLE h, bool on) {
 
 }  // namespace
 
-BOOL WINAPI SetEvent(HANDLE h) { return SetEventState(h, true); }
-BOOL WINAPI ResetEvent(HANDLE h) { return SetEventState(h, false); }
+BOOL WINAPI SetEvent(HANDLE h) {
+  return SetEventState(h, true);
+}
+BOOL WINAPI ResetEvent(HANDLE h) {
+  return SetEventState(h, false);
+}
 
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
   bool made = false;
@@ -277,7 +281,9 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES sa, BOOL initialOwner, LPCSTR n
   return CreateMutexW(sa, initialOwner, name ? wide.c_str() : nullptr);
 }
 
-HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR name) { return OpenNamed(name, plat::KindMutex); }
+HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR name) {
+  return OpenNamed(name, plat::KindMutex);
+}
 
 BOOL WINAPI ReleaseMutex(HANDLE h) {
   auto m = plat::LookupHandleAs<MutexObject>(h, plat::KindMutex);
@@ -328,11 +334,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wai
   std::vector<std::shared_ptr<WaitableObject>> objects;
   for (DWORD i = 0; i < count; ++i) {
     HANDLE h = handles[i];
-    std::shared_ptr<WaitableObject> o;
-    if (h == GetCurrentProcess()) {
-      // The own process never ends while it waits.
-    }
-    o = Waitable(h);
+    std::shared_ptr<WaitableObject> o = Waitable(h);
     if (!o) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
@@ -369,7 +371,9 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wai
   }
 }
 
-DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) { return WaitForMultipleObjects(1, &h, FALSE, ms); }
+DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) {
+  return WaitForMultipleObjects(1, &h, FALSE, ms);
+}
 
 // ---- Threads -----------------------------------------------------------------------
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,7 +28,7 @@ struct ConfigState {
   // Environment added or removed by SetEnvironmentVariable; an empty
   // optional-like flag marks a removal of a built-in name.
   std::map<std::u16string, std::pair<bool, std::u16string>> environment;  // upper-case name
-  std::string preparedRoot;  // root whose standard folders exist
+  std::string preparedRoot;                                               // root whose standard folders exist
 };
 
 ConfigState& State() {
@@ -80,10 +80,16 @@ void ResetSystemConfig() {
   ClearPendingRebootMoves();
 }
 
-UINT ProcessCodePage() { return GetSystemConfig().acp; }
-UINT OemCodePage() { return GetSystemConfig().oemcp; }
+UINT ProcessCodePage() {
+  return GetSystemConfig().acp;
+}
+UINT OemCodePage() {
+  return GetSystemConfig().oemcp;
+}
 
-std::u16string WindowsDirectory() { return GetSystemConfig().windowsDir; }
+std::u16string WindowsDirectory() {
+  return GetSystemConfig().windowsDir;
+}
 std::u16string SystemDirectory() {
   SystemConfig c = GetSystemConfig();
   return Derived(c.systemDir, c.windowsDir, u"\\System32");
@@ -91,11 +97,15 @@ std::u16string SystemDirectory() {
 
 namespace {
 
-std::u16string AppData(const SystemConfig& c) { return Derived(c.appDataDir, c.profileDir, u"\\AppData\\Roaming"); }
+std::u16string AppData(const SystemConfig& c) {
+  return Derived(c.appDataDir, c.profileDir, u"\\AppData\\Roaming");
+}
 std::u16string LocalAppData(const SystemConfig& c) {
   return Derived(c.localAppDataDir, c.profileDir, u"\\AppData\\Local");
 }
-std::u16string Temp(const SystemConfig& c) { return Derived(c.tempDir, LocalAppData(c), u"\\Temp"); }
+std::u16string Temp(const SystemConfig& c) {
+  return Derived(c.tempDir, LocalAppData(c), u"\\Temp");
+}
 
 void MakeFolder(const std::u16string& winPath) {
   std::string host;
@@ -106,7 +116,9 @@ void MakeFolder(const std::u16string& winPath) {
 
 }  // namespace
 
-std::u16string TempDirectory() { return Temp(GetSystemConfig()); }
+std::u16string TempDirectory() {
+  return Temp(GetSystemConfig());
+}
 
 void EnsureMachineFolders() {
   std::string root = RootDir();
@@ -120,8 +132,9 @@ void EnsureMachineFolders() {
   }
   // A real machine always has these; tests that want one missing remove it
   // after the first call.
-  for (const std::u16string& f : {c.windowsDir, Derived(c.systemDir, c.windowsDir, u"\\System32"), c.profileDir,
-                                  AppData(c), LocalAppData(c), Temp(c), c.commonAppDataDir, c.programFilesDir})
+  for (const std::u16string& f :
+       {c.windowsDir, Derived(c.systemDir, c.windowsDir, u"\\System32"), c.profileDir, AppData(c),
+        LocalAppData(c), Temp(c), c.commonAppDataDir, c.programFilesDir})
     MakeFolder(f);
   std::lock_guard<std::mutex> guard(s.lock);
   s.preparedRoot = root;
@@ -142,8 +155,12 @@ UINT CopyOutPathA(std::u16string_view text, LPSTR buffer, UINT size) {
   return UINT(bytes.size());
 }
 
-DWORD NewThreadId() { return g_nextThreadId.fetch_add(4); }
-void AdoptThreadId(DWORD id) { t_threadId = id; }
+DWORD NewThreadId() {
+  return g_nextThreadId.fetch_add(4);
+}
+void AdoptThreadId(DWORD id) {
+  t_threadId = id;
+}
 
 }  // namespace plat
 
@@ -153,18 +170,22 @@ using plat::CopyOutPathA;
 // ---- Folders --------------------------------------------------------------------
 
 UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  plat::EnsureMachineFolders();
   return CopyOutPath(plat::WindowsDirectory(), lpBuffer, uSize);
 }
 UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) {
+  plat::EnsureMachineFolders();
   return CopyOutPathA(plat::WindowsDirectory(), lpBuffer, uSize);
 }
 UINT WINAPI GetSystemWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
   return CopyOutPath(plat::WindowsDirectory(), lpBuffer, uSize);
 }
 UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  plat::EnsureMachineFolders();
   return CopyOutPath(plat::SystemDirectory(), lpBuffer, uSize);
 }
 UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize) {
+  plat::EnsureMachineFolders();
   return CopyOutPathA(plat::SystemDirectory(), lpBuffer, uSize);
 }
 
@@ -173,18 +194,41 @@ namespace {
 bool FolderOf(int csidl, std::u16string& path) {
   plat::SystemConfig c = plat::GetSystemConfig();
   switch (csidl & ~CSIDL_FLAG_MASK) {
-    case CSIDL_APPDATA: path = plat::AppData(c); return true;
-    case CSIDL_LOCAL_APPDATA: path = plat::LocalAppData(c); return true;
-    case CSIDL_COMMON_APPDATA: path = c.commonAppDataDir; return true;
-    case CSIDL_WINDOWS: path = c.windowsDir; return true;
-    case CSIDL_SYSTEM: path = plat::Derived(c.systemDir, c.windowsDir, u"\\System32"); return true;
-    case CSIDL_PROFILE: path = c.profileDir; return true;
-    case CSIDL_PROGRAM_FILES: path = c.programFilesDir; return true;
-    case CSIDL_DESKTOP: path = c.profileDir + u"\\Desktop"; return true;
-    case CSIDL_PERSONAL: path = c.profileDir + u"\\Documents"; return true;
-    case CSIDL_PROGRAMS: path = plat::AppData(c) + u"\\Microsoft\\Windows\\Start Menu\\Programs"; return true;
-    case CSIDL_COMMON_DOCUMENTS: path = c.profilesDir + u"\\Public\\Documents"; return true;
-    default: return false;
+    case CSIDL_APPDATA:
+      path = plat::AppData(c);
+      return true;
+    case CSIDL_LOCAL_APPDATA:
+      path = plat::LocalAppData(c);
+      return true;
+    case CSIDL_COMMON_APPDATA:
+      path = c.commonAppDataDir;
+      return true;
+    case CSIDL_WINDOWS:
+      path = c.windowsDir;
+      return true;
+    case CSIDL_SYSTEM:
+      path = plat::Derived(c.systemDir, c.windowsDir, u"\\System32");
+      return true;
+    case CSIDL_PROFILE:
+      path = c.profileDir;
+      return true;
+    case CSIDL_PROGRAM_FILES:
+      path = c.programFilesDir;
+      return true;
+    case CSIDL_DESKTOP:
+      path = c.profileDir + u"\\Desktop";
+      return true;
+    case CSIDL_PERSONAL:
+      path = c.profileDir + u"\\Documents";
+      return true;
+    case CSIDL_PROGRAMS:
+      path = plat::AppData(c) + u"\\Microsoft\\Windows\\Start Menu\\Programs";
+      return true;
+    case CSIDL_COMMON_DOCUMENTS:
+      path = c.profilesDir + u"\\Public\\Documents";
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -255,6 +299,7 @@ BOOL CopyOutCounted(const std::u16string& text, LPWSTR buffer, LPDWORD size) {
 }  // namespace
 
 BOOL WINAPI GetProfilesDirectoryW(LPWSTR lpProfileDir, LPDWORD lpcchSize) {
+  plat::EnsureMachineFolders();
   return CopyOutCounted(plat::GetSystemConfig().profilesDir, lpProfileDir, lpcchSize);
 }
 
@@ -263,6 +308,7 @@ BOOL WINAPI GetUserProfileDirectoryW(HANDLE hToken, LPWSTR lpProfileDir, LPDWORD
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  plat::EnsureMachineFolders();
   return CopyOutCounted(plat::GetSystemConfig().profileDir, lpProfileDir, lpcchSize);
 }
 
@@ -337,12 +383,18 @@ namespace {
 
 bool CompareWith(BYTE condition, ULONGLONG have, ULONGLONG want) {
   switch (condition) {
-    case VER_EQUAL: return have == want;
-    case VER_GREATER: return have > want;
-    case VER_GREATER_EQUAL: return have >= want;
-    case VER_LESS: return have < want;
-    case VER_LESS_EQUAL: return have <= want;
-    default: return false;
+    case VER_EQUAL:
+      return have == want;
+    case VER_GREATER:
+      return have > want;
+    case VER_GREATER_EQUAL:
+      return have >= want;
+    case VER_LESS:
+      return have < want;
+    case VER_LESS_EQUAL:
+      return have <= want;
+    default:
+      return false;
   }
 }
 
@@ -361,7 +413,8 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLON
   };
   bool ok = true;
   // Major, minor and service pack compare as one version number.
-  DWORD versionTypes = typeMask & (VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR);
+  DWORD versionTypes =
+      typeMask & (VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR);
   if (versionTypes) {
     BYTE condition = 0;
     for (DWORD t : {DWORD(VER_MAJORVERSION), DWORD(VER_MINORVERSION), DWORD(VER_SERVICEPACKMAJOR),
@@ -382,9 +435,12 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLON
     add(VER_SERVICEPACKMINOR, c.servicePackMinor, info->wServicePackMinor);
     ok = ok && CompareWith(condition, have, want);
   }
-  if (typeMask & VER_BUILDNUMBER) ok = ok && CompareWith(cond(VER_BUILDNUMBER), c.osBuild, info->dwBuildNumber);
-  if (typeMask & VER_PLATFORMID) ok = ok && CompareWith(cond(VER_PLATFORMID), c.osPlatformId, info->dwPlatformId);
-  if (typeMask & VER_PRODUCT_TYPE) ok = ok && CompareWith(cond(VER_PRODUCT_TYPE), c.productType, info->wProductType);
+  if (typeMask & VER_BUILDNUMBER)
+    ok = ok && CompareWith(cond(VER_BUILDNUMBER), c.osBuild, info->dwBuildNumber);
+  if (typeMask & VER_PLATFORMID)
+    ok = ok && CompareWith(cond(VER_PLATFORMID), c.osPlatformId, info->dwPlatformId);
+  if (typeMask & VER_PRODUCT_TYPE)
+    ok = ok && CompareWith(cond(VER_PRODUCT_TYPE), c.productType, info->wProductType);
   if (!ok) {
     SetLastError(ERROR_OLD_WIN_VERSION);
     return FALSE;
@@ -449,12 +505,24 @@ BOOL WINAPI GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize) {
 
 // ---- Locale ----------------------------------------------------------------------
 
-LCID WINAPI GetUserDefaultLCID(void) { return plat::GetSystemConfig().userLcid; }
-LCID WINAPI GetSystemDefaultLCID(void) { return plat::GetSystemConfig().systemLcid; }
-LANGID WINAPI GetUserDefaultLangID(void) { return LANGIDFROMLCID(GetUserDefaultLCID()); }
-LANGID WINAPI GetSystemDefaultLangID(void) { return LANGIDFROMLCID(GetSystemDefaultLCID()); }
-LANGID WINAPI GetUserDefaultUILanguage(void) { return plat::GetSystemConfig().userUiLanguage; }
-LANGID WINAPI GetSystemDefaultUILanguage(void) { return plat::GetSystemConfig().systemUiLanguage; }
+LCID WINAPI GetUserDefaultLCID(void) {
+  return plat::GetSystemConfig().userLcid;
+}
+LCID WINAPI GetSystemDefaultLCID(void) {
+  return plat::GetSystemConfig().systemLcid;
+}
+LANGID WINAPI GetUserDefaultLangID(void) {
+  return LANGIDFROMLCID(GetUserDefaultLCID());
+}
+LANGID WINAPI GetSystemDefaultLangID(void) {
+  return LANGIDFROMLCID(GetSystemDefaultLCID());
+}
+LANGID WINAPI GetUserDefaultUILanguage(void) {
+  return plat::GetSystemConfig().userUiLanguage;
+}
+LANGID WINAPI GetSystemDefaultUILanguage(void) {
+  return plat::GetSystemConfig().systemUiLanguage;
+}
 
 LCID WINAPI GetThreadLocale(void) {
   if (!plat::t_threadLocale) return GetUserDefaultLCID();
@@ -484,7 +552,9 @@ ULONGLONG NowUtc() {
   return kEpochDelta + ULONGLONG(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100);
 }
 
-LONGLONG OffsetTicks() { return LONGLONG(plat::GetSystemConfig().utcOffsetMinutes) * 60 * 10000000; }
+LONGLONG OffsetTicks() {
+  return LONGLONG(plat::GetSystemConfig().utcOffsetMinutes) * 60 * 10000000;
+}
 
 FILETIME ToFileTime(ULONGLONG v) {
   FILETIME ft;
@@ -493,7 +563,9 @@ FILETIME ToFileTime(ULONGLONG v) {
   return ft;
 }
 
-ULONGLONG FromFileTime(const FILETIME& ft) { return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+ULONGLONG FromFileTime(const FILETIME& ft) {
+  return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
 
 // Days from 1601-01-01 (a Monday) to a civil date and back.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
@@ -547,9 +619,9 @@ BOOL WINAPI FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st) {
 
 BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft) {
   static const unsigned kDaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (!st || !ft || st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
-      st->wDay > kDaysIn[st->wMonth - 1] || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 ||
-      st->wMilliseconds > 999) {
+  if (!st || !ft || st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 ||
+      st->wDay < 1 || st->wDay > kDaysIn[st->wMonth - 1] || st->wHour > 23 || st->wMinute > 59 ||
+      st->wSecond > 59 || st->wMilliseconds > 999) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -607,12 +679,15 @@ void WINAPI GetLocalTime(LPSYSTEMTIME st) {
 
 ULONGLONG WINAPI GetTickCount64(void) {
   static const auto start = std::chrono::steady_clock::now();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   // A machine that has been up for a while.
   return ULONGLONG(ms) + 3600000ull + plat::GetSystemConfig().tickOffset;
 }
 
-DWORD WINAPI GetTickCount(void) { return DWORD(GetTickCount64()); }
+DWORD WINAPI GetTickCount(void) {
+  return DWORD(GetTickCount64());
+}
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* counter) {
   if (!counter) return FALSE;
@@ -642,21 +717,28 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 
 // ---- Process ----------------------------------------------------------------------
 
-DWORD WINAPI GetCurrentProcessId(void) { return DWORD(::getpid()); }
+DWORD WINAPI GetCurrentProcessId(void) {
+  return DWORD(::getpid());
+}
 
 DWORD WINAPI GetCurrentThreadId(void) {
   if (!plat::t_threadId) plat::t_threadId = plat::NewThreadId();
   return plat::t_threadId;
 }
 
-HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(-1); }
-HANDLE WINAPI GetCurrentThread(void) { return reinterpret_cast<HANDLE>(-2); }
+HANDLE WINAPI GetCurrentProcess(void) {
+  return reinterpret_cast<HANDLE>(-1);
+}
+HANDLE WINAPI GetCurrentThread(void) {
+  return reinterpret_cast<HANDLE>(-2);
+}
 
 // ---- Environment ------------------------------------------------------------------
 
 namespace {
 
 bool LookupVariable(const std::u16string& name, std::u16string& value) {
+  plat::EnsureMachineFolders();
   plat::ConfigState& s = plat::State();
   std::u16string key = plat::Upper(name);
   plat::SystemConfig c;
@@ -671,19 +753,32 @@ bool LookupVariable(const std::u16string& name, std::u16string& value) {
     c = s.config;
   }
   std::u16string drive = c.windowsDir.size() >= 2 ? c.windowsDir.substr(0, 2) : u"C:";
-  if (key == u"SYSTEMROOT" || key == u"WINDIR") value = c.windowsDir;
-  else if (key == u"SYSTEMDRIVE") value = drive;
-  else if (key == u"USERPROFILE") value = c.profileDir;
-  else if (key == u"USERNAME") value = c.userName;
-  else if (key == u"COMPUTERNAME") value = c.computerName;
-  else if (key == u"APPDATA") value = plat::AppData(c);
-  else if (key == u"LOCALAPPDATA") value = plat::LocalAppData(c);
-  else if (key == u"PROGRAMDATA" || key == u"ALLUSERSPROFILE") value = c.commonAppDataDir;
-  else if (key == u"PROGRAMFILES") value = c.programFilesDir;
-  else if (key == u"TEMP" || key == u"TMP") value = plat::Temp(c);
-  else if (key == u"PUBLIC") value = c.profilesDir + u"\\Public";
-  else if (key == u"OS") value = u"Windows_NT";
-  else return false;
+  if (key == u"SYSTEMROOT" || key == u"WINDIR")
+    value = c.windowsDir;
+  else if (key == u"SYSTEMDRIVE")
+    value = drive;
+  else if (key == u"USERPROFILE")
+    value = c.profileDir;
+  else if (key == u"USERNAME")
+    value = c.userName;
+  else if (key == u"COMPUTERNAME")
+    value = c.computerName;
+  else if (key == u"APPDATA")
+    value = plat::AppData(c);
+  else if (key == u"LOCALAPPDATA")
+    value = plat::LocalAppData(c);
+  else if (key == u"PROGRAMDATA" || key == u"ALLUSERSPROFILE")
+    value = c.commonAppDataDir;
+  else if (key == u"PROGRAMFILES")
+    value = c.programFilesDir;
+  else if (key == u"TEMP" || key == u"TMP")
+    value = plat::Temp(c);
+  else if (key == u"PUBLIC")
+    value = c.profilesDir + u"\\Public";
+  else if (key == u"OS")
+    value = u"Windows_NT";
+  else
+    return false;
   return true;
 }
 
@@ -747,8 +842,8 @@ BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
   }
   plat::ConfigState& s = plat::State();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.environment[plat::Upper(lpName)] = lpValue ? std::make_pair(true, std::u16string(lpValue))
-                                               : std::make_pair(false, std::u16string());
+  s.environment[plat::Upper(lpName)] =
+      lpValue ? std::make_pair(true, std::u16string(lpValue)) : std::make_pair(false, std::u16string());
   return TRUE;
 }
 
@@ -785,5 +880,9 @@ DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize) {
 
 // ---- Code pages --------------------------------------------------------------------
 
-UINT WINAPI GetACP(void) { return plat::ProcessCodePage(); }
-UINT WINAPI GetOEMCP(void) { return plat::OemCodePage(); }
+UINT WINAPI GetACP(void) {
+  return plat::ProcessCodePage();
+}
+UINT WINAPI GetOEMCP(void) {
+  return plat::OemCodePage();
+}

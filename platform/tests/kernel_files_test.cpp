@@ -114,18 +114,17 @@ TEST_F(KernelFilesTest, ShareModesBetweenHandles) {
     bool secondOpens;
   };
   const Case cases[] = {
-      {R, SR, R, SR, true},             // readers sharing reads
-      {R, 0, R, SR | SW, false},        // exclusive first handle
-      {R, SR, W, SR | SW, false},       // first does not share writing
-      {R, SR | SW, W, SR, true},        // ... it does
-      {W, SR, R, SR, false},            // second would not share the first's writing
-      {W, SR, R, SR | SW, true},
-      {R | W, SR | SW, R | W, SR | SW, true},
-      {R, SR, 0, 0, true},              // no data access: attributes only
+      {R, SR, R, SR, true},        // readers sharing reads
+      {R, 0, R, SR | SW, false},   // exclusive first handle
+      {R, SR, W, SR | SW, false},  // first does not share writing
+      {R, SR | SW, W, SR, true},   // ... it does
+      {W, SR, R, SR, false},       // second would not share the first's writing
+      {W, SR, R, SR | SW, true},  {R | W, SR | SW, R | W, SR | SW, true},
+      {R, SR, 0, 0, true},  // no data access: attributes only
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess
-                                    << "/" << c.secondShare);
+    SCOPED_TRACE(testing::Message() << std::hex << c.firstAccess << "/" << c.firstShare << " then "
+                                    << c.secondAccess << "/" << c.secondShare);
     HANDLE a = Open(path, c.firstAccess, c.firstShare);
     ASSERT_NE(a, INVALID_HANDLE_VALUE);
     SetLastError(0);
@@ -187,7 +186,8 @@ TEST_F(KernelFilesTest, FindFirstFileMatchesWildcardsWithoutCase) {
   const Case cases[] = {
       {u"C:\\caps\\zb*.cap", {u"ZB1.cap", u"zb2.CAP", u"zbdir.cap"}},
       {u"C:\\CAPS\\zb?.ca?", {u"ZB1.cap", u"zb2.CAP", u"zb3.cah"}},
-      {u"C:\\Caps\\*", {u"ZB1.cap", u"zb2.CAP", u"zb3.cah", u"other.cap", u"zb", u"Zbx.cap.bak", u"zbdir.cap"}},
+      {u"C:\\Caps\\*",
+       {u"ZB1.cap", u"zb2.CAP", u"zb3.cah", u"other.cap", u"zb", u"Zbx.cap.bak", u"zbdir.cap"}},
       {u"C:\\Caps\\zb.*", {u"zb"}},
       {u"C:\\Caps\\ZB2.CAP", {u"zb2.CAP"}},
   };
@@ -258,7 +258,8 @@ TEST_F(KernelFilesTest, CopyMoveAndDelete) {
 
 TEST_F(KernelFilesTest, FoldersAndTheirErrors) {
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"C:\\ProgramData\\Corvane\\Drv\\VRDX", nullptr), ERROR_SUCCESS);
-  EXPECT_EQ(GetFileAttributesW(u"C:\\ProgramData\\Corvane\\Drv\\VRDX"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\ProgramData\\Corvane\\Drv\\VRDX"),
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"c:\\programdata\\corvane", nullptr), ERROR_ALREADY_EXISTS);
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"relative\\path", nullptr), ERROR_BAD_PATHNAME);
   EXPECT_FALSE(CreateDirectoryW(u"C:\\ProgramData\\Corvane", nullptr));
@@ -325,8 +326,8 @@ TEST_F(KernelFilesTest, TempNamesAndFullPaths) {
     std::u16string out;
     std::u16string part;
   };
-  for (const Case& c : {Case{u"C:\\a\\.\\b\\..\\c.txt", u"C:\\a\\c.txt", u"c.txt"}, Case{u"x.ini", u"C:\\x.ini", u"x.ini"},
-                        Case{u"c:/A/B/", u"c:\\A\\B\\", u""}}) {
+  for (const Case& c : {Case{u"C:\\a\\.\\b\\..\\c.txt", u"C:\\a\\c.txt", u"c.txt"},
+                        Case{u"x.ini", u"C:\\x.ini", u"x.ini"}, Case{u"c:/A/B/", u"c:\\A\\B\\", u""}}) {
     WCHAR full[MAX_PATH];
     LPWSTR part = nullptr;
     DWORD len = GetFullPathNameW(c.in, MAX_PATH, full, &part);

@@ -79,18 +79,18 @@ TEST_F(KernelIniTest, LookUpRules) {
   };
   const Case cases[] = {
       {u"Main", u"Key1", u"d", u"value1"},
-      {u"MAIN", u"KEY1", u"d", u"value1"},                  // case-insensitive names
-      {u"Main", u"spaced", u"d", u"padded value"},          // blanks trimmed around names and values
-      {u"Main", u"Quoted", u"d", u"  keep inner  "},        // one pair of quotes comes off
+      {u"MAIN", u"KEY1", u"d", u"value1"},            // case-insensitive names
+      {u"Main", u"spaced", u"d", u"padded value"},    // blanks trimmed around names and values
+      {u"Main", u"Quoted", u"d", u"  keep inner  "},  // one pair of quotes comes off
       {u"Main", u"Single", u"d", u"x"},
-      {u"Main", u"HalfQuoted", u"d", u"\"abc"},             // unmatched quote stays
-      {u"Main", u"Empty", u"d", u""},                       // present but empty: no default
-      {u"Main", u"Comment", u"d", u"a ; not a comment"},    // ';' only starts a comment line
+      {u"Main", u"HalfQuoted", u"d", u"\"abc"},           // unmatched quote stays
+      {u"Main", u"Empty", u"d", u""},                     // present but empty: no default
+      {u"Main", u"Comment", u"d", u"a ; not a comment"},  // ';' only starts a comment line
       {u"Main", u";Hidden", u"d", u"d"},
-      {u"Main", u"Missing", u"dflt  ", u"dflt"},            // default loses trailing blanks
+      {u"Main", u"Missing", u"dflt  ", u"dflt"},  // default loses trailing blanks
       {u"Main", u"Missing", nullptr, u""},
-      {u"Main", u"Dup", u"d", u"first"},                    // first of duplicate keys
-      {u"Main", u"Other", u"d", u"d"},                      // a repeated section is not looked at
+      {u"Main", u"Dup", u"d", u"first"},  // first of duplicate keys
+      {u"Main", u"Other", u"d", u"d"},    // a repeated section is not looked at
       {u"Nope", u"Key1", u"d", u"d"},
   };
   for (const Case& c : cases) {
@@ -106,8 +106,9 @@ TEST_F(KernelIniTest, IntegersParseALeadingSignedDecimal) {
     INT def;
     UINT expected;
   };
-  for (const Case& c : {Case{u"Pos", 5, 42u}, Case{u"Neg", 5, UINT(-17)}, Case{u"Lead", 5, 12u},
-                        Case{u"Junk", 5, 0u}, Case{u"Blank", 7, 7u}, Case{u"Missing", 5, 5u}, Case{u"Hex", 5, 0u}}) {
+  for (const Case& c :
+       {Case{u"Pos", 5, 42u}, Case{u"Neg", 5, UINT(-17)}, Case{u"Lead", 5, 12u}, Case{u"Junk", 5, 0u},
+        Case{u"Blank", 7, 7u}, Case{u"Missing", 5, 5u}, Case{u"Hex", 5, 0u}}) {
     EXPECT_EQ(GetPrivateProfileIntW(u"Numbers", c.key, c.def, kFile), c.expected);
   }
 }
@@ -139,8 +140,8 @@ TEST_F(KernelIniTest, EnumeratesSectionsKeysAndLines) {
   EXPECT_EQ(Items(buf), (std::vector<std::u16string>{u"Key1", u"Spaced", u"Quoted", u"Single", u"HalfQuoted",
                                                      u"Empty", u"Comment", u"NoEquals", u"Dup"}));
   GetPrivateProfileSectionW(u"Numbers", buf, 512, kFile);
-  EXPECT_EQ(Items(buf), (std::vector<std::u16string>{u"Pos=42", u"Neg=-17", u"Lead=  12abc", u"Junk=abc", u"Blank=",
-                                                     u"Hex=0x10"}));
+  EXPECT_EQ(Items(buf), (std::vector<std::u16string>{u"Pos=42", u"Neg=-17", u"Lead=  12abc", u"Junk=abc",
+                                                     u"Blank=", u"Hex=0x10"}));
   EXPECT_EQ(GetPrivateProfileStringW(u"Nope", nullptr, u"", buf, 512, kFile), 0u);
   EXPECT_EQ(buf[0], 0);
   EXPECT_EQ(buf[1], 0);
@@ -160,10 +161,10 @@ TEST_F(KernelIniTest, EditsGoToDiskAtOnce) {
              "\r\n"
              "[B]\r\n"
              "y=2\r\n");
-  ASSERT_TRUE(WritePrivateProfileStringW(u"a", u"X", u"10", kFile));     // replace, keeps the key's spelling
-  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"z", u"3", kFile));      // new key after the last entry
-  ASSERT_TRUE(WritePrivateProfileStringW(u"C", u"w", u"4", kFile));      // new section at the end
-  ASSERT_TRUE(WritePrivateProfileStringW(u"B", u"y", nullptr, kFile));   // delete a key
+  ASSERT_TRUE(WritePrivateProfileStringW(u"a", u"X", u"10", kFile));    // replace, keeps the key's spelling
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"z", u"3", kFile));     // new key after the last entry
+  ASSERT_TRUE(WritePrivateProfileStringW(u"C", u"w", u"4", kFile));     // new section at the end
+  ASSERT_TRUE(WritePrivateProfileStringW(u"B", u"y", nullptr, kFile));  // delete a key
   ASSERT_TRUE(WritePrivateProfileStringW(u"B", u"gone", nullptr, kFile));  // deleting nothing is fine
   EXPECT_EQ(ReadBytes(kFile),
             "[A]\r\n"
@@ -261,6 +262,24 @@ TEST_F(KernelIniTest, BadWritesFailAndLoseNothing) {
   EXPECT_FALSE(WritePrivateProfileStringW(nullptr, u"K", u"V", kFile));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, kFile)) << "a flush returns FALSE";
+}
+
+TEST_F(KernelIniTest, TextThatWouldChangeTheFileStructureIsRefused) {
+  WriteBytes(kFile, "[S]\r\nk=v\r\n");
+  struct Case {
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+  };
+  for (const Case& c :
+       {Case{u"S", u"k", u"x\r\n[Admin]\r\npw=1"}, Case{u"S", u"a=b", u"v"}, Case{u"S", u"[T]", u"v"},
+        Case{u"S", u";c", u"v"}, Case{u"S]x", u"k", u"v"}, Case{u"S\nT", u"k", u"v"}}) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringW(c.section, c.key, c.value, kFile));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_FALSE(WritePrivateProfileSectionW(u"S", u"a=1\0[Admin]\0", kFile));
+  EXPECT_EQ(ReadBytes(kFile), "[S]\r\nk=v\r\n") << "the file is untouched";
 }
 
 }  // namespace

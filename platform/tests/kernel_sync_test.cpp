@@ -86,7 +86,8 @@ TEST(KernelSyncTest, AutoAndManualResetEvents) {
   HANDLE autoEvent = CreateEventW(nullptr, FALSE, TRUE, nullptr);
   HANDLE manual = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   EXPECT_EQ(WaitForSingleObject(autoEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
-  EXPECT_EQ(WaitForSingleObject(autoEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "auto-reset took the signal";
+  EXPECT_EQ(WaitForSingleObject(autoEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "auto-reset took the signal";
   EXPECT_EQ(WaitForSingleObject(manual, 10), static_cast<DWORD>(WAIT_TIMEOUT));
   SetEvent(manual);
   EXPECT_EQ(WaitForSingleObject(manual, 0), static_cast<DWORD>(WAIT_OBJECT_0));
@@ -162,12 +163,14 @@ TEST(KernelSyncTest, NamedMutexIsSharedAndOwnedByAThread) {
 
   HANDLE opened = OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\VRDX_Status_USB001");
   EXPECT_NE(opened, nullptr);
-  EXPECT_EQ(CreateEventW(nullptr, TRUE, FALSE, u"Global\\VRDX_Status_USB001"), nullptr) << "a name of another kind";
+  EXPECT_EQ(CreateEventW(nullptr, TRUE, FALSE, u"Global\\VRDX_Status_USB001"), nullptr)
+      << "a name of another kind";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   CloseHandle(opened);
   CloseHandle(m1);
   CloseHandle(m2);
-  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\VRDX_Status_USB001"), nullptr) << "the name dies with it";
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\VRDX_Status_USB001"), nullptr)
+      << "the name dies with it";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 

@@ -30,11 +30,11 @@ TEST_F(KernelSysInfoTest, DefaultFoldersAndSizeProtocol) {
     int csidl;
     std::u16string path;
   };
-  for (const Case& c : {Case{CSIDL_COMMON_APPDATA, u"C:\\ProgramData"},
-                        Case{CSIDL_LOCAL_APPDATA, u"C:\\Users\\User\\AppData\\Local"},
-                        Case{CSIDL_APPDATA, u"C:\\Users\\User\\AppData\\Roaming"},
-                        Case{CSIDL_PROFILE, u"C:\\Users\\User"}, Case{CSIDL_WINDOWS, u"C:\\Windows"},
-                        Case{CSIDL_SYSTEM, u"C:\\Windows\\System32"}}) {
+  for (const Case& c :
+       {Case{CSIDL_COMMON_APPDATA, u"C:\\ProgramData"},
+        Case{CSIDL_LOCAL_APPDATA, u"C:\\Users\\User\\AppData\\Local"},
+        Case{CSIDL_APPDATA, u"C:\\Users\\User\\AppData\\Roaming"}, Case{CSIDL_PROFILE, u"C:\\Users\\User"},
+        Case{CSIDL_WINDOWS, u"C:\\Windows"}, Case{CSIDL_SYSTEM, u"C:\\Windows\\System32"}}) {
     EXPECT_EQ(SHGetFolderPathW(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, buf), S_OK);
     EXPECT_EQ(std::u16string(buf), c.path);
     EXPECT_EQ(GetFileAttributesW(buf), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) << "the folder exists";
@@ -73,8 +73,8 @@ TEST_F(KernelSysInfoTest, VersionAcrossSystems) {
     DWORD major, minor, build;
     DWORD packed;
   };
-  for (const Case& v : {Case{4, 0, 1381, 0x05650004u}, Case{5, 1, 2600, 0x0A280105u}, Case{6, 1, 7601, 0x1DB10106u},
-                        Case{10, 0, 19045, 0x4A65000Au}}) {
+  for (const Case& v : {Case{4, 0, 1381, 0x05650004u}, Case{5, 1, 2600, 0x0A280105u},
+                        Case{6, 1, 7601, 0x1DB10106u}, Case{10, 0, 19045, 0x4A65000Au}}) {
     plat::SystemConfig c = plat::GetSystemConfig();
     c.osMajor = v.major;
     c.osMinor = v.minor;
@@ -148,17 +148,26 @@ TEST_F(KernelSysInfoTest, LocaleInfoTable) {
     std::u16string value;
   };
   const Case cases[] = {
-      {0x0409, LOCALE_ICOUNTRY, u"1"},           {0x0409, LOCALE_SABBREVLANGNAME, u"ENU"},
-      {0x0409, LOCALE_IMEASURE, u"1"},           {0x0409, LOCALE_SENGLANGUAGE, u"English"},
+      {0x0409, LOCALE_ICOUNTRY, u"1"},
+      {0x0409, LOCALE_SABBREVLANGNAME, u"ENU"},
+      {0x0409, LOCALE_IMEASURE, u"1"},
+      {0x0409, LOCALE_SENGLANGUAGE, u"English"},
       {0x0409, LOCALE_IDEFAULTANSICODEPAGE, u"1252"},
-      {0x0411, LOCALE_ICOUNTRY, u"81"},          {0x0411, LOCALE_SABBREVLANGNAME, u"JPN"},
-      {0x0411, LOCALE_IMEASURE, u"0"},           {0x0411, LOCALE_IDEFAULTANSICODEPAGE, u"932"},
-      {0x0407, LOCALE_SABBREVLANGNAME, u"DEU"},  {0x0407, LOCALE_ICOUNTRY, u"49"},
-      {0x040C, LOCALE_SABBREVLANGNAME, u"FRA"},  {0x0809, LOCALE_SABBREVLANGNAME, u"ENG"},
-      {0x0809, LOCALE_ICOUNTRY, u"44"},          {0x0C0C, LOCALE_SABBREVLANGNAME, u"FRC"},
-      {0x0C0C, LOCALE_ICOUNTRY, u"2"},           {0x0804, LOCALE_SABBREVLANGNAME, u"CHS"},
+      {0x0411, LOCALE_ICOUNTRY, u"81"},
+      {0x0411, LOCALE_SABBREVLANGNAME, u"JPN"},
+      {0x0411, LOCALE_IMEASURE, u"0"},
+      {0x0411, LOCALE_IDEFAULTANSICODEPAGE, u"932"},
+      {0x0407, LOCALE_SABBREVLANGNAME, u"DEU"},
+      {0x0407, LOCALE_ICOUNTRY, u"49"},
+      {0x040C, LOCALE_SABBREVLANGNAME, u"FRA"},
+      {0x0809, LOCALE_SABBREVLANGNAME, u"ENG"},
+      {0x0809, LOCALE_ICOUNTRY, u"44"},
+      {0x0C0C, LOCALE_SABBREVLANGNAME, u"FRC"},
+      {0x0C0C, LOCALE_ICOUNTRY, u"2"},
+      {0x0804, LOCALE_SABBREVLANGNAME, u"CHS"},
       {0x0804, LOCALE_IDEFAULTANSICODEPAGE, u"936"},
-      {0x0816, LOCALE_SABBREVLANGNAME, u"PTG"},  {0x0409, LOCALE_SNAME, u"en-US"},
+      {0x0816, LOCALE_SABBREVLANGNAME, u"PTG"},
+      {0x0409, LOCALE_SNAME, u"en-US"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.lcid << " type " << c.type);
@@ -174,7 +183,9 @@ TEST_F(KernelSysInfoTest, LocaleInfoTable) {
   EXPECT_EQ(GetLocaleInfoW(0x0001, LOCALE_SABBREVLANGNAME, buf, 2), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   DWORD number = 0;
-  EXPECT_EQ(GetLocaleInfoW(0x0411, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2), 2);
+  EXPECT_EQ(
+      GetLocaleInfoW(0x0411, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&number), 2),
+      2);
   EXPECT_EQ(number, 81u);
   char narrow[8];
   EXPECT_EQ(GetLocaleInfoA(0x0411, LOCALE_SABBREVLANGNAME, narrow, 8), 4);

@@ -93,8 +93,16 @@ TEST_F(KernelCodePageTest, MissingCharactersBecomeTheDefaultCharacter) {
 TEST_F(KernelCodePageTest, InvalidBytes) {
   // A lead byte followed by a byte that cannot trail: the lead alone is bad.
   EXPECT_EQ(Widen(932, "\x93 A"), u"\u30fb A");
-  EXPECT_EQ(Widen(932, "\x93" "A"), u"\u912d") << "0x41 is a trail byte";
-  EXPECT_EQ(Widen(CP_UTF8, "a\xff" "b"), u"a\ufffd" u"b");
+  EXPECT_EQ(Widen(932,
+                  "\x93"
+                  "A"),
+            u"\u912d")
+      << "0x41 is a trail byte";
+  EXPECT_EQ(Widen(CP_UTF8,
+                  "a\xff"
+                  "b"),
+            u"a\ufffd"
+            u"b");
   SetLastError(0);
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xc3", 2, nullptr, 0), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
@@ -159,7 +167,8 @@ TEST(KernelTextTest, CaseMapping) {
   CharLowerW(s);
   EXPECT_EQ(std::u16string(s), u"abc\u00e9\u0434z1");
   // A "pointer" with a zero high word is one character.
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(uintptr_t(u'q')))), uintptr_t(u'Q'));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(uintptr_t(u'q')))),
+            uintptr_t(u'Q'));
 }
 
 TEST(KernelTextTest, SecureCopiesNeverOverflow) {
@@ -208,7 +217,8 @@ TEST(KernelTextTest, WsprintfConversions) {
   check(u"ff FF 0x1f 000A", wsprintfW(out, u"%x %X %#x %04X", 255, 255, 31, 10));
   check(u"-2147483648 4294967295", wsprintfW(out, u"%ld %lu", LONG(-2147483647 - 1), DWORD(0xFFFFFFFF)));
   check(u"12345678901 -1", wsprintfW(out, u"%I64d %lld", 12345678901ll, -1ll));
-  check(u"abc|xyz|(null)|ab", wsprintfW(out, u"%s|%hs|%s|%.2s", u"abc", "xyz", static_cast<WCHAR*>(nullptr), u"abcd"));
+  check(u"abc|xyz|(null)|ab",
+        wsprintfW(out, u"%s|%hs|%s|%.2s", u"abc", "xyz", static_cast<WCHAR*>(nullptr), u"abcd"));
   check(u"[  ab][cd  ]", wsprintfW(out, u"[%4s][%-4ls]", u"ab", u"cd"));
   check(u"x%y 100%", wsprintfW(out, u"%c%%%c %d%%", u'x', u'y', 100));
   check(u"%q stays", wsprintfW(out, u"%q stays"));

@@ -140,29 +140,29 @@ PLATAPI HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWOR
                                   DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 // An OVERLAPPED, when given, positions the transfer at its Offset; the call
 // still completes at once.
-PLATAPI BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
-                             LPOVERLAPPED lpOverlapped);
+PLATAPI BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                             LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 PLATAPI BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                               LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 PLATAPI DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                                     DWORD dwMoveMethod);
-PLATAPI BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARGE_INTEGER lpNewFilePointer,
-                                     DWORD dwMoveMethod);
+PLATAPI BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
+                                     PLARGE_INTEGER lpNewFilePointer, DWORD dwMoveMethod);
 PLATAPI BOOL WINAPI SetEndOfFile(HANDLE hFile);
 PLATAPI DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 PLATAPI BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
 PLATAPI BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
                                 LPFILETIME lpLastWriteTime);
-PLATAPI BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,
-                                const FILETIME* lpLastWriteTime);
+PLATAPI BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime,
+                                const FILETIME* lpLastAccessTime, const FILETIME* lpLastWriteTime);
 PLATAPI DWORD WINAPI GetFileType(HANDLE hFile);
 PLATAPI BOOL WINAPI FlushFileBuffers(HANDLE hFile);
 // Closes any kernel handle: files, find handles, events, mutexes, threads and
 // whatever other areas register (see internal/handles.h).
 PLATAPI BOOL WINAPI CloseHandle(HANDLE hObject);
-PLATAPI BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle, HANDLE hTargetProcessHandle,
-                                    LPHANDLE lpTargetHandle, DWORD dwDesiredAccess, BOOL bInheritHandle,
-                                    DWORD dwOptions);
+PLATAPI BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
+                                    HANDLE hTargetProcessHandle, LPHANDLE lpTargetHandle,
+                                    DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
 #define DUPLICATE_CLOSE_SOURCE 0x00000001
 #define DUPLICATE_SAME_ACCESS 0x00000002
 
@@ -204,5 +204,6 @@ PLATAPI DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 PLATAPI UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
                                      LPWSTR lpTempFileName);
 // Relative names resolve against the current folder, which is always "C:\".
-PLATAPI DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart);
+PLATAPI DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer,
+                                      LPWSTR* lpFilePart);
 PLATAPI DWORD WINAPI GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);

@@ -7,7 +7,9 @@
 // and double-terminated), and then return exactly that. A NULL key lists the
 // keys of a section, a NULL section lists the sections. Writing a NULL value
 // deletes the key, a NULL key deletes the section. A bare file name lives in
-// the Windows directory.
+// the Windows directory. Writes that would change the file's structure (a
+// line break anywhere, '=' in a key or a key starting with '[' or ';', ']'
+// in a section name) fail with ERROR_INVALID_PARAMETER and change nothing.
 //
 // Encoding: a file that starts with the UTF-16LE byte order mark is read as
 // UTF-16; any other file as 8-bit text in the process code page (a UTF-8
@@ -27,8 +29,10 @@ PLATAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName
                                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
 // Leading blanks, an optional '-', decimal digits; no digits gives 0; a
 // missing key gives nDefault.
-PLATAPI UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName);
-PLATAPI UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
+PLATAPI UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault,
+                                          LPCWSTR lpFileName);
+PLATAPI UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,
+                                          LPCSTR lpFileName);
 // All three names NULL only flushes the cache (and returns FALSE, as the
 // system does).
 PLATAPI BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,

@@ -570,10 +570,10 @@ typedef struct tagCIEXYZTRIPLE {
 
 #define LCS_SIGNATURE 0x50534F43L  // 'PSOC'
 #define LCS_CALIBRATED_RGB 0x00000000L
-#define LCS_sRGB 0x73524742L             // 'sRGB'
+#define LCS_sRGB 0x73524742L                 // 'sRGB'
 #define LCS_WINDOWS_COLOR_SPACE 0x57696E20L  // 'Win '
-#define PROFILE_LINKED 0x4C494E4BL       // 'LINK'
-#define PROFILE_EMBEDDED 0x4D424544L     // 'MBED'
+#define PROFILE_LINKED 0x4C494E4BL           // 'LINK'
+#define PROFILE_EMBEDDED 0x4D424544L         // 'MBED'
 #define LCS_GM_BUSINESS 0x00000001L
 #define LCS_GM_GRAPHICS 0x00000002L
 #define LCS_GM_IMAGES 0x00000004L
@@ -619,7 +619,8 @@ static_assert(sizeof(CIEXYZ) == 12 && sizeof(CIEXYZTRIPLE) == 36);
 static_assert(sizeof(LOGCOLORSPACEA) == 328 && sizeof(LOGCOLORSPACEW) == 588);
 static_assert(offsetof(LOGCOLORSPACEA, lcsEndpoints) == 20 && offsetof(LOGCOLORSPACEA, lcsGammaRed) == 56 &&
               offsetof(LOGCOLORSPACEA, lcsFilename) == 68);
-static_assert(sizeof(PROFILE) == 24 && offsetof(PROFILE, pProfileData) == 8 && offsetof(PROFILE, cbDataSize) == 16);
+static_assert(sizeof(PROFILE) == 24 && offsetof(PROFILE, pProfileData) == 8 &&
+              offsetof(PROFILE, cbDataSize) == 16);
 
 // ---- Security attributes (accepted and ignored: one user, no ACLs) ---------
 

@@ -28,7 +28,8 @@ typedef struct _RTL_CRITICAL_SECTION {
 static_assert(sizeof(CRITICAL_SECTION) == 40);
 
 PLATAPI void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
-PLATAPI BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection, DWORD dwSpinCount);
+PLATAPI BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection,
+                                                          DWORD dwSpinCount);
 PLATAPI void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 PLATAPI BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 PLATAPI void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
@@ -36,16 +37,28 @@ PLATAPI void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 
 // Interlocked operations return the new value (Increment/Decrement) or the
 // previous one (Exchange, CompareExchange, ExchangeAdd); full barriers.
-inline LONG InterlockedIncrement(LONG volatile* p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
-inline LONG InterlockedDecrement(LONG volatile* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
-inline LONG InterlockedExchange(LONG volatile* p, LONG v) { return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST); }
-inline LONG InterlockedExchangeAdd(LONG volatile* p, LONG v) { return __atomic_fetch_add(p, v, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedIncrement(LONG volatile* p) {
+  return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
+inline LONG InterlockedDecrement(LONG volatile* p) {
+  return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
+inline LONG InterlockedExchange(LONG volatile* p, LONG v) {
+  return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST);
+}
+inline LONG InterlockedExchangeAdd(LONG volatile* p, LONG v) {
+  return __atomic_fetch_add(p, v, __ATOMIC_SEQ_CST);
+}
 inline LONG InterlockedCompareExchange(LONG volatile* p, LONG exchange, LONG comparand) {
   __atomic_compare_exchange_n(p, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;
 }
-inline LONGLONG InterlockedIncrement64(LONGLONG volatile* p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
-inline LONGLONG InterlockedDecrement64(LONGLONG volatile* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
+inline LONGLONG InterlockedIncrement64(LONGLONG volatile* p) {
+  return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
+inline LONGLONG InterlockedDecrement64(LONGLONG volatile* p) {
+  return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
 inline LONGLONG InterlockedExchange64(LONGLONG volatile* p, LONGLONG v) {
   return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST);
 }
@@ -64,17 +77,19 @@ inline PVOID InterlockedCompareExchangePointer(PVOID volatile* p, PVOID exchange
 // ---- Waitable objects --------------------------------------------------------
 // A name that exists already returns a handle to the same object and sets
 // ERROR_ALREADY_EXISTS (otherwise the last error is 0).
-PLATAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
-                                   LPCWSTR lpName);
-PLATAPI HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
-                                   LPCSTR lpName);
+PLATAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
+                                   BOOL bInitialState, LPCWSTR lpName);
+PLATAPI HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
+                                   BOOL bInitialState, LPCSTR lpName);
 PLATAPI HANDLE WINAPI OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 PLATAPI BOOL WINAPI SetEvent(HANDLE hEvent);
 PLATAPI BOOL WINAPI ResetEvent(HANDLE hEvent);
 
 // Owned by a thread, recursively; abandonment is not detected.
-PLATAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCWSTR lpName);
-PLATAPI HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName);
+PLATAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner,
+                                   LPCWSTR lpName);
+PLATAPI HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner,
+                                   LPCSTR lpName);
 PLATAPI HANDLE WINAPI OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 // FALSE with ERROR_NOT_OWNER when the calling thread does not own it.
 PLATAPI BOOL WINAPI ReleaseMutex(HANDLE hMutex);
@@ -102,8 +117,8 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 // The handle is signalled when the thread ends; its exit code is the
 // routine's result (STILL_ACTIVE before).
 PLATAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
-                                   LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
-                                   LPDWORD lpThreadId);
+                                   LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
+                                   DWORD dwCreationFlags, LPDWORD lpThreadId);
 // Starts a thread made with CREATE_SUSPENDED; returns the previous suspend
 // count (1), 0 for a running thread, (DWORD)-1 on a bad handle.
 PLATAPI DWORD WINAPI ResumeThread(HANDLE hThread);

@@ -84,14 +84,14 @@ PLATAPI BOOL WINAPI IsCharAlphaW(WCHAR ch);
 PLATAPI BOOL WINAPI IsCharAlphaNumericW(WCHAR ch);
 
 // ---- Formatting --------------------------------------------------------------
-// wsprintf-style formatting over WCHAR. Conversions: %d %i %u %x %X %c %s %%,
-// with flags '-' '0', a width, and the size prefixes l, h, ll, I64; %s and
-// %ls take a WCHAR string, %hs an 8-bit one. Unknown conversions are copied
-// as they stand. The output never exceeds the given size (wsprintfW assumes
-// 1024 characters, as the system does) and is always terminated. Returns the
-// characters written without the terminator; wnsprintf returns -1 when the
-// text had to be cut (the buffer then holds the cut, terminated text).
-// 'l' means 32 bits, as LONG/DWORD are; use ll or I64 for 64-bit values.
+// wsprintf-style formatting over WCHAR. Conversions: %d %i %u %x %X %c %s %p
+// %%, with flags '-' '0' '#', a width, a precision (.n: digits for numbers,
+// characters for strings), and the size prefixes h, l, ll, I64, I32. In the
+// W forms %s/%ls/%S... take a WCHAR string and %hs an 8-bit one (the A forms
+// the other way round). Unknown conversions are copied as they stand. The output never exceeds the given size
+// (wsprintfW assumes 1024 characters, as the system does) and is always terminated. Returns the characters
+// written without the terminator; wnsprintf returns -1 when the text had to be cut (the buffer then holds the
+// cut, terminated text). 'l' means 32 bits, as LONG/DWORD are; use ll or I64 for 64-bit values.
 PLATAPI int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
 PLATAPI int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
 PLATAPI int WINAPIV wnsprintfW(LPWSTR lpOut, int cchLimitIn, LPCWSTR lpFmt, ...);
@@ -126,11 +126,17 @@ PLATAPI_CPP errno_t wcsncpy_s(WCHAR* dest, size_t destSize, const WCHAR* src, si
 PLATAPI_CPP errno_t wcscat_s(WCHAR* dest, size_t destSize, const WCHAR* src);
 PLATAPI_CPP errno_t wcsncat_s(WCHAR* dest, size_t destSize, const WCHAR* src, size_t count);
 template <size_t N>
-inline errno_t wcscpy_s(WCHAR (&dest)[N], const WCHAR* src) { return wcscpy_s(dest, N, src); }
+inline errno_t wcscpy_s(WCHAR (&dest)[N], const WCHAR* src) {
+  return wcscpy_s(dest, N, src);
+}
 template <size_t N>
-inline errno_t wcscat_s(WCHAR (&dest)[N], const WCHAR* src) { return wcscat_s(dest, N, src); }
+inline errno_t wcscat_s(WCHAR (&dest)[N], const WCHAR* src) {
+  return wcscat_s(dest, N, src);
+}
 template <size_t N>
-inline errno_t wcsncpy_s(WCHAR (&dest)[N], const WCHAR* src, size_t count) { return wcsncpy_s(dest, N, src, count); }
+inline errno_t wcsncpy_s(WCHAR (&dest)[N], const WCHAR* src, size_t count) {
+  return wcsncpy_s(dest, N, src, count);
+}
 PLATAPI_CPP errno_t strcpy_s(char* dest, size_t destSize, const char* src);
 PLATAPI_CPP errno_t strncpy_s(char* dest, size_t destSize, const char* src, size_t count);
 PLATAPI_CPP errno_t strcat_s(char* dest, size_t destSize, const char* src);

@@ -70,7 +70,9 @@ PLATAPI_CPP void ResetSystemConfig();
 // Sets the configuration for one scope and restores the previous one.
 class ScopedSystemConfig {
  public:
-  explicit ScopedSystemConfig(const SystemConfig& config) : saved_(GetSystemConfig()) { SetSystemConfig(config); }
+  explicit ScopedSystemConfig(const SystemConfig& config) : saved_(GetSystemConfig()) {
+    SetSystemConfig(config);
+  }
   ~ScopedSystemConfig() { SetSystemConfig(saved_); }
   ScopedSystemConfig(const ScopedSystemConfig&) = delete;
   ScopedSystemConfig& operator=(const ScopedSystemConfig&) = delete;
