@@ -37,10 +37,16 @@ inline std::vector<float> ToLcmsInput(uint32_t space, const std::vector<float>& 
 }
 
 // lcms's Lab for the samples through the profile under the intent; empty on failure.
+// The Lab profile of the same version as the profile, so that lcms does not
+// rescale perceptual black between version-2 and version-4 media.
+inline cmsHPROFILE LabFor(const std::vector<uint8_t>& profile) {
+  return profile.size() > 8 && profile[8] < 4 ? cmsCreateLab2Profile(nullptr) : cmsCreateLab4Profile(nullptr);
+}
+
 inline std::vector<double> LcmsLab(const std::vector<uint8_t>& profile, uint32_t space, int intent,
                                    const std::vector<float>& samples) {
   LcmsProfile in(profile.data(), profile.size());
-  LcmsProfile lab(cmsCreateLab4Profile(nullptr));
+  LcmsProfile lab(LabFor(profile));
   if (!in.h || !lab.h) return {};
   LcmsTransform t(cmsCreateTransform(in.h, FloatFormat(space), lab.h, TYPE_Lab_DBL, cmsUInt32Number(intent),
                                      cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
@@ -55,7 +61,7 @@ inline std::vector<double> LcmsLab(const std::vector<uint8_t>& profile, uint32_t
 inline std::vector<float> LcmsDevice(const std::vector<uint8_t>& profile, uint32_t space, int intent,
                                      const std::vector<double>& lab) {
   LcmsProfile out(profile.data(), profile.size());
-  LcmsProfile labp(cmsCreateLab4Profile(nullptr));
+  LcmsProfile labp(LabFor(profile));
   if (!out.h || !labp.h) return {};
   LcmsTransform t(cmsCreateTransform(labp.h, TYPE_Lab_DBL, out.h, FloatFormat(space), cmsUInt32Number(intent),
                                      cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
