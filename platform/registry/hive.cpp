@@ -174,6 +174,7 @@ bool Parse(const std::string& text, Key& root) {
 
 struct Loaded {
   Key root;
+  uint64_t generation = 0;  // the lock file's change counter when read
   std::u16string user;  // the user's name as first written, for user hives
   bool valid = false;
   dev_t dev = 0;
@@ -181,6 +182,17 @@ struct Loaded {
   off_t size = -1;
   timespec mtime{};
 };
+
+// Every write raises a counter kept in the hive's lock file; a process whose
+// copy carries another counter reads the file again. (File times are too
+// coarse, and inode numbers are reused, to tell two quick writes apart.)
+uint64_t ReadGeneration(int fd) {
+  uint64_t g = 0;
+  if (::pread(fd, &g, sizeof g, 0) != ssize_t(sizeof g)) g = 0;
+  return g;
+}
+
+bool WriteGeneration(int fd, uint64_t g) { return ::pwrite(fd, &g, sizeof g, 0) == ssize_t(sizeof g); }
 
 std::mutex& Lock() {
   static std::mutex* m = new std::mutex();
@@ -283,16 +295,25 @@ LONG WithHive(const HiveId& id, bool write, const std::function<LONG(Key& root, 
     it = it->first.compare(0, root.size() + 1, root + "/") != 0 ? cache.erase(it) : std::next(it);
   Loaded& l = cache[file];
   if (!id.machine && l.user.empty()) l.user = id.user;
+  uint64_t generation = ReadGeneration(fd);
+  if (l.generation != generation) l.valid = false;
   LONG result;
   if (!Refresh(file, l)) {
     l.valid = false;
     result = ERROR_BADDB;
   } else {
+    l.generation = generation;
     bool changed = false;
     result = fn(l.root, changed);
-    if (changed && !Save(file, l)) {
-      l.valid = false;  // re-read the file next time: the change did not land
-      if (result == ERROR_SUCCESS) result = ERROR_CANTWRITE;
+    if (changed) {
+      if (!Save(file, l)) {
+        l.valid = false;  // re-read the file next time: the change did not land
+        if (result == ERROR_SUCCESS) result = ERROR_CANTWRITE;
+      } else if (!WriteGeneration(fd, generation + 1)) {
+        l.valid = false;
+      } else {
+        l.generation = generation + 1;
+      }
     }
   }
   ::flock(fd, LOCK_UN);

@@ -1,4 +1,5 @@
 // Printer handles, printer and driver information.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -324,6 +325,105 @@ PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
   if (!CheckSize(DWORD(Info2Bytes(r)), cbBuf, pPrinter, pcbNeeded)) return FALSE;
   Packer p(pPrinter, sizeof(PRINTER_INFO_2W));
   FillInfo2(r, reinterpret_cast<PRINTER_INFO_2W*>(pPrinter), p);
+  return TRUE;
+}
+
+namespace {
+
+// DEVMODEW -> DEVMODEA: the two names shrink to 32 bytes each, every other
+// field keeps its order; the private part follows unchanged.
+std::vector<BYTE> DevmodeToAnsi(const BYTE* w, size_t size) {
+  WORD dmSize = WORD(w[68] | (w[69] << 8)), extra = WORD(w[70] | (w[71] << 8));
+  if (dmSize < 102 || size < size_t(dmSize) + extra) return {};
+  std::vector<BYTE> a(size_t(dmSize) - 64 + extra, 0);
+  auto name = [&](size_t from, size_t to) {
+    std::u16string n(reinterpret_cast<const char16_t*>(w + from), 32);
+    n.resize(std::min(n.find(u'\0'), size_t(32)));
+    std::string s = plat_host::ToAnsi(n).substr(0, 31);
+    std::memcpy(a.data() + to, s.data(), s.size());
+  };
+  name(0, 0);
+  std::memcpy(a.data() + 32, w + 64, 38);  // dmSpecVersion .. dmCollate
+  WORD aSize = WORD(dmSize - 64);
+  a[36] = BYTE(aSize & 0xFF);
+  a[37] = BYTE(aSize >> 8);
+  if (dmSize >= 166) {
+    name(102, 70);
+    std::memcpy(a.data() + 102, w + 166, size_t(dmSize) - 166 + extra);
+  } else {
+    std::memcpy(a.data() + 70, w + 102, size_t(dmSize) - 102 + extra);
+  }
+  return a;
+}
+
+}  // namespace
+
+PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+  if (!pcbNeeded) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD needed = 0;
+  if (GetPrinterW(hPrinter, Level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return FALSE;
+  std::vector<BYTE> wide(needed);
+  if (!GetPrinterW(hPrinter, Level, wide.data(), needed, &needed)) return FALSE;
+  auto narrow = [](const WCHAR* s) { return plat_host::ToAnsi(plat_host::Str(s)); };
+  // Strings and the DEVMODE are sized first, then packed behind the structure.
+  std::vector<std::string> texts;
+  std::vector<BYTE> devmode;
+  size_t fixed = Level == 1 ? sizeof(PRINTER_INFO_1A) : sizeof(PRINTER_INFO_2A);
+  if (Level == 1) {
+    const auto* w = reinterpret_cast<const PRINTER_INFO_1W*>(wide.data());
+    for (const WCHAR* s : {w->pDescription, w->pName, w->pComment}) texts.push_back(narrow(s));
+  } else {
+    const auto* w = reinterpret_cast<const PRINTER_INFO_2W*>(wide.data());
+    for (const WCHAR* s : {w->pPrinterName, w->pShareName, w->pPortName, w->pDriverName, w->pComment, w->pLocation,
+                           w->pSepFile, w->pPrintProcessor, w->pDatatype, w->pParameters})
+      texts.push_back(narrow(s));
+    if (w->pDevMode) {
+      const BYTE* dm = reinterpret_cast<const BYTE*>(w->pDevMode);
+      devmode = DevmodeToAnsi(dm, size_t(wide.data() + wide.size() - dm));
+    }
+  }
+  size_t total = fixed + (devmode.empty() ? 0 : devmode.size() + 7);
+  for (const std::string& t : texts) total += t.size() + 1;
+  if (!CheckSize(DWORD(total), cbBuf, pPrinter, pcbNeeded)) return FALSE;
+  size_t pos = fixed;
+  auto put = [&](const std::string& t) {
+    char* out = reinterpret_cast<char*>(pPrinter + pos);
+    std::memcpy(out, t.c_str(), t.size() + 1);
+    pos += t.size() + 1;
+    return out;
+  };
+  if (Level == 1) {
+    const auto* w = reinterpret_cast<const PRINTER_INFO_1W*>(wide.data());
+    auto* a = reinterpret_cast<PRINTER_INFO_1A*>(pPrinter);
+    a->Flags = w->Flags;
+    a->pDescription = put(texts[0]);
+    a->pName = put(texts[1]);
+    a->pComment = put(texts[2]);
+    return TRUE;
+  }
+  const auto* w = reinterpret_cast<const PRINTER_INFO_2W*>(wide.data());
+  auto* a = reinterpret_cast<PRINTER_INFO_2A*>(pPrinter);
+  std::memset(a, 0, sizeof *a);
+  if (!devmode.empty()) {
+    pos = (pos + 7) & ~size_t(7);
+    std::memcpy(pPrinter + pos, devmode.data(), devmode.size());
+    a->pDevMode = reinterpret_cast<struct _devicemodeA*>(pPrinter + pos);
+    pos += devmode.size();
+  }
+  LPSTR* fields[] = {&a->pPrinterName, &a->pShareName, &a->pPortName, &a->pDriverName, &a->pComment,
+                     &a->pLocation, &a->pSepFile, &a->pPrintProcessor, &a->pDatatype, &a->pParameters};
+  for (size_t i = 0; i < texts.size(); ++i) *fields[i] = put(texts[i]);
+  a->Attributes = w->Attributes;
+  a->Priority = w->Priority;
+  a->DefaultPriority = w->DefaultPriority;
+  a->StartTime = w->StartTime;
+  a->UntilTime = w->UntilTime;
+  a->Status = w->Status;
+  a->cJobs = w->cJobs;
+  a->AveragePPM = w->AveragePPM;
   return TRUE;
 }
 

@@ -143,8 +143,15 @@ TEST_F(SpoolerTest, PrinterInfoAndItsDevmode) {
   std::vector<BYTE> dm(220 + 16);
   for (size_t i = 0; i < dm.size(); ++i) dm[i] = BYTE(i * 7);
   auto* pdm = reinterpret_cast<DEVMODEW*>(dm.data());
+  std::memset(pdm->dmDeviceName, 0, sizeof pdm->dmDeviceName);
+  std::memcpy(pdm->dmDeviceName, u"Kalto-C Color 1", 30);
+  std::memset(pdm->dmFormName, 0, sizeof pdm->dmFormName);
+  std::memcpy(pdm->dmFormName, u"A4", 4);
   pdm->dmSize = 220;
   pdm->dmDriverExtra = 16;
+  pdm->dmFields = 0x12345678;
+  pdm->dmCollate = 1;
+  pdm->dmICMIntent = 3;
   info->pDevMode = pdm;
   info->Attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
   ASSERT_TRUE(SetPrinterW(h, 2, buf.data(), 0));
@@ -156,6 +163,23 @@ TEST_F(SpoolerTest, PrinterInfoAndItsDevmode) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(info2->pDevMode) % 8, 0u);
   EXPECT_EQ(Bytes(info2->pDevMode, dm.size()), dm);
   EXPECT_TRUE(info2->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI);
+
+  // The ANSI form: names shrink, the rest keeps its order (DEVMODEA is 156
+  // bytes), the private part follows.
+  std::vector<BYTE> narrow = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterA(h, 2, b, cb, need); });
+  auto* infoA = reinterpret_cast<PRINTER_INFO_2A*>(narrow.data());
+  EXPECT_STREQ(infoA->pPrinterName, "Kalto-C Color 1");
+  EXPECT_STREQ(infoA->pPortName, "USB001");
+  ASSERT_NE(infoA->pDevMode, nullptr);
+  const DEVMODEA* dmA = reinterpret_cast<const DEVMODEA*>(infoA->pDevMode);
+  EXPECT_STREQ(reinterpret_cast<const char*>(dmA->dmDeviceName), "Kalto-C Color 1");
+  EXPECT_STREQ(reinterpret_cast<const char*>(dmA->dmFormName), "A4");
+  EXPECT_EQ(dmA->dmSize, 156);
+  EXPECT_EQ(dmA->dmDriverExtra, 16);
+  EXPECT_EQ(dmA->dmFields, 0x12345678u);
+  EXPECT_EQ(dmA->dmCollate, 1);
+  EXPECT_EQ(dmA->dmICMIntent, 3u);
+  EXPECT_EQ(Bytes(reinterpret_cast<const BYTE*>(dmA) + 156, 16), Bytes(dm.data() + 220, 16));
 
   std::vector<BYTE> one = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 1, b, cb, need); });
   EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_1W*>(one.data())->pDescription),

@@ -92,6 +92,14 @@ typedef struct _PRINTER_INFO_2A {
 } PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
 static_assert(sizeof(PRINTER_INFO_2A) == 136);
 
+typedef struct _PRINTER_INFO_1A {
+  DWORD Flags;
+  LPSTR pDescription;
+  LPSTR pName;
+  LPSTR pComment;
+} PRINTER_INFO_1A, *PPRINTER_INFO_1A, *LPPRINTER_INFO_1A;
+static_assert(sizeof(PRINTER_INFO_1A) == 32);
+
 typedef struct _PRINTER_INFO_7W {
   LPWSTR pszObjectGUID;
   DWORD dwAction;
@@ -208,6 +216,9 @@ PLATAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 // Levels 1 and 2. pDevMode (level 2) is the printer's stored default DEVMODE
 // or NULL when it has none.
 PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+// The same in the process code page; level 2 carries the DEVMODEA form of
+// the stored DEVMODE (names converted, the private part copied as is).
+PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 // Level 2 (needs PRINTER_ACCESS_ADMINISTER): port, share name, comment,
 // location, print processor, data type, parameters, attributes, priorities
 // and the DEVMODE (dmSize + dmDriverExtra bytes; NULL keeps the stored one).
