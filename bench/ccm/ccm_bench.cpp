@@ -32,7 +32,8 @@ void BM_ConvertRGB8(benchmark::State& state) {
   uint8_t out[4];
   for (auto _ : state) {
     // Walk the cube with a stride that visits every kind of colour.
-    const uint8_t rgb[3] = {static_cast<uint8_t>(n * 37), static_cast<uint8_t>(n * 101), static_cast<uint8_t>(n * 173)};
+    const uint8_t rgb[3] = {static_cast<uint8_t>(n * 37), static_cast<uint8_t>(n * 101),
+                            static_cast<uint8_t>(n * 173)};
     e.ccm->ConvertRGB8(rgb, out);
     benchmark::DoNotOptimize(out);
     ++n;

@@ -32,7 +32,9 @@ float BmmPercent(int8_t v) {
   return v / 100.0f;
 }
 
-float BmmUnit(uint8_t v) { return v >= 200 ? 1.0f : v / 200.0f; }
+float BmmUnit(uint8_t v) {
+  return v >= 200 ? 1.0f : v / 200.0f;
+}
 
 float BmmHueShift(int8_t v) {
   if (v <= -100) return -0.55556f;

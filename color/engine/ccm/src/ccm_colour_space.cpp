@@ -23,7 +23,9 @@ void SnapAB(float lab[3]) {
   if (lab[2] > -kSnap && lab[2] < kSnap) lab[2] = 0.0f;
 }
 
-bool Finite(float v) { return std::isfinite(v); }
+bool Finite(float v) {
+  return std::isfinite(v);
+}
 
 }  // namespace
 
@@ -38,10 +40,16 @@ void SetConeMatrices(const uint8_t* otherTable) {
   g_coneInverse = g_coneInverseStore;
 }
 
-const float* ConeMatrix() { return g_cone; }
-const float* ConeInverse() { return g_coneInverse; }
+const float* ConeMatrix() {
+  return g_cone;
+}
+const float* ConeInverse() {
+  return g_coneInverse;
+}
 
-void CMS_CCM_AdaptIll::setContext(void* ctx) { context = ctx; }
+void CMS_CCM_AdaptIll::setContext(void* ctx) {
+  context = ctx;
+}
 
 void CMS_CCM_AdaptIll::adaptXYZ(float xyz[3], const CMS_CCM_AdaptIll* to) const {
   for (int i = 0; i < 3; ++i) xyz[i] *= to->white[i] / white[i];
@@ -54,7 +62,9 @@ void CMS_CCM_AdaptIll::adaptCone(float xyz[3], const CMS_CCM_AdaptIll* to) const
   MulMatrix3(g_coneInverse, lms, xyz);
 }
 
-void CMS_CCM_AdaptIll::updateCone() { MulMatrix3(g_cone, white, cone); }
+void CMS_CCM_AdaptIll::updateCone() {
+  MulMatrix3(g_cone, white, cone);
+}
 
 CMS_CCM_AdaptParam::CMS_CCM_AdaptParam() {
   ucs.white[0] = 95.0316f;
@@ -162,8 +172,8 @@ void CMS_CCM_GamutMappingColSpace::restoreTilt(float lab[3]) const {
   SnapAB(lab);
 }
 
-void CMS_CCM_GamutMappingColSpace::SetNeutralRefs(const float whiteIn[3], const float blackIn[3], float outWhite[3],
-                                                  float outBlack[3]) {
+void CMS_CCM_GamutMappingColSpace::SetNeutralRefs(const float whiteIn[3], const float blackIn[3],
+                                                  float outWhite[3], float outBlack[3]) {
   for (int i = 0; i < 3; ++i) {
     refWhite[i] = gamutWhite[i] = whiteIn[i];
     refBlack[i] = gamutBlack[i] = blackIn[i];

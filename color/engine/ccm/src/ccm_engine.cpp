@@ -48,7 +48,8 @@ CMS_CCM_RomTbls::~CMS_CCM_RomTbls() {
 
 const uint8_t* CMS_CCM_RomTbls::GetCCMParam(int32_t set) {
   ccmParamTable = nullptr;
-  if (exports_.getinst == nullptr || exports_.delinst == nullptr || exports_.stGetCCMPARAM == nullptr) return nullptr;
+  if (exports_.getinst == nullptr || exports_.delinst == nullptr || exports_.stGetCCMPARAM == nullptr)
+    return nullptr;
   void* inst = exports_.getinst();
   if (inst == nullptr) return nullptr;
   ccmParamTable = static_cast<const uint8_t*>(exports_.stGetCCMPARAM(inst, set));
@@ -56,8 +57,8 @@ const uint8_t* CMS_CCM_RomTbls::GetCCMParam(int32_t set) {
   return ccmParamTable;
 }
 
-const uint8_t* CMS_CCM_RomTbls::GetCCMLut(int32_t type, int32_t resolution, int32_t kind, int32_t flag, int32_t ink,
-                                          int32_t type2) {
+const uint8_t* CMS_CCM_RomTbls::GetCCMLut(int32_t type, int32_t resolution, int32_t kind, int32_t flag,
+                                          int32_t ink, int32_t type2) {
   ccmLut = nullptr;
   tableType = type;
   resolutionIndex = resolution;
@@ -65,7 +66,8 @@ const uint8_t* CMS_CCM_RomTbls::GetCCMLut(int32_t type, int32_t resolution, int3
   lutFlag = flag;
   inkMode = ink;
   tableType2 = type2;
-  if (exports_.getinst == nullptr || exports_.delinst == nullptr || exports_.stGetCCMLUT == nullptr) return nullptr;
+  if (exports_.getinst == nullptr || exports_.delinst == nullptr || exports_.stGetCCMLUT == nullptr)
+    return nullptr;
   void* inst = exports_.getinst();
   if (inst == nullptr) return nullptr;
   ccmLut = static_cast<const uint8_t*>(exports_.stGetCCMLUT(inst, type, resolution, kind, flag, ink, type2));
@@ -75,7 +77,8 @@ const uint8_t* CMS_CCM_RomTbls::GetCCMLut(int32_t type, int32_t resolution, int3
 
 const uint8_t* CMS_CCM_RomTbls::GetOtherTbl() {
   otherTable = nullptr;
-  if (exports_.getinst == nullptr || exports_.delinst == nullptr || exports_.stGetOTHERTBL == nullptr) return nullptr;
+  if (exports_.getinst == nullptr || exports_.delinst == nullptr || exports_.stGetOTHERTBL == nullptr)
+    return nullptr;
   void* inst = exports_.getinst();
   if (inst == nullptr) return nullptr;
   otherTable = static_cast<const uint8_t*>(exports_.stGetOTHERTBL(inst));
@@ -104,8 +107,8 @@ CMS_CCM::~CMS_CCM() {
   SetConeMatrices(nullptr);
 }
 
-bool CMS_CCM::Setup(const CMS_CCMParam* callerRecord, int32_t set, int32_t type, int32_t resolution, int32_t kind,
-                    int32_t flag, int32_t ink, int32_t type2) {
+bool CMS_CCM::Setup(const CMS_CCMParam* callerRecord, int32_t set, int32_t type, int32_t resolution,
+                    int32_t kind, int32_t flag, int32_t ink, int32_t type2) {
   activeMapping = nullptr;
   GetCCMParam(set);
   paramSet = set;
@@ -217,7 +220,8 @@ void CMS_CCM::ConvertLab8(const float lab[3], uint8_t out[4]) {
   for (int i = 0; i < 4; ++i) out[i] = CcmColorantByte(f[i]);
 }
 
-void CMS_CCM::GetRGBMatrix(float matrix[9], const float** gamma, const float** scale, const float** white) const {
+void CMS_CCM::GetRGBMatrix(float matrix[9], const float** gamma, const float** scale,
+                           const float** white) const {
   rgbSpace.GetMatrix(matrix, gamma, scale, white);
 }
 

@@ -22,7 +22,9 @@ void Copy3(float* dst, const float* src) {
 
 }  // namespace
 
-CMS_CCM_GamutGryDef::CMS_CCM_GamutGryDef(int32_t n) { resize(n); }
+CMS_CCM_GamutGryDef::CMS_CCM_GamutGryDef(int32_t n) {
+  resize(n);
+}
 
 CMS_CCM_GamutGryDef::~CMS_CCM_GamutGryDef() = default;
 

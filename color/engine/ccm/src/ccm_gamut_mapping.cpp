@@ -13,9 +13,13 @@ namespace {
 
 constexpr double kPi = 3.141593;
 
-float FactorOf(float v) { return v < 0.0f ? 1.0f / (1.0f - v) : 1.0f + v; }
+float FactorOf(float v) {
+  return v < 0.0f ? 1.0f / (1.0f - v) : 1.0f + v;
+}
 
-float Lerp6(const float* v, int i, float d) { return (1.0f - d) * v[i] + d * v[(i + 1) % 6]; }
+float Lerp6(const float* v, int i, float d) {
+  return (1.0f - d) * v[i] + d * v[(i + 1) % 6];
+}
 
 }  // namespace
 
@@ -181,7 +185,8 @@ void CMS_CCM_GamutMapping_Bmm::SourceCrossing() {
     }
     // By chroma (insertion sort of at most five).
     for (int i = 1; i < nv; ++i)
-      for (int j = i; j > 0 && vc[j] < vc[j - 1]; --j) std::swap(vc[j], vc[j - 1]), std::swap(vl[j], vl[j - 1]);
+      for (int j = i; j > 0 && vc[j] < vc[j - 1]; --j)
+        std::swap(vc[j], vc[j - 1]), std::swap(vl[j], vl[j - 1]);
   }
   const int32_t n = srcHue.count;
   float x[2] = {0.0f, 0.0f};
@@ -190,9 +195,10 @@ void CMS_CCM_GamutMapping_Bmm::SourceCrossing() {
     const bool lastPiece = piece == nv - 2;
     int32_t start = slope >= 0.0f ? 0 : n - 2;
     for (;;) {
-      const int32_t k = slope >= 0.0f
-                            ? srcHue.IntersectForward(x, vc[piece], vl[piece], vc[piece + 1], vl[piece + 1], start, n)
-                            : srcHue.IntersectBackward(x, vc[piece], vl[piece], vc[piece + 1], vl[piece + 1], start, n);
+      const int32_t k =
+          slope >= 0.0f
+              ? srcHue.IntersectForward(x, vc[piece], vl[piece], vc[piece + 1], vl[piece + 1], start, n)
+              : srcHue.IntersectBackward(x, vc[piece], vl[piece], vc[piece + 1], vl[piece + 1], start, n);
       if (k < 0) break;
       if (x[0] >= vc[piece] && (lastPiece || x[0] <= vc[piece + 1])) {
         seg = k;
@@ -291,7 +297,8 @@ int32_t CMS_CCM_GamutMapping_Bmm::Map(float lab[3]) {
 
   // Knees.
   const float cmax = srcHue.MaxChromaAt(c, l0);
-  mappedC = cmax > 0.0f ? cmax * BmmKnee(c / cmax, chromaKnee[0], chromaKnee[1], chromaKnee[2], chromaKnee[3]) : 0.0f;
+  mappedC = cmax > 0.0f ? cmax * BmmKnee(c / cmax, chromaKnee[0], chromaKnee[1], chromaKnee[2], chromaKnee[3])
+                        : 0.0f;
   mappedL = LightnessKnee(l0);
 
   // Source geometry.
@@ -299,8 +306,8 @@ int32_t CMS_CCM_GamutMapping_Bmm::Map(float lab[3]) {
   srcHue.CuspArc(&arc, &length);
   srcLength = static_cast<float>(length);
   srcCuspPos = length > 0.0 ? static_cast<float>(arc / length) : 0.0f;
-  srcCuspPosShifted =
-      cuspShiftSrc >= 0.0f ? (1.0f - cuspShiftSrc) * srcCuspPos : (cuspShiftSrc + 1.0f) * srcCuspPos - cuspShiftSrc;
+  srcCuspPosShifted = cuspShiftSrc >= 0.0f ? (1.0f - cuspShiftSrc) * srcCuspPos
+                                           : (cuspShiftSrc + 1.0f) * srcCuspPos - cuspShiftSrc;
   focusL = LightnessKnee(focusL);
   anchorSrc = (1.0f - focusWeight) * mappedL + focusWeight * focusL;
   anchorSrc = std::clamp(anchorSrc, param->anchorMin, param->anchorMax);
@@ -320,8 +327,8 @@ int32_t CMS_CCM_GamutMapping_Bmm::Map(float lab[3]) {
   dstHue.CuspArc(&arc, &length);
   dstLength = static_cast<float>(length);
   dstCuspPos = length > 0.0 ? static_cast<float>(arc / length) : 0.0f;
-  dstCuspPosShifted =
-      cuspShiftDst >= 0.0f ? (1.0f - cuspShiftDst) * dstCuspPos : (cuspShiftDst + 1.0f) * dstCuspPos - cuspShiftDst;
+  dstCuspPosShifted = cuspShiftDst >= 0.0f ? (1.0f - cuspShiftDst) * dstCuspPos
+                                           : (cuspShiftDst + 1.0f) * dstCuspPos - cuspShiftDst;
   dstArcPos = static_cast<float>(ArcMap(srcArcPos));
   float p[2];
   dstHue.PointAtArc(p, dstLength * dstArcPos);
@@ -356,7 +363,9 @@ int32_t CMS_CCM_GamutMapping_ClippingConstHue::Map(float lab[3]) {
   return 0;
 }
 
-int32_t CMS_CCM_GamutMapping_LLScale::mapColour(float lab[3], bool) { return Map(lab); }
+int32_t CMS_CCM_GamutMapping_LLScale::mapColour(float lab[3], bool) {
+  return Map(lab);
+}
 
 void CMS_CCM_GamutMapping_LLScale::setGamuts(const CMS_CCM_GamutDef* first, const CMS_CCM_GamutDef* second) {
   CMS_CCM_GamutMapping::setGamuts(first, second);

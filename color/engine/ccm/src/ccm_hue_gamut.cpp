@@ -99,8 +99,8 @@ bool CMS_CCM_HueGamut::Prepare(float hue) {
   return false;
 }
 
-int32_t CMS_CCM_HueGamut::Intersect(float out[2], float c1, float l1, float c2, float l2, int32_t start, int32_t n,
-                                    int32_t dir) const {
+int32_t CMS_CCM_HueGamut::Intersect(float out[2], float c1, float l1, float c2, float l2, int32_t start,
+                                    int32_t n, int32_t dir) const {
   if (n > count) n = count;
   if (start >= n - 1 || start < 0) return -1;
   for (int32_t k = start; k >= 0 && k <= n - 2; k += dir) {
@@ -119,13 +119,13 @@ int32_t CMS_CCM_HueGamut::Intersect(float out[2], float c1, float l1, float c2, 
   return -1;
 }
 
-int32_t CMS_CCM_HueGamut::IntersectForward(float out[2], float c1, float l1, float c2, float l2, int32_t start,
-                                           int32_t n) const {
+int32_t CMS_CCM_HueGamut::IntersectForward(float out[2], float c1, float l1, float c2, float l2,
+                                           int32_t start, int32_t n) const {
   return Intersect(out, c1, l1, c2, l2, start, n, 1);
 }
 
-int32_t CMS_CCM_HueGamut::IntersectBackward(float out[2], float c1, float l1, float c2, float l2, int32_t start,
-                                            int32_t n) const {
+int32_t CMS_CCM_HueGamut::IntersectBackward(float out[2], float c1, float l1, float c2, float l2,
+                                            int32_t start, int32_t n) const {
   return Intersect(out, c1, l1, c2, l2, start, n, -1);
 }
 
@@ -213,8 +213,8 @@ int32_t CMS_CCM_HueGamut::Contains(const float cl[2]) const {
     if (sC == eC && sL == eL) continue;
     ++counted;
     const float cross = (cl[0] - sC) * (eL - sL) - (cl[1] - sL) * (eC - sC);
-    const bool within = cl[0] >= std::fmin(sC, eC) && cl[0] <= std::fmax(sC, eC) && cl[1] >= std::fmin(sL, eL) &&
-                        cl[1] <= std::fmax(sL, eL);
+    const bool within = cl[0] >= std::fmin(sC, eC) && cl[0] <= std::fmax(sC, eC) &&
+                        cl[1] >= std::fmin(sL, eL) && cl[1] <= std::fmax(sL, eL);
     if (cross == 0.0f && within) onBoundary = true;
     // A crossing of the vertical line C = cl.C, counted once at a shared
     // vertex (half-open rule).

@@ -49,7 +49,9 @@ void CMS_CCM_PrintProf::LoadCommon(const uint8_t* lutBlock, const uint8_t* other
   }
 }
 
-void CMS_CCM_PrintProf::ToLab(const float xyz[3], float lab[3]) const { XYZToLab(xyz, white, lab); }
+void CMS_CCM_PrintProf::ToLab(const float xyz[3], float lab[3]) const {
+  XYZToLab(xyz, white, lab);
+}
 
 void CMS_CCM_PrintProf::Lookup(const float lab[3], float out[4]) const {
   if (lut == nullptr) {

@@ -18,8 +18,14 @@ void CcmSetTableLibraryPath(const char* path) {
   std::memcpy(g_path, path, n + 1);
 }
 
-const char* CcmTableLibraryPath() { return g_path; }
+const char* CcmTableLibraryPath() {
+  return g_path;
+}
 
-void CcmSetTableOverride(const CcmTableExports* exports) { g_override = exports; }
+void CcmSetTableOverride(const CcmTableExports* exports) {
+  g_override = exports;
+}
 
-const CcmTableExports* CcmTableOverride() { return g_override; }
+const CcmTableExports* CcmTableOverride() {
+  return g_override;
+}

@@ -1,11 +1,12 @@
 // Gamut-mapping parameters: byte conversions, the hue table and its order
 // guard, the grey-balance axis, the segment parameters.
+#include "ccm/ccm_bmm_param.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "ccm/ccm_bmm_param.h"
 #include "ccm/ccm_colour_space.h"
 #include "ccm/ccm_gamut.h"
 #include "ccm/ccm_hue_gamut.h"
@@ -20,19 +21,43 @@ struct ByteCase {
 };
 
 TEST(BmmBytes, Conversions) {
-  for (const ByteCase& c : {ByteCase{0, 0.0f}, {50, 0.5f}, {100, 1.0f}, {101, 1.0f}, {127, 1.0f}, {-100, -1.0f},
-                            {-101, -1.0f}, {-128, -1.0f}, {-37, -0.37f}})
+  for (const ByteCase& c : {ByteCase{0, 0.0f},
+                            {50, 0.5f},
+                            {100, 1.0f},
+                            {101, 1.0f},
+                            {127, 1.0f},
+                            {-100, -1.0f},
+                            {-101, -1.0f},
+                            {-128, -1.0f},
+                            {-37, -0.37f}})
     EXPECT_FLOAT_EQ(BmmPercent(static_cast<int8_t>(c.v)), c.expected) << c.v;
   for (const ByteCase& c : {ByteCase{0, 0.0f}, {100, 0.5f}, {199, 0.995f}, {200, 1.0f}, {255, 1.0f}})
     EXPECT_FLOAT_EQ(BmmUnit(static_cast<uint8_t>(c.v)), c.expected) << c.v;
-  for (const ByteCase& c : {ByteCase{0, 0.0f}, {18, 0.1f}, {-18, -0.1f}, {100, 100 / 180.0f}, {-100, -0.55556f},
-                            {-128, -0.55556f}, {101, 8.0f}, {102, 0.55556f}, {127, 0.55556f}})
+  for (const ByteCase& c : {ByteCase{0, 0.0f},
+                            {18, 0.1f},
+                            {-18, -0.1f},
+                            {100, 100 / 180.0f},
+                            {-100, -0.55556f},
+                            {-128, -0.55556f},
+                            {101, 8.0f},
+                            {102, 0.55556f},
+                            {127, 0.55556f}})
     EXPECT_FLOAT_EQ(BmmHueShift(static_cast<int8_t>(c.v)), c.expected) << c.v;
-  for (const ByteCase& c : {ByteCase{0, 1.0f}, {50, 1.5f}, {-50, 1.0f / 1.5f}, {100, 2.0f}, {127, 2.0f},
-                            {-100, 0.5f}, {-128, 0.5f}})
+  for (const ByteCase& c : {ByteCase{0, 1.0f},
+                            {50, 1.5f},
+                            {-50, 1.0f / 1.5f},
+                            {100, 2.0f},
+                            {127, 2.0f},
+                            {-100, 0.5f},
+                            {-128, 0.5f}})
     EXPECT_FLOAT_EQ(BmmHueExponent(static_cast<int8_t>(c.v)), c.expected) << c.v;
-  for (const ByteCase& c : {ByteCase{15, 1.5f}, {-15, -1.5f}, {100, 10.0f}, {101, 10.0f}, {127, 10.0f},
-                            {-100, -10.0f}, {-101, -10.0f}})
+  for (const ByteCase& c : {ByteCase{15, 1.5f},
+                            {-15, -1.5f},
+                            {100, 10.0f},
+                            {101, 10.0f},
+                            {127, 10.0f},
+                            {-100, -10.0f},
+                            {-101, -10.0f}})
     EXPECT_FLOAT_EQ(BmmGreyOffset(static_cast<int8_t>(c.v)), c.expected) << c.v;
 }
 

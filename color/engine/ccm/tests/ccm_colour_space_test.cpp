@@ -1,9 +1,10 @@
 // Illuminants, the RGB input space and the gamut-mapping space.
+#include "ccm/ccm_colour_space.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ccm/ccm_colour_space.h"
 #include "ccm_fixture.h"
 #include "color_engine/ccm_param.h"
 
@@ -67,7 +68,7 @@ TEST_F(ColourSpace, RgbSpaceGammaPercentAndWhiteShift) {
   CMS_CCM_CCMParam p;
   static_cast<CMS_CCMParam&>(p) = ccm_test::IdentityRecord();
   p.gammaR = p.gammaG = p.gammaB = 2.0f;
-  p.gammaPercent = 50;  // factor 1.1
+  p.gammaPercent = 50;   // factor 1.1
   p.whiteShiftR = 1.0f;  // white moves 0.3 of the way toward red
   CMS_CCM_RGBGammaDefParam rgb;
   rgb.Load(&p);
@@ -180,7 +181,8 @@ TEST(ColourSpaceWhite, ChromaticityOutsideTheDiagramKeepsTheWhite) {
   CMS_CCM_ViewAdaptParam view;
   view.SetWhiteChromaticity(0.3457f, 0.3585f);
   const float x = view.white[0], z = view.white[2];
-  const float bad[][2] = {{0.3f, 0.0f}, {0.3f, -0.2f}, {-0.1f, 0.3f}, {1.5f, 0.3f}, {0.3f, 1e30f}, {std::nanf(""), 0.3f}};
+  const float bad[][2] = {{0.3f, 0.0f}, {0.3f, -0.2f}, {-0.1f, 0.3f},
+                          {1.5f, 0.3f}, {0.3f, 1e30f}, {std::nanf(""), 0.3f}};
   for (const auto& b : bad) {
     view.SetWhiteChromaticity(b[0], b[1]);
     EXPECT_EQ(view.white[0], x) << b[0] << ", " << b[1];

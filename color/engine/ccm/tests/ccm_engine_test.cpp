@@ -1,4 +1,6 @@
 // The CCM engine on synthetic tables: set-up, statuses, whole conversions.
+#include "ccm/ccm_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "ccm/ccm_engine.h"
 #include "ccm_fixture.h"
 #include "color_engine/color_math.h"
 
@@ -25,7 +26,8 @@ void DecodeLab(const uint8_t out[4], double lab[3]) {
 }
 
 double DeltaE(const double a[3], const double b[3]) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 class Engine : public ::testing::Test {
@@ -89,15 +91,23 @@ TEST_F(Engine, InkModeThreeUsesTheCmyProfileAndParamSetPicksTheBlock) {
 // Which export or table the library fails to give.
 enum class Missing { kGetinst, kDelinst, kOther, kParam, kLut, kOtherTable, kParamTable, kLutTable, kMagic };
 
-void* NoInstance() { return nullptr; }
-const void* NoOther(void*) { return nullptr; }
-const void* NoParam(void*, int32_t) { return nullptr; }
-const void* NoLut(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+void* NoInstance() {
+  return nullptr;
+}
+const void* NoOther(void*) {
+  return nullptr;
+}
+const void* NoParam(void*, int32_t) {
+  return nullptr;
+}
+const void* NoLut(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  return nullptr;
+}
 
 TEST_F(Engine, SetupFailsWhenTheLibraryLacksAnExportOrATable) {
-  const Missing cases[] = {Missing::kGetinst, Missing::kDelinst,    Missing::kOther,    Missing::kParam,
-                           Missing::kLut,     Missing::kOtherTable, Missing::kParamTable, Missing::kLutTable,
-                           Missing::kMagic};
+  const Missing cases[] = {Missing::kGetinst,    Missing::kDelinst,  Missing::kOther,
+                           Missing::kParam,      Missing::kLut,      Missing::kOtherTable,
+                           Missing::kParamTable, Missing::kLutTable, Missing::kMagic};
   for (Missing m : cases) {
     SyntheticTables t = ccm_test::MakeTables(PrinterGamut::kSameAsRgb);
     if (m == Missing::kMagic) {
@@ -108,15 +118,32 @@ TEST_F(Engine, SetupFailsWhenTheLibraryLacksAnExportOrATable) {
     ScopedTables fake(&t);
     CcmTableExports e = fake.exports;
     switch (m) {
-      case Missing::kGetinst: e.getinst = nullptr; break;
-      case Missing::kDelinst: e.delinst = nullptr; break;
-      case Missing::kOther: e.stGetOTHERTBL = nullptr; break;
-      case Missing::kParam: e.stGetCCMPARAM = nullptr; break;
-      case Missing::kLut: e.stGetCCMLUT = nullptr; break;
-      case Missing::kOtherTable: e.stGetOTHERTBL = NoOther; break;
-      case Missing::kParamTable: e.stGetCCMPARAM = NoParam; break;
-      case Missing::kLutTable: e.stGetCCMLUT = NoLut; break;
-      case Missing::kMagic: break;
+      case Missing::kGetinst:
+        e.getinst = nullptr;
+        break;
+      case Missing::kDelinst:
+        e.delinst = nullptr;
+        break;
+      case Missing::kOther:
+        e.stGetOTHERTBL = nullptr;
+        break;
+      case Missing::kParam:
+        e.stGetCCMPARAM = nullptr;
+        break;
+      case Missing::kLut:
+        e.stGetCCMLUT = nullptr;
+        break;
+      case Missing::kOtherTable:
+        e.stGetOTHERTBL = NoOther;
+        break;
+      case Missing::kParamTable:
+        e.stGetCCMPARAM = NoParam;
+        break;
+      case Missing::kLutTable:
+        e.stGetCCMLUT = NoLut;
+        break;
+      case Missing::kMagic:
+        break;
     }
     CcmSetTableOverride(&e);
     CMS_CCM* ccm = CMS_CCM::GetInstance();
@@ -229,7 +256,8 @@ TEST_F(Engine, IdentityGamutReproducesInGamutColours) {
         double got[3], xyz[3], expected[3];
         DecodeLab(bytes, got);
         const double m[9] = {0.4124, 0.3576, 0.1805, 0.2126, 0.7152, 0.0722, 0.0193, 0.1192, 0.9505};
-        for (int i = 0; i < 3; ++i) xyz[i] = m[3 * i] * rgb[0] + m[3 * i + 1] * rgb[1] + m[3 * i + 2] * rgb[2];
+        for (int i = 0; i < 3; ++i)
+          xyz[i] = m[3 * i] * rgb[0] + m[3 * i + 1] * rgb[1] + m[3 * i + 2] * rgb[2];
         ccm_test::TextbookLab(xyz, white, expected);
         const double de = DeltaE(got, expected);
         worst = std::max(worst, de);
@@ -367,7 +395,7 @@ TEST_F(Engine, PureYellowNeedsTheFlagOfItsPrimary) {
 
 struct PureCase {
   float rgb[3];
-  int primary;     // whose flag and shifts are set
+  int primary;  // whose flag and shifts are set
   int32_t expected;
 };
 
@@ -376,9 +404,9 @@ TEST_F(Engine, DetectPurePrimaryComparesExactlyWithOne) {
   CMS_CCM_GmtMapBmmParam* p = engine->bmmParam;
   const float below = std::nextafter(1.0f, 0.0f);
   const PureCase cases[] = {
-      {{1, 1, 0}, 1, 21},      {{0, 1, 1}, 3, 23},   {{1, 0, 1}, 5, 25},     {{1, 1, 1}, 1, 21},
-      {{1, 1, 0}, 3, 0},       {{below, 1, 0}, 1, 0}, {{1, 0.5f, 0.5f}, 1, 0}, {{0, 1, 1}, 1, 0},
-      {{255 / 255.0f, 255 / 255.0f, 0}, 1, 21},
+      {{1, 1, 0}, 1, 21},      {{0, 1, 1}, 3, 23}, {{1, 0, 1}, 5, 25},
+      {{1, 1, 1}, 1, 21},      {{1, 1, 0}, 3, 0},  {{below, 1, 0}, 1, 0},
+      {{1, 0.5f, 0.5f}, 1, 0}, {{0, 1, 1}, 1, 0},  {{255 / 255.0f, 255 / 255.0f, 0}, 1, 21},
   };
   for (const PureCase& c : cases) {
     for (int i = 0; i < 6; ++i) {
@@ -396,7 +424,8 @@ TEST(EngineRules, CheckInputKindTable) {
   const int32_t expected[5][4] = {{0, 1, 1, 2}, {0, 0, 0, 2}, {1, 1, 1, 2}, {1, 0, 0, 2}, {2, 2, 2, 2}};
   const int32_t types[5] = {0, 1, 2, 3, 9}, kinds[4] = {0, 1, 2, 7};
   for (int t = 0; t < 5; ++t)
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(CMS_CCM::CheckInputKind(types[t], kinds[k]), expected[t][k]) << t << k;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(CMS_CCM::CheckInputKind(types[t], kinds[k]), expected[t][k]) << t << k;
   EXPECT_EQ(CMS_CCM::CheckInputKind(-1, 0), 2);
   EXPECT_EQ(CMS_CCM::CheckInputKind(0, -1), 2);
 }
@@ -406,7 +435,8 @@ TEST(EngineRules, ColorantBytesRoundAndClamp) {
   const struct {
     float v;
     uint8_t b;
-  } cases[] = {{-3.0f, 0}, {0.0f, 0}, {0.49f, 0}, {0.5f, 1}, {127.5f, 128}, {254.6f, 255}, {300.0f, 255}, {nan, 0}};
+  } cases[] = {{-3.0f, 0},    {0.0f, 0},     {0.49f, 0},    {0.5f, 1},
+               {127.5f, 128}, {254.6f, 255}, {300.0f, 255}, {nan, 0}};
   for (const auto& c : cases) EXPECT_EQ(CcmColorantByte(c.v), c.b) << c.v;
 }
 

@@ -23,7 +23,9 @@ void* FakeGetInst() {
 void FakeDelInst(void* inst) {
   if (inst == &g_instance) --ScopedTables::instances;
 }
-const void* FakeOther(void* inst) { return inst && g_tables ? g_tables->other.data() : nullptr; }
+const void* FakeOther(void* inst) {
+  return inst && g_tables ? g_tables->other.data() : nullptr;
+}
 const void* FakeParam(void* inst, int32_t selector) {
   if (!inst || !g_tables) return nullptr;
   return g_tables->params.data() + ((selector == 1 || selector == 2) ? 240 : 0);
@@ -33,7 +35,9 @@ const void* FakeLut(void* inst, int32_t, int32_t, int32_t, int32_t, int32_t, int
 }
 
 // Node byte k of 24 evenly spread over 0..255.
-int NodeByte(int k) { return (k * 255 + 11) / 23; }
+int NodeByte(int k) {
+  return (k * 255 + 11) / 23;
+}
 
 }  // namespace
 
@@ -110,11 +114,12 @@ SyntheticTables MakeTables(PrinterGamut kind) {
   const double det = cone[0] * (cone[4] * cone[8] - cone[5] * cone[7]) -
                      cone[1] * (cone[3] * cone[8] - cone[5] * cone[6]) +
                      cone[2] * (cone[3] * cone[7] - cone[4] * cone[6]);
-  const double inv[9] = {(cone[4] * cone[8] - cone[5] * cone[7]) / det, (cone[2] * cone[7] - cone[1] * cone[8]) / det,
-                         (cone[1] * cone[5] - cone[2] * cone[4]) / det, (cone[5] * cone[6] - cone[3] * cone[8]) / det,
-                         (cone[0] * cone[8] - cone[2] * cone[6]) / det, (cone[2] * cone[3] - cone[0] * cone[5]) / det,
-                         (cone[3] * cone[7] - cone[4] * cone[6]) / det, (cone[1] * cone[6] - cone[0] * cone[7]) / det,
-                         (cone[0] * cone[4] - cone[1] * cone[3]) / det};
+  const double inv[9] = {
+      (cone[4] * cone[8] - cone[5] * cone[7]) / det, (cone[2] * cone[7] - cone[1] * cone[8]) / det,
+      (cone[1] * cone[5] - cone[2] * cone[4]) / det, (cone[5] * cone[6] - cone[3] * cone[8]) / det,
+      (cone[0] * cone[8] - cone[2] * cone[6]) / det, (cone[2] * cone[3] - cone[0] * cone[5]) / det,
+      (cone[3] * cone[7] - cone[4] * cone[6]) / det, (cone[1] * cone[6] - cone[0] * cone[7]) / det,
+      (cone[0] * cone[4] - cone[1] * cone[3]) / det};
   float fc[9], fi[9];
   for (int i = 0; i < 9; ++i) fc[i] = static_cast<float>(cone[i]), fi[i] = static_cast<float>(inv[i]);
   PutFloats(t.other, 55664, fc, 9);

@@ -15,9 +15,9 @@ namespace ccm_test {
 enum class PrinterGamut { kSameAsRgb, kShrunk };
 
 struct SyntheticTables {
-  std::vector<uint8_t> other;  // 392,256 bytes
-  std::vector<uint8_t> lut;    // 57,728 bytes
-  std::vector<uint8_t> params; // two 240-byte parameter blocks
+  std::vector<uint8_t> other;   // 392,256 bytes
+  std::vector<uint8_t> lut;     // 57,728 bytes
+  std::vector<uint8_t> params;  // two 240-byte parameter blocks
   float rgbToXyz[9];
   float white[3];  // D65, Y = 1: printer, viewing and RGB white alike
 };

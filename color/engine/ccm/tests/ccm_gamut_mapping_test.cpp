@@ -1,11 +1,12 @@
 // Gamut mappings: knees, arc mapping, neutrals, grey balance, cusp to cusp.
+#include "ccm/ccm_gamut_mapping.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 
 #include "ccm/ccm_engine.h"
-#include "ccm/ccm_gamut_mapping.h"
 #include "ccm_fixture.h"
 #include "color_engine/color_math.h"
 
@@ -149,10 +150,7 @@ TEST_F(Mapping, GreyBalanceShiftFollowsTheGreyAxisAndStaysInItsRange) {
     float l, a;
   } cases[] = {
       // c = 0.5 between 80 and 60 -> 4; the straight line between the ends at 0.7 -> 0.4.
-      {70.0f, 4.0f - 0.4f},
-      {100.0f, 0.0f},
-      {0.0f, 0.0f},
-      {110.0f, 0.0f},  // outside the axis: no shift
+      {70.0f, 4.0f - 0.4f}, {100.0f, 0.0f}, {0.0f, 0.0f}, {110.0f, 0.0f},  // outside the axis: no shift
       {-1.0f, 0.0f},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,11 @@
 // Gamut definitions: ring layout, sample order, builds and cusps.
+#include "ccm/ccm_gamut.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ccm/ccm_colour_space.h"
-#include "ccm/ccm_gamut.h"
 #include "ccm/ccm_print_profile.h"
 #include "ccm_fixture.h"
 #include "color_engine/ccm_param.h"
@@ -71,10 +72,21 @@ TEST(GamutLayout, RgbBorderSamplesRunRingAfterRing) {
     int index;
     float rgb[3];
   } spots[] = {
-      {0, {1.0f, 0.8f, 0.8f}},   {1, {1.0f, 1.0f, 0.8f}},  {5, {1.0f, 0.8f, 1.0f}},  {60, {1, 0, 0}},
-      {61, {1.0f, 0.2f, 0.0f}},  {65, {1, 1, 0}},         {70, {0, 1, 0}},          {75, {0, 1, 1}},
-      {80, {0, 0, 1}},           {85, {1, 0, 1}},         {89, {1.0f, 0.0f, 0.2f}}, {90, {80 / 255.0f, 0, 0}},
-      {144, {2 / 255.0f, 0, 0}}, {145, {2 / 255.0f, 2 / 255.0f, 0}},                {149, {2 / 255.0f, 0, 2 / 255.0f}},
+      {0, {1.0f, 0.8f, 0.8f}},
+      {1, {1.0f, 1.0f, 0.8f}},
+      {5, {1.0f, 0.8f, 1.0f}},
+      {60, {1, 0, 0}},
+      {61, {1.0f, 0.2f, 0.0f}},
+      {65, {1, 1, 0}},
+      {70, {0, 1, 0}},
+      {75, {0, 1, 1}},
+      {80, {0, 0, 1}},
+      {85, {1, 0, 1}},
+      {89, {1.0f, 0.0f, 0.2f}},
+      {90, {80 / 255.0f, 0, 0}},
+      {144, {2 / 255.0f, 0, 0}},
+      {145, {2 / 255.0f, 2 / 255.0f, 0}},
+      {149, {2 / 255.0f, 0, 2 / 255.0f}},
   };
   for (const auto& spot : spots)
     for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(s[spot.index][c], spot.rgb[c]) << spot.index;
@@ -82,8 +94,8 @@ TEST(GamutLayout, RgbBorderSamplesRunRingAfterRing) {
 
 TEST_F(Gamuts, RgbBuildPutsWhiteAndBlackOnTheAxis) {
   Build(ccm_test::PrinterGamut::kSameAsRgb);
-  for (const CMS_CCM_GamutDef* g : {static_cast<const CMS_CCM_GamutDef*>(&rgb),
-                                     static_cast<const CMS_CCM_GamutDef*>(&printer)}) {
+  for (const CMS_CCM_GamutDef* g :
+       {static_cast<const CMS_CCM_GamutDef*>(&rgb), static_cast<const CMS_CCM_GamutDef*>(&printer)}) {
     EXPECT_EQ(g->whitePoint()[1], 0.0f);
     EXPECT_EQ(g->whitePoint()[2], 0.0f);
     EXPECT_EQ(g->blackPoint()[1], 0.0f);
@@ -125,7 +137,8 @@ TEST_F(Gamuts, IdentityPrinterGamutEqualsTheRgbGamut) {
   Build(ccm_test::PrinterGamut::kSameAsRgb);
   for (int r = 1; r < 10; ++r)
     for (int j = 0; j < rgb.ringSizes[r]; ++j)
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(printer.rings[r][j].v[c], rgb.rings[r][j].v[c], 2e-3) << r << " " << j;
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(printer.rings[r][j].v[c], rgb.rings[r][j].v[c], 2e-3) << r << " " << j;
 }
 
 TEST_F(Gamuts, CuspAtTheHueOfACornerIsThatCorner) {

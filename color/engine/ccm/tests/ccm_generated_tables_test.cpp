@@ -21,7 +21,8 @@ class GeneratedTables : public plat_testing::PlatformTest {
  protected:
   void SetUp() override {
     PlatLoaderResetHooks();
-    const std::filesystem::path built = std::filesystem::path(plat_testing::BinaryDir()) / "bin" / "VRDXCMDT.DLL";
+    const std::filesystem::path built =
+        std::filesystem::path(plat_testing::BinaryDir()) / "bin" / "VRDXCMDT.DLL";
     const std::filesystem::path target = root_.Host(u"C:\\drv\\VRDXCMDT.DLL");
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(built, target, std::filesystem::copy_options::overwrite_existing);
@@ -133,8 +134,8 @@ TEST_F(GeneratedTables, PrintedColoursKeepTheirHueFamily) {
     uint8_t rgb[3];
     int aSign, bSign;
   } cases[] = {
-      {{255, 0, 0}, 1, 1}, {{0, 160, 0}, -1, 1}, {{0, 0, 255}, 1, -1}, {{255, 255, 0}, -1, 1},
-      {{0, 255, 255}, -1, -1}, {{255, 0, 255}, 1, -1},
+      {{255, 0, 0}, 1, 1},    {{0, 160, 0}, -1, 1},    {{0, 0, 255}, 1, -1},
+      {{255, 255, 0}, -1, 1}, {{0, 255, 255}, -1, -1}, {{255, 0, 255}, 1, -1},
   };
   for (const auto& c : cases) {
     uint8_t out[4];

@@ -1,4 +1,6 @@
 // Constant-hue boundary: geometry on hand-built polylines and cuts of a gamut.
+#include "ccm/ccm_hue_gamut.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "ccm/ccm_colour_space.h"
 #include "ccm/ccm_gamut.h"
-#include "ccm/ccm_hue_gamut.h"
 #include "ccm_fixture.h"
 #include "color_engine/ccm_param.h"
 #include "color_engine/color_math.h"
@@ -34,7 +35,9 @@ CMS_CCM_HueGamut Polyline(const std::vector<CL>& pts) {
 const std::vector<CL> kBoundary = {{0, 100}, {10, 95}, {20, 88}, {30, 80}, {40, 70}, {50, 55},
                                    {40, 40}, {30, 28}, {20, 17}, {10, 8},  {0, 0}};
 
-double Length(const CL& a, const CL& b) { return std::hypot(double(b.c) - a.c, double(b.l) - a.l); }
+double Length(const CL& a, const CL& b) {
+  return std::hypot(double(b.c) - a.c, double(b.l) - a.l);
+}
 
 TEST(HueGamutGeometry, IntersectSearchesUpOrDownInSegmentNumber) {
   CMS_CCM_HueGamut g = Polyline(kBoundary);
@@ -50,8 +53,7 @@ TEST(HueGamutGeometry, IntersectSearchesUpOrDownInSegmentNumber) {
       {40.0f, 0, true, 5, 40.0f},   // the upper side comes first from white
       {40.0f, 9, false, 6, 40.0f},  // from black: the vertex that starts segment 6
       {62.5f, 5, true, -1, 0.0f},   // nothing below segment 5 at that height
-      {62.5f, 9, false, 4, 45.0f},
-      {50.0f, 10, true, -1, 0.0f},  // start past the last segment
+      {62.5f, 9, false, 4, 45.0f},  {50.0f, 10, true, -1, 0.0f},  // start past the last segment
       {50.0f, -1, false, -1, 0.0f},
   };
   for (const Case& c : cases) {
@@ -112,11 +114,11 @@ TEST(HueGamutGeometry, ContainsCountsTheBoundaryAsInside) {
     CL p;
     int32_t expected;
   } cases[] = {
-      {{20, 50}, 0},   {{49, 55}, 0},    {{60, 55}, 1},   {{45, 62.5f}, 0},  // on a segment
-      {{40, 70}, 0},                                                     // a vertex
-      {{40, 95}, 1},   {{50, 10}, 1},                                    // at a vertex's chroma, outside
-      {{0, 110}, 1},   {{0, -3}, 1},     {{0, 50}, 0},                   // grey axis
-      {{-5, 50}, 1},   {{10, 50}, 0},
+      {{20, 50}, 0}, {{49, 55}, 0}, {{60, 55}, 1}, {{45, 62.5f}, 0},  // on a segment
+      {{40, 70}, 0},                                                  // a vertex
+      {{40, 95}, 1}, {{50, 10}, 1},                                   // at a vertex's chroma, outside
+      {{0, 110}, 1}, {{0, -3}, 1},  {{0, 50}, 0},                     // grey axis
+      {{-5, 50}, 1}, {{10, 50}, 0},
   };
   for (const auto& c : cases) {
     const float cl[2] = {c.p.c, c.p.l};
@@ -134,11 +136,11 @@ TEST(HueGamutGeometry, NearestMovesOutsidePointsOntoTheBoundary) {
     int32_t result;
     CL out;
   } cases[] = {
-      {{0, 110}, 1, {0, 100}},      // lighter neutral: the white point
-      {{0, -3}, 1, {0, 0}},         // darker neutral: the black point
-      {{60, 55}, 1, {50, 55}},      // straight out from the cusp vertex
-      {{20, 50}, 0, {20, 50}},      // inside: unchanged
-      {{40, 70}, 0, {40, 70}},      // on the boundary: unchanged
+      {{0, 110}, 1, {0, 100}},  // lighter neutral: the white point
+      {{0, -3}, 1, {0, 0}},     // darker neutral: the black point
+      {{60, 55}, 1, {50, 55}},  // straight out from the cusp vertex
+      {{20, 50}, 0, {20, 50}},  // inside: unchanged
+      {{40, 70}, 0, {40, 70}},  // on the boundary: unchanged
   };
   for (const auto& c : cases) {
     float cl[2] = {c.in.c, c.in.l};
@@ -160,13 +162,11 @@ TEST(HueGamutGeometry, RelativeChromaAgainstTheBoundaryAtTheSameLightness) {
     float lab[3];
     float expected;
   } cases[] = {
-      {{62.5f, 22.5f, 0.0f}, 0.5f},   // boundary C 45 at L 62.5
-      {{62.5f, 0.0f, 45.0f}, 1.0f},   // chroma counts, not direction
-      {{55.0f, 100.0f, 0.0f}, 2.0f},
-      {{0.0f, 5.0f, 0.0f}, -1.0f},    // at or below black
-      {{-1.0f, 0.0f, 0.0f}, -1.0f},
-      {{100.5f, 0.0f, 0.0f}, -1.0f},  // above white
-      {{100.0f, 3.0f, 0.0f}, 1.0f},   // the boundary point is neutral
+      {{62.5f, 22.5f, 0.0f}, 0.5f},                                  // boundary C 45 at L 62.5
+      {{62.5f, 0.0f, 45.0f}, 1.0f},                                  // chroma counts, not direction
+      {{55.0f, 100.0f, 0.0f}, 2.0f}, {{0.0f, 5.0f, 0.0f}, -1.0f},    // at or below black
+      {{-1.0f, 0.0f, 0.0f}, -1.0f},  {{100.5f, 0.0f, 0.0f}, -1.0f},  // above white
+      {{100.0f, 3.0f, 0.0f}, 1.0f},                                  // the boundary point is neutral
   };
   for (const auto& c : cases) EXPECT_NEAR(g.RelativeChroma(c.lab), c.expected, 1e-5) << c.lab[0];
 }
@@ -182,9 +182,7 @@ TEST(HueGamutGeometry, MaxChromaAtFindsTheOuterCrossing) {
 TEST(HueGamutGeometry, ClipTowardFocus) {
   CMS_CCM_HueGamut g = Polyline(kBoundary);
   // Neutral: only the lightness is limited.
-  const struct {
-    float l, expected;
-  } neutral[] = {{120.0f, 100.0f}, {-5.0f, 0.0f}, {40.0f, 40.0f}};
+  const struct { float l, expected; } neutral[] = {{120.0f, 100.0f}, {-5.0f, 0.0f}, {40.0f, 40.0f}};
   for (const auto& n : neutral) {
     float c = 0.0f;
     float lab[3] = {n.l, 0.0f, 0.0f};
@@ -216,8 +214,17 @@ TEST(HueGamutGeometry, ClipTowardFocus) {
 
 TEST(HueGamutGeometry, FocusIsLimitedToTheMiddleOfTheLightnessRange) {
   // Cusp at L 90: the focus is held at 80.
-  CMS_CCM_HueGamut g = Polyline({{0, 100}, {10, 99}, {20, 98}, {30, 96}, {40, 93}, {50, 90},
-                                 {40, 70}, {30, 50}, {20, 30}, {10, 15}, {0, 0}});
+  CMS_CCM_HueGamut g = Polyline({{0, 100},
+                                 {10, 99},
+                                 {20, 98},
+                                 {30, 96},
+                                 {40, 93},
+                                 {50, 90},
+                                 {40, 70},
+                                 {30, 50},
+                                 {20, 30},
+                                 {10, 15},
+                                 {0, 0}});
   float c = 100.0f;
   float lab[3] = {80.0f, 100.0f, 0.0f};
   ASSERT_GT(g.ClipTowardFocus(&c, lab), 0.0f);

@@ -1,11 +1,11 @@
 // Lookup tables: cell search, kernels, evaluation and data checks.
+#include "ccm/ccm_lut.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include "ccm/ccm_lut.h"
 
 namespace {
 
@@ -39,11 +39,20 @@ struct LocateCase {
 TEST_F(CubeLut, LocateFindsCellAndFractionOnAnAxis) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const LocateCase cases[] = {
-      {0.0f, 0, 0.0},   {5.0f, 0, 0.5},     {10.0f, 1, 0.0},  {20.0f, 1, 0.5},
-      {30.0f, 2, 0.0},  {45.0f, 2, 0.5},    {60.0f, 2, 1.0},  {100.0f, 2, 1.0},
+      {0.0f, 0, 0.0},
+      {5.0f, 0, 0.5},
+      {10.0f, 1, 0.0},
+      {20.0f, 1, 0.5},
+      {30.0f, 2, 0.0},
+      {45.0f, 2, 0.5},
+      {60.0f, 2, 1.0},
+      {100.0f, 2, 1.0},
       {29.999995f, 1, 1.0},  // within 0.00001 of the next node
       // Below the first node the lookup holds at node 0, however far below.
-      {-5.0f, 0, 0.0},  {-10.0f, 0, 0.0},   {-50.0f, 0, 0.0}, {nan, 0, 0.0},
+      {-5.0f, 0, 0.0},
+      {-10.0f, 0, 0.0},
+      {-50.0f, 0, 0.0},
+      {nan, 0, 0.0},
   };
   for (const LocateCase& c : cases) {
     const float in[3] = {c.v, 0.0f, 0.0f};
@@ -136,8 +145,14 @@ TEST(LutKernels, CubeWeightsFollowTheCornerTable) {
     int offset;  // input 0 stride 4, input 1 stride 2, input 2 stride 1
     double weight;
   } expected[8] = {
-      {0, (1 - x) * (1 - y) * (1 - z)}, {1, (1 - x) * (1 - y) * z}, {3, (1 - x) * y * z}, {2, (1 - x) * y * (1 - z)},
-      {4, x * (1 - y) * (1 - z)},       {5, x * (1 - y) * z},       {7, x * y * z},       {6, x * y * (1 - z)},
+      {0, (1 - x) * (1 - y) * (1 - z)},
+      {1, (1 - x) * (1 - y) * z},
+      {3, (1 - x) * y * z},
+      {2, (1 - x) * y * (1 - z)},
+      {4, x * (1 - y) * (1 - z)},
+      {5, x * (1 - y) * z},
+      {7, x * y * z},
+      {6, x * y * (1 - z)},
   };
   for (int j = 0; j < 8; ++j) {
     EXPECT_EQ(corners[j] - data.data(), expected[j].offset) << j;

@@ -68,8 +68,8 @@ class CMS_CCM_GmtMapBmmParam : public CMS_CCM_GmtMapGryParam,
 };
 
 // Byte conversions of the record's fields.
-float BmmPercent(int8_t v);       // v / 100, limited to -1 .. 1
-float BmmUnit(uint8_t v);         // v / 200, 200 and above 1
-float BmmHueShift(int8_t v);      // degrees in units of pi; 101 gives the marker 8
-float BmmHueExponent(int8_t v);   // 0.5 .. 2
-float BmmGreyOffset(int8_t v);    // v / 10, limited to -10 .. 10
+float BmmPercent(int8_t v);      // v / 100, limited to -1 .. 1
+float BmmUnit(uint8_t v);        // v / 200, 200 and above 1
+float BmmHueShift(int8_t v);     // degrees in units of pi; 101 gives the marker 8
+float BmmHueExponent(int8_t v);  // 0.5 .. 2
+float BmmGreyOffset(int8_t v);   // v / 10, limited to -10 .. 10

@@ -63,7 +63,8 @@ class CMS_CCM_RGBGammaDefParam : public CMS_CCM_RGBDefParam {
   void Load(const CMS_CCM_CCMParam* param);
   // RGB 0..1 to XYZ under the space's own white (Y of white = 1).
   void ToXYZ(const float rgb[3], float xyz[3]) const;
-  void GetMatrix(float matrix[9], const float** gammaOut, const float** scaleOut, const float** whiteOut) const;
+  void GetMatrix(float matrix[9], const float** gammaOut, const float** scaleOut,
+                 const float** whiteOut) const;
 
   float gamma[3] = {1.0f, 1.0f, 1.0f};
   float scale[3] = {1.0f, 1.0f, 1.0f};

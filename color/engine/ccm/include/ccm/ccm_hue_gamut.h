@@ -22,8 +22,10 @@ class CMS_CCM_HueGamut {
   // First crossing of the line through (c1, l1), (c2, l2) with a segment,
   // searching from segment start up (Forward) or down (Backward) among the
   // segments of n points; the segment, or -1. out = (C, L).
-  int32_t IntersectForward(float out[2], float c1, float l1, float c2, float l2, int32_t start, int32_t n) const;
-  int32_t IntersectBackward(float out[2], float c1, float l1, float c2, float l2, int32_t start, int32_t n) const;
+  int32_t IntersectForward(float out[2], float c1, float l1, float c2, float l2, int32_t start,
+                           int32_t n) const;
+  int32_t IntersectBackward(float out[2], float c1, float l1, float c2, float l2, int32_t start,
+                            int32_t n) const;
   // Chroma relative to the boundary at the colour's lightness; -1 outside
   // the boundary's lightness range.
   float RelativeChroma(const float lab[3]) const;

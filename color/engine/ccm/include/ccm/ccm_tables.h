@@ -9,8 +9,8 @@ typedef void* (*CcmGetInstFn)(void);
 typedef void (*CcmDelInstFn)(void* instance);
 typedef const void* (*CcmGetOtherFn)(void* instance);
 typedef const void* (*CcmGetParamFn)(void* instance, int32_t selector);
-typedef const void* (*CcmGetLutFn)(void* instance, int32_t tableType, int32_t resolutionIndex, int32_t lutKind,
-                                   int32_t lutFlag, int32_t inkMode, int32_t tableType2);
+typedef const void* (*CcmGetLutFn)(void* instance, int32_t tableType, int32_t resolutionIndex,
+                                   int32_t lutKind, int32_t lutFlag, int32_t inkMode, int32_t tableType2);
 }
 
 struct CcmTableExports {
