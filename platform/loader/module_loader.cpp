@@ -159,7 +159,16 @@ HMODULE LoadFile(const std::string& host, const std::u16string& winPath, bool da
     }
   void* dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {
-    SetLastError(ERROR_BAD_EXE_FORMAT);
+    // As Windows reports it: a module it needs is missing, an import is
+    // missing, or the file is no module at all.
+    const char* why = dlerror();
+    std::string reason = why ? why : "";
+    if (reason.find("cannot open shared object") != std::string::npos)
+      SetLastError(ERROR_MOD_NOT_FOUND);
+    else if (reason.find("undefined symbol") != std::string::npos)
+      SetLastError(ERROR_PROC_NOT_FOUND);
+    else
+      SetLastError(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
   Module* m = NewRecord();

@@ -219,6 +219,16 @@ TEST_F(LoaderTest, DataFileLoadRunsNoCodeAndGivesNoExports) {
   EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(LoaderTest, FileThatIsNoModuleFailsWithBadFormat) {
+  std::string folder = root_.Host(u"C:\\Windows\\System32");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/BROKEN.DLL") << "not a module";
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(u"BROKEN.DLL"), nullptr);
+  EXPECT_EQ(GetLastError(), 193u);  // ERROR_BAD_EXE_FORMAT
+  EXPECT_EQ(LoadLibraryExW(u"BROKEN.DLL", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
+}
+
 TEST_F(LoaderTest, ProcessModuleFileNameIsConfigurableAndTruncates) {
   EXPECT_EQ(ModulePath(nullptr), u"C:\\Windows\\System32\\spoolsv.exe");
   PlatLoaderSetProcessImagePath(u"C:\\Program Files\\App\\app.exe");

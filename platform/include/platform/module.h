@@ -32,7 +32,10 @@ typedef BOOL(WINAPI* PDLL_MAIN)(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvR
 // the registered application/driver folder (if any), the platform's own
 // system modules, C:\Windows\System32, C:\Windows. A name with a folder part
 // is mapped under the platform root and not searched. A name without an
-// extension gets ".DLL".
+// extension gets ".DLL". The modules a module itself links against are
+// found by the host's loader, so LOAD_WITH_ALTERED_SEARCH_PATH and the
+// LOAD_LIBRARY_SEARCH_* flags change nothing. A file that is no module
+// fails with ERROR_BAD_EXE_FORMAT.
 PLATAPI HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
 PLATAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
 PLATAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
