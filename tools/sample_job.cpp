@@ -18,7 +18,9 @@ namespace {
 constexpr const char16_t* kPrinterName = u"Kalto-C Color 1";
 constexpr const char16_t* kPortName = u"USB001";
 
-std::string N(const WCHAR* s) { return s ? plat::ToUtf8(s) : std::string("(none)"); }
+std::string N(const WCHAR* s) {
+  return s ? plat::ToUtf8(s) : std::string("(none)");
+}
 
 bool MakeRoot(std::string& root) {
   if (const char* env = std::getenv("PLATFORM_ROOT"); env && *env) {
@@ -30,8 +32,8 @@ bool MakeRoot(std::string& root) {
     ::setenv("PLATFORM_ROOT", root.c_str(), 1);
   }
   std::error_code ec;
-  for (const char* dir : {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData", "C/Users/User/AppData/Local",
-                          "C/Users/User/AppData/Roaming", "C/Windows/Temp"})
+  for (const char* dir : {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData",
+                          "C/Users/User/AppData/Local", "C/Users/User/AppData/Roaming", "C/Windows/Temp"})
     fs::create_directories(fs::path(root) / dir, ec);
   return !ec;
 }

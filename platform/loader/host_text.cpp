@@ -8,7 +8,8 @@
 // links and works on its own.
 extern "C" {
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, const WCHAR* lpWideCharStr, int cchWideChar,
-                        char* lpMultiByteStr, int cbMultiByte, const char* lpDefaultChar, BOOL* lpUsedDefaultChar);
+                        char* lpMultiByteStr, int cbMultiByte, const char* lpDefaultChar,
+                        BOOL* lpUsedDefaultChar);
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, const char* lpMultiByteStr, int cbMultiByte,
                         WCHAR* lpWideCharStr, int cchWideChar);
 LCID GetThreadLocale(void);
@@ -86,4 +87,6 @@ std::u16string UserName() {
 
 }  // namespace plat_host
 
-PLATAPI void PlatResourceSetFallbackLanguage(LANGID lang) { plat_host::g_fallbackLanguage = lang; }
+PLATAPI void PlatResourceSetFallbackLanguage(LANGID lang) {
+  plat_host::g_fallbackLanguage = lang;
+}

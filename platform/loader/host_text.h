@@ -17,7 +17,9 @@ std::u16string FromAnsi(std::string_view text);
 std::u16string Lower(std::u16string_view text);
 // Length of a NUL-terminated UTF-16 string; 0 for NULL.
 size_t Length(const WCHAR* s);
-inline std::u16string Str(const WCHAR* s) { return s ? std::u16string(s, Length(s)) : std::u16string(); }
+inline std::u16string Str(const WCHAR* s) {
+  return s ? std::u16string(s, Length(s)) : std::u16string();
+}
 
 // The current thread's locale LANGID (kernel side when present).
 LANGID ThreadLanguage();

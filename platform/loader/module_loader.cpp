@@ -44,7 +44,9 @@ std::u16string FileNameOf(std::u16string_view path) {
   return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
 }
 
-bool HasFolder(std::u16string_view name) { return name.find_first_of(u"\\/:") != std::u16string_view::npos; }
+bool HasFolder(std::u16string_view name) {
+  return name.find_first_of(u"\\/:") != std::u16string_view::npos;
+}
 
 // Windows appends ".DLL" to a file name without an extension; a trailing dot
 // means "no extension".
@@ -178,7 +180,8 @@ HMODULE LoadFile(const std::string& host, const std::u16string& winPath, bool da
   m->hostKey = key;
   m->winPath = winPath;
   m->fileName = plat_host::Lower(FileNameOf(winPath));
-  if (auto* table = static_cast<const PLAT_RESOURCE_TABLE*>(dlsym(dl, PLAT_RESOURCE_SYMBOL))) BuildResources(*m, table);
+  if (auto* table = static_cast<const PLAT_RESOURCE_TABLE*>(dlsym(dl, PLAT_RESOURCE_SYMBOL)))
+    BuildResources(*m, table);
   if (!dataFile) {
     if (auto entry = reinterpret_cast<PDLL_MAIN>(dlsym(dl, "DllMain"))) {
       HINSTANCE self = reinterpret_cast<HINSTANCE>(m);
@@ -309,8 +312,12 @@ bool KnownResource(const ResourceItem* item) {
   return false;
 }
 
-HMODULE LoadDataFileQuiet(const WCHAR* name) { return Load(name, LOAD_LIBRARY_AS_DATAFILE, false); }
-BOOL FreeQuiet(HMODULE h) { return Free(h, false); }
+HMODULE LoadDataFileQuiet(const WCHAR* name) {
+  return Load(name, LOAD_LIBRARY_AS_DATAFILE, false);
+}
+BOOL FreeQuiet(HMODULE h) {
+  return Free(h, false);
+}
 
 }  // namespace plat_loader
 
@@ -324,9 +331,13 @@ PLATAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD
   return Load(lpLibFileName, dwFlags, true);
 }
 
-PLATAPI HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) { return LoadLibraryExW(lpLibFileName, nullptr, 0); }
+PLATAPI HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
+  return LoadLibraryExW(lpLibFileName, nullptr, 0);
+}
 
-PLATAPI HMODULE WINAPI IsolationAwareLoadLibraryW(LPCWSTR lpLibFileName) { return LoadLibraryW(lpLibFileName); }
+PLATAPI HMODULE WINAPI IsolationAwareLoadLibraryW(LPCWSTR lpLibFileName) {
+  return LoadLibraryW(lpLibFileName);
+}
 
 PLATAPI HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
   if (!lpLibFileName) {
@@ -337,7 +348,9 @@ PLATAPI HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD 
   return LoadLibraryExW(w.c_str(), hFile, dwFlags);
 }
 
-PLATAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) { return LoadLibraryExA(lpLibFileName, nullptr, 0); }
+PLATAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
+  return LoadLibraryExA(lpLibFileName, nullptr, 0);
+}
 
 PLATAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
   if (!hLibModule) {

@@ -36,8 +36,8 @@ struct Module {
   bool system = false;
   bool process = false;
   bool threadCallsDisabled = false;
-  std::map<std::string, FARPROC> exports;  // system modules
-  std::vector<ResourceItem> resources;     // fixed once built
+  std::map<std::string, FARPROC> exports;                 // system modules
+  std::vector<ResourceItem> resources;                    // fixed once built
   std::vector<std::unique_ptr<std::vector<BYTE>>> blobs;  // built string blocks, version info
 };
 

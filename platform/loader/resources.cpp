@@ -106,8 +106,8 @@ HRSRC Find(HMODULE hModule, const Key& type, const Key& name, const LANGID* lang
     }
   if (!anyType || !anyName) {
     SetLastError(m->resources.empty() ? ERROR_RESOURCE_DATA_NOT_FOUND
-                 : !anyType         ? ERROR_RESOURCE_TYPE_NOT_FOUND
-                                    : ERROR_RESOURCE_NAME_NOT_FOUND);
+                 : !anyType           ? ERROR_RESOURCE_TYPE_NOT_FOUND
+                                      : ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   const ResourceItem* r = lang ? FindExact(*m, type, name, *lang) : FindPreferred(*m, type, name);
@@ -189,7 +189,8 @@ void BuildResources(Module& m, const PLAT_RESOURCE_TABLE* table) {
     if (e.nameStr) r.name = Upper(plat_host::Str(e.nameStr));
     r.language = e.language;
     if (e.kind == PLAT_RES_VERSION) {
-      auto blob = std::make_unique<std::vector<BYTE>>(BuildVersionBlob(*static_cast<const PLAT_VERSION_INFO*>(e.data)));
+      auto blob = std::make_unique<std::vector<BYTE>>(
+          BuildVersionBlob(*static_cast<const PLAT_VERSION_INFO*>(e.data)));
       r.typeIsId = true;
       r.typeId = 16;
       r.data = blob->data();
@@ -240,7 +241,9 @@ PLATAPI HGLOBAL WINAPI LoadResource(HMODULE, HRSRC hResInfo) {
   return const_cast<BYTE*>(r->data);
 }
 
-PLATAPI LPVOID WINAPI LockResource(HGLOBAL hResData) { return hResData; }
+PLATAPI LPVOID WINAPI LockResource(HGLOBAL hResData) {
+  return hResData;
+}
 
 PLATAPI DWORD WINAPI SizeofResource(HMODULE, HRSRC hResInfo) {
   const ResourceItem* r = Item(hResInfo);
@@ -251,7 +254,9 @@ PLATAPI DWORD WINAPI SizeofResource(HMODULE, HRSRC hResInfo) {
   return r->size;
 }
 
-PLATAPI BOOL WINAPI FreeResource(HGLOBAL) { return FALSE; }
+PLATAPI BOOL WINAPI FreeResource(HGLOBAL) {
+  return FALSE;
+}
 
 namespace {
 

@@ -41,7 +41,9 @@ size_t Begin(std::vector<BYTE>& b, std::u16string_view key, WORD valueLength, WO
   Align4(b);
   return start;
 }
-void End(std::vector<BYTE>& b, size_t start) { Set16(b, start, WORD(b.size() - start)); }
+void End(std::vector<BYTE>& b, size_t start) {
+  Set16(b, start, WORD(b.size() - start));
+}
 
 std::u16string Hex8(DWORD v) {
   const char16_t* digits = u"0123456789ABCDEF";
@@ -50,7 +52,9 @@ std::u16string Hex8(DWORD v) {
   return s;
 }
 
-WORD Get16(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
+WORD Get16(const BYTE* p) {
+  return WORD(p[0] | (p[1] << 8));
+}
 
 }  // namespace
 

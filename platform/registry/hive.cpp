@@ -111,7 +111,8 @@ void WriteKey(std::ostream& os, const Key& k, const std::u16string& path) {
     if (data.empty()) data = "-";
     os << "V " << v.type << ' ' << data << ' ' << Escape(v.name) << '\n';
   }
-  for (const auto& [lower, sub] : k.subkeys) WriteKey(os, *sub, path.empty() ? sub->name : path + u"\\" + sub->name);
+  for (const auto& [lower, sub] : k.subkeys)
+    WriteKey(os, *sub, path.empty() ? sub->name : path + u"\\" + sub->name);
 }
 
 Key* KeyAtPath(Key& root, const std::u16string& path) {
@@ -175,7 +176,7 @@ bool Parse(const std::string& text, Key& root) {
 struct Loaded {
   Key root;
   uint64_t generation = 0;  // the lock file's change counter when read
-  std::u16string user;  // the user's name as first written, for user hives
+  std::u16string user;      // the user's name as first written, for user hives
   bool valid = false;
   dev_t dev = 0;
   ino_t ino = 0;
@@ -192,7 +193,9 @@ uint64_t ReadGeneration(int fd) {
   return g;
 }
 
-bool WriteGeneration(int fd, uint64_t g) { return ::pwrite(fd, &g, sizeof g, 0) == ssize_t(sizeof g); }
+bool WriteGeneration(int fd, uint64_t g) {
+  return ::pwrite(fd, &g, sizeof g, 0) == ssize_t(sizeof g);
+}
 
 std::mutex& Lock() {
   static std::mutex* m = new std::mutex();
@@ -273,7 +276,9 @@ std::string HiveId::FilePath() const {
   return root + "/Registry/Users/" + UserFileName(user) + ".hive";
 }
 
-std::u16string HiveId::Display() const { return machine ? u"HKLM" : u"HKU\\" + user; }
+std::u16string HiveId::Display() const {
+  return machine ? u"HKLM" : u"HKU\\" + user;
+}
 
 LONG WithHive(const HiveId& id, bool write, const std::function<LONG(Key& root, bool& changed)>& fn) {
   std::string file = id.FilePath();

@@ -23,7 +23,7 @@ struct Value {
 struct Key {
   std::u16string name;  // as created
   bool isVolatile = false;
-  std::vector<Value> values;                          // in the order first set
+  std::vector<Value> values;                               // in the order first set
   std::map<std::u16string, std::unique_ptr<Key>> subkeys;  // by lower-case name
 
   Value* FindValue(std::u16string_view name);
@@ -36,7 +36,7 @@ std::u16string LowerName(std::u16string_view s);
 struct HiveId {
   bool machine = true;
   std::u16string user;
-  std::string FilePath() const;  // empty without a platform root
+  std::string FilePath() const;    // empty without a platform root
   std::u16string Display() const;  // "HKLM" or "HKU\<user>"
 };
 

@@ -190,7 +190,9 @@ LONG OnKey(HKEY h, REGSAM need, bool write, const std::function<LONG(Key& key, b
   });
 }
 
-std::u16string ValueName(const WCHAR* name) { return plat_host::Str(name); }
+std::u16string ValueName(const WCHAR* name) {
+  return plat_host::Str(name);
+}
 
 // Copies out with the two-call size protocol of RegQueryValueEx.
 LONG CopyData(const std::vector<BYTE>& data, LPBYTE out, LPDWORD cb) {
@@ -209,7 +211,9 @@ LONG CopyData(const std::vector<BYTE>& data, LPBYTE out, LPDWORD cb) {
   return ERROR_SUCCESS;
 }
 
-bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool IsText(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 std::vector<BYTE> TextToAnsi(const std::vector<BYTE>& data) {
   std::u16string w(data.size() / 2, u'\0');
@@ -218,15 +222,17 @@ std::vector<BYTE> TextToAnsi(const std::vector<BYTE>& data) {
   return std::vector<BYTE>(a.begin(), a.end());
 }
 
-std::string AnsiArg(LPCSTR s) { return s ? std::string(s) : std::string(); }
+std::string AnsiArg(LPCSTR s) {
+  return s ? std::string(s) : std::string();
+}
 
 }  // namespace
 }  // namespace plat_reg
 
 using namespace plat_reg;
 
-PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD dwOptions, REGSAM samDesired,
-                                       const struct _SECURITY_ATTRIBUTES*, PHKEY phkResult,
+PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD dwOptions,
+                                       REGSAM samDesired, const struct _SECURITY_ATTRIBUTES*, PHKEY phkResult,
                                        LPDWORD lpdwDisposition) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
@@ -280,8 +286,8 @@ PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWST
 }
 
 PLATAPI LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR, DWORD dwOptions,
-                                       REGSAM samDesired, const struct _SECURITY_ATTRIBUTES* sa, PHKEY phkResult,
-                                       LPDWORD lpdwDisposition) {
+                                       REGSAM samDesired, const struct _SECURITY_ATTRIBUTES* sa,
+                                       PHKEY phkResult, LPDWORD lpdwDisposition) {
   std::u16string w = plat_host::FromAnsi(AnsiArg(lpSubKey));
   return RegCreateKeyExW(hKey, lpSubKey ? w.c_str() : nullptr, Reserved, nullptr, dwOptions, samDesired, sa,
                          phkResult, lpdwDisposition);
@@ -300,7 +306,8 @@ PLATAPI LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM 
   if (r) return r;
   if ((r = Append(base, lpSubKey, t))) return r;
   if (!t.usersRoot) {
-    if (!t.hive.machine && !UserHiveAlwaysPresent(t.hive.user) && !HiveExists(t.hive)) return ERROR_FILE_NOT_FOUND;
+    if (!t.hive.machine && !UserHiveAlwaysPresent(t.hive.user) && !HiveExists(t.hive))
+      return ERROR_FILE_NOT_FOUND;
     r = WithHive(t.hive, false, [&](Key& root, bool&) -> LONG {
       if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
       return Walk(root, t.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
@@ -336,8 +343,8 @@ PLATAPI LSTATUS WINAPI RegFlushKey(HKEY hKey) {
   return Resolve(hKey, t, access);
 }
 
-PLATAPI LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
-                                        LPDWORD lpcbData) {
+PLATAPI LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType,
+                                        LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   std::u16string name = ValueName(lpValueName);
   return OnKey(hKey, KEY_QUERY_VALUE, false, [&](Key& k, bool&) -> LONG {
@@ -455,7 +462,9 @@ PLATAPI LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   return RegDeleteKeyW(hKey, w.c_str());
 }
 
-PLATAPI LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) { return DeleteKey(hKey, lpSubKey, true); }
+PLATAPI LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
+  return DeleteKey(hKey, lpSubKey, true);
+}
 
 namespace {
 
@@ -470,8 +479,8 @@ LONG CopyName(const std::u16string& name, LPWSTR out, LPDWORD cch) {
 
 }  // namespace
 
-PLATAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
-                                     LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+PLATAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD,
+                                     LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   Target t;
   REGSAM access;
   LONG r = Resolve(hKey, t, access);
@@ -499,8 +508,8 @@ PLATAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LP
   return ERROR_SUCCESS;
 }
 
-PLATAPI LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
-                                     LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+PLATAPI LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
+                                     LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   return OnKey(hKey, KEY_QUERY_VALUE, false, [&](Key& k, bool&) -> LONG {
     if (dwIndex >= k.values.size()) return ERROR_NO_MORE_ITEMS;
@@ -511,10 +520,11 @@ PLATAPI LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueNam
   });
 }
 
-PLATAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDWORD lpcSubKeys,
-                                        LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
-                                        LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
-                                        LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+PLATAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
+                                        LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                                        LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
+                                        LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                                        PFILETIME lpftLastWriteTime) {
   Target t;
   REGSAM access;
   LONG r = Resolve(hKey, t, access);

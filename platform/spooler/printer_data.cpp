@@ -14,7 +14,9 @@ namespace {
 
 constexpr const char16_t* kDataKey = u"PrinterDriverData";
 
-bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool IsText(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 // Reads one value; ERROR_MORE_DATA with *pcbNeeded when the buffer is short.
 DWORD GetData(HANDLE hPrinter, const std::u16string& keyName, const std::u16string& valueName, LPDWORD pType,
@@ -65,7 +67,8 @@ DWORD SetData(HANDLE hPrinter, const std::u16string& keyName, const std::u16stri
   return DWORD(r);
 }
 
-DWORD DeleteData(HANDLE hPrinter, const std::u16string& keyName, const std::u16string& valueName, const char* api) {
+DWORD DeleteData(HANDLE hPrinter, const std::u16string& keyName, const std::u16string& valueName,
+                 const char* api) {
   PrinterHandle* h = FindHandle(hPrinter);
   if (!h) return ERROR_INVALID_HANDLE;
   if (keyName.empty()) return ERROR_INVALID_PARAMETER;
@@ -81,29 +84,31 @@ DWORD DeleteData(HANDLE hPrinter, const std::u16string& keyName, const std::u16s
 
 }  // namespace
 
-PLATAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                                     LPDWORD pcbNeeded) {
+PLATAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                     DWORD nSize, LPDWORD pcbNeeded) {
   return GetData(hPrinter, kDataKey, plat_host::Str(pValueName), pType, pData, nSize, pcbNeeded, false,
                  "GetPrinterDataW");
 }
 
-PLATAPI DWORD WINAPI GetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                                     LPDWORD pcbNeeded) {
+PLATAPI DWORD WINAPI GetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                     DWORD nSize, LPDWORD pcbNeeded) {
   return GetData(hPrinter, kDataKey, plat_host::FromAnsi(pValueName ? pValueName : ""), pType, pData, nSize,
                  pcbNeeded, true, "GetPrinterDataA");
 }
 
 PLATAPI DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                        LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
-  return GetData(hPrinter, plat_host::Str(pKeyName), plat_host::Str(pValueName), pType, pData, nSize, pcbNeeded,
-                 false, "GetPrinterDataExW");
+  return GetData(hPrinter, plat_host::Str(pKeyName), plat_host::Str(pValueName), pType, pData, nSize,
+                 pcbNeeded, false, "GetPrinterDataExW");
 }
 
-PLATAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
+PLATAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData,
+                                     DWORD cbData) {
   return SetData(hPrinter, kDataKey, plat_host::Str(pValueName), Type, pData, cbData, "SetPrinterDataW");
 }
 
-PLATAPI DWORD WINAPI SetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
+PLATAPI DWORD WINAPI SetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, DWORD Type, LPBYTE pData,
+                                     DWORD cbData) {
   std::u16string name = plat_host::FromAnsi(pValueName ? pValueName : "");
   if (!IsText(Type) || !pData)
     return SetData(hPrinter, kDataKey, name, Type, pData, cbData, "SetPrinterDataA");
@@ -136,8 +141,8 @@ PLATAPI DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pVa
   HKEY key;
   if (!OpenPrinterKey(h->name, KEY_READ, key, kDataKey)) return ERROR_NO_MORE_ITEMS;
   DWORD count = 0, maxName = 0, maxData = 0;
-  LONG r = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData,
-                            nullptr, nullptr);
+  LONG r = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName,
+                            &maxData, nullptr, nullptr);
   if (r) {
     RegCloseKey(key);
     return DWORD(r);

@@ -27,7 +27,7 @@ namespace plat_spool {
 namespace {
 
 struct Hooks {
-  std::map<std::u16string, DWORD> failValues;   // lower-case value name
+  std::map<std::u16string, DWORD> failValues;  // lower-case value name
   std::map<std::string, DWORD> failCalls;
   std::map<std::u16string, DWORD> deniedAccess;  // lower-case printer name
 };
@@ -82,7 +82,9 @@ bool ValidPrinterName(const std::u16string& name) {
 
 // ---- packing into the caller's buffer ----
 
-size_t Packer::Bytes(const std::u16string* s) { return s ? (s->size() + 1) * sizeof(WCHAR) : 0; }
+size_t Packer::Bytes(const std::u16string* s) {
+  return s ? (s->size() + 1) * sizeof(WCHAR) : 0;
+}
 
 Packer::Packer(BYTE* buffer, size_t fixed) : base_(buffer), pos_(fixed) {}
 
@@ -156,7 +158,8 @@ bool ReadPrinter(const std::u16string& name, PrinterRecord& r) {
   if (!ReadString(key, u"Print Processor", r.processor)) r.processor = u"winprint";
   if (!ReadString(key, u"Datatype", r.datatype)) r.datatype = u"RAW";
   ReadString(key, u"Parameters", r.parameters);
-  r.hasDevmode = ReadBinary(key, u"Default DevMode", r.devmode) && DevmodeSize(r.devmode.data(), r.devmode.size());
+  r.hasDevmode =
+      ReadBinary(key, u"Default DevMode", r.devmode) && DevmodeSize(r.devmode.data(), r.devmode.size());
   if (r.hasDevmode) r.devmode.resize(DevmodeSize(r.devmode.data(), r.devmode.size()));
   ReadDword(key, u"Attributes", r.attributes);
   ReadDword(key, u"Priority", r.priority);
@@ -170,7 +173,8 @@ bool ReadPrinter(const std::u16string& name, PrinterRecord& r) {
 
 size_t Info1Bytes(const PrinterRecord& r, std::u16string& description) {
   description = r.name + u"," + r.driver + u"," + r.location;
-  return sizeof(PRINTER_INFO_1W) + Packer::Bytes(&description) + Packer::Bytes(&r.name) + Packer::Bytes(&r.comment);
+  return sizeof(PRINTER_INFO_1W) + Packer::Bytes(&description) + Packer::Bytes(&r.name) +
+         Packer::Bytes(&r.comment);
 }
 
 void FillInfo1(const PrinterRecord& r, const std::u16string& description, PRINTER_INFO_1W* out, Packer& p) {
@@ -262,7 +266,8 @@ PLATAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRIN
   std::u16string stored;
   if (ReadString(key, u"Name", stored)) name = stored;
   RegCloseKey(key);
-  DWORD access = pDefault && pDefault->DesiredAccess ? ExpandAccess(pDefault->DesiredAccess) : PRINTER_ACCESS_USE;
+  DWORD access =
+      pDefault && pDefault->DesiredAccess ? ExpandAccess(pDefault->DesiredAccess) : PRINTER_ACCESS_USE;
   {
     std::lock_guard<std::mutex> lock(Lock());
     auto it = H().deniedAccess.find(plat_host::Lower(name));
@@ -292,7 +297,8 @@ PLATAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
   return TRUE;
 }
 
-PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
+                                LPDWORD pcbNeeded) {
   PrinterHandle* h = FindHandle(hPrinter);
   if (!h) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -358,13 +364,15 @@ std::vector<BYTE> DevmodeToAnsi(const BYTE* w, size_t size) {
 
 }  // namespace
 
-PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
+                                LPDWORD pcbNeeded) {
   if (!pcbNeeded) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   DWORD needed = 0;
-  if (GetPrinterW(hPrinter, Level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return FALSE;
+  if (GetPrinterW(hPrinter, Level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return FALSE;
   std::vector<BYTE> wide(needed);
   if (!GetPrinterW(hPrinter, Level, wide.data(), needed, &needed)) return FALSE;
   auto narrow = [](const WCHAR* s) { return plat_host::ToAnsi(plat_host::Str(s)); };
@@ -377,8 +385,8 @@ PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
     for (const WCHAR* s : {w->pDescription, w->pName, w->pComment}) texts.push_back(narrow(s));
   } else {
     const auto* w = reinterpret_cast<const PRINTER_INFO_2W*>(wide.data());
-    for (const WCHAR* s : {w->pPrinterName, w->pShareName, w->pPortName, w->pDriverName, w->pComment, w->pLocation,
-                           w->pSepFile, w->pPrintProcessor, w->pDatatype, w->pParameters})
+    for (const WCHAR* s : {w->pPrinterName, w->pShareName, w->pPortName, w->pDriverName, w->pComment,
+                           w->pLocation, w->pSepFile, w->pPrintProcessor, w->pDatatype, w->pParameters})
       texts.push_back(narrow(s));
     if (w->pDevMode) {
       const BYTE* dm = reinterpret_cast<const BYTE*>(w->pDevMode);
@@ -413,8 +421,8 @@ PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
     a->pDevMode = reinterpret_cast<struct _devicemodeA*>(pPrinter + pos);
     pos += devmode.size();
   }
-  LPSTR* fields[] = {&a->pPrinterName, &a->pShareName, &a->pPortName, &a->pDriverName, &a->pComment,
-                     &a->pLocation, &a->pSepFile, &a->pPrintProcessor, &a->pDatatype, &a->pParameters};
+  LPSTR* fields[] = {&a->pPrinterName, &a->pShareName, &a->pPortName,       &a->pDriverName, &a->pComment,
+                     &a->pLocation,    &a->pSepFile,   &a->pPrintProcessor, &a->pDatatype,   &a->pParameters};
   for (size_t i = 0; i < texts.size(); ++i) *fields[i] = put(texts[i]);
   a->Attributes = w->Attributes;
   a->Priority = w->Priority;
@@ -566,7 +574,8 @@ PLATAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWOR
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
-  std::u16string name = pr.driver, env = PLAT_PRINT_ENVIRONMENT, driver, data, config, help, monitor, datatype;
+  std::u16string name = pr.driver, env = PLAT_PRINT_ENVIRONMENT, driver, data, config, help, monitor,
+                 datatype;
   std::vector<std::u16string> deps;
   ReadString(key, u"Name", name);
   ReadString(key, u"Driver", driver);
@@ -592,7 +601,8 @@ PLATAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWOR
     needed = sizeof(DRIVER_INFO_1W) + Packer::Bytes(&name);
   } else {
     needed = (Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W)) + Packer::Bytes(&name) +
-             Packer::Bytes(&env) + Packer::Bytes(&driverPath) + Packer::Bytes(&dataPath) + Packer::Bytes(&configPath);
+             Packer::Bytes(&env) + Packer::Bytes(&driverPath) + Packer::Bytes(&dataPath) +
+             Packer::Bytes(&configPath);
     if (Level == 3)
       needed += Packer::Bytes(helpPtr) + (deps.empty() ? 0 : MultiBytes(deps)) + Packer::Bytes(monitorPtr) +
                 Packer::Bytes(datatypePtr);
@@ -622,8 +632,8 @@ PLATAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWOR
   return TRUE;
 }
 
-PLATAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
-                                               DWORD cbBuf, LPDWORD pcbNeeded) {
+PLATAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR, LPWSTR pEnvironment, DWORD Level,
+                                               LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded) {
   if (!pcbNeeded) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -668,7 +678,8 @@ PLATAPI BOOL WINAPI AddPrinterDriverW(LPWSTR, DWORD Level, LPBYTE pDriverInfo) {
   }
   HKEY key;
   std::u16string path = std::u16string(kDriversKey) + u"\\" + name;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)) {
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr)) {
     SetLastError(ERROR_CANTWRITE);
     return FALSE;
   }
@@ -682,7 +693,8 @@ PLATAPI BOOL WINAPI AddPrinterDriverW(LPWSTR, DWORD Level, LPBYTE pDriverInfo) {
     if (!r) r = WriteString(key, u"Monitor", plat_host::Str(info->pMonitorName));
     if (!r) r = WriteString(key, u"Datatype", plat_host::Str(info->pDefaultDataType));
     std::vector<std::u16string> deps;
-    for (const WCHAR* d = info->pDependentFiles; d && *d; d += plat_host::Length(d) + 1) deps.push_back(BareFile(d));
+    for (const WCHAR* d = info->pDependentFiles; d && *d; d += plat_host::Length(d) + 1)
+      deps.push_back(BareFile(d));
     if (!r) r = WriteMultiString(key, u"Dependent Files", deps);
   }
   RegCloseKey(key);
@@ -741,7 +753,8 @@ PLATAPI HANDLE WINAPI AddPrinterW(LPWSTR, DWORD Level, LPBYTE pPrinter) {
     }
   }
   std::u16string path = std::u16string(kPrintersKey) + u"\\" + name;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)) {
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr)) {
     SetLastError(ERROR_CANTWRITE);
     return nullptr;
   }

@@ -1,11 +1,10 @@
-#include "platform_testing/install.h"
-
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/errors.h"
 #include "platform/internal/host.h"
 #include "platform/spooler.h"
-#include "platform/errors.h"
+#include "platform_testing/install.h"
 
 #ifndef VRDX_SOURCE_DIR
 #error "VRDX_SOURCE_DIR must be defined"
@@ -15,9 +14,15 @@ namespace fs = std::filesystem;
 
 namespace plat_testing {
 
-std::string BuiltBinDir() { return std::string(VRDX_BINARY_DIR) + "/bin"; }
-std::string TestdataDir() { return std::string(VRDX_SOURCE_DIR) + "/testdata"; }
-std::string Narrow(const std::u16string& s) { return plat::ToUtf8(s); }
+std::string BuiltBinDir() {
+  return std::string(VRDX_BINARY_DIR) + "/bin";
+}
+std::string TestdataDir() {
+  return std::string(VRDX_SOURCE_DIR) + "/testdata";
+}
+std::string Narrow(const std::u16string& s) {
+  return plat::ToUtf8(s);
+}
 
 namespace {
 
@@ -43,11 +48,13 @@ bool InstallDriver(const DriverInstallOptions& o, DriverInstallResult* result, s
   std::vector<fs::path> sources;
   std::string bin = o.binDir.empty() ? BuiltBinDir() : o.binDir;
   for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file() && EndsWithNoCase(it->path().filename().string(), ".DLL")) sources.push_back(it->path());
+    if (it->is_regular_file() && EndsWithNoCase(it->path().filename().string(), ".DLL"))
+      sources.push_back(it->path());
   std::string data = o.testdataDir.empty() ? TestdataDir() : o.testdataDir;
   if (o.testdataFiles.empty()) {
     for (fs::directory_iterator it(data + "/driver", ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_regular_file() && it->path().filename().string() != "README.md") sources.push_back(it->path());
+      if (it->is_regular_file() && it->path().filename().string() != "README.md")
+        sources.push_back(it->path());
     ec.clear();
   } else {
     for (const std::string& f : o.testdataFiles) {
@@ -78,8 +85,9 @@ bool InstallDriver(const DriverInstallOptions& o, DriverInstallResult* result, s
     deps += u'\0';
   }
   deps += u'\0';
-  std::u16string name = o.driverName, env = PLAT_PRINT_ENVIRONMENT, driver = o.driverFile, config = o.configFile,
-                 dataFile = o.dataFile, help = o.helpFile, monitor = o.monitorName, datatype = o.defaultDataType;
+  std::u16string name = o.driverName, env = PLAT_PRINT_ENVIRONMENT, driver = o.driverFile,
+                 config = o.configFile, dataFile = o.dataFile, help = o.helpFile, monitor = o.monitorName,
+                 datatype = o.defaultDataType;
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
   info.pName = name.data();
@@ -97,8 +105,8 @@ bool InstallDriver(const DriverInstallOptions& o, DriverInstallResult* result, s
   return true;
 }
 
-bool AddPrinter(const std::u16string& printerName, const std::u16string& driverName, const std::u16string& portName,
-                std::string* error) {
+bool AddPrinter(const std::u16string& printerName, const std::u16string& driverName,
+                const std::u16string& portName, std::string* error) {
   std::u16string name = printerName, driver = driverName, port = portName;
   PRINTER_INFO_2W info{};
   info.pPrinterName = name.data();

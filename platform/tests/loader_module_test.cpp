@@ -130,15 +130,16 @@ TEST_P(BareNameSearchTest, LoadsFromTheFirstFolderInSearchOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, BareNameSearchTest,
-    ::testing::Values(
-        SearchCase{"DriverFolderFirst",
-                   {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3", u"C:\\Windows\\System32", u"C:\\Windows"},
-                   u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PLTMAIN.DLL"},
-        SearchCase{"SystemBeforeWindows", {u"C:\\Windows\\System32", u"C:\\Windows"},
-                   u"C:\\Windows\\System32\\PLTMAIN.DLL"},
-        SearchCase{"WindowsLast", {u"C:\\Windows"}, u"C:\\Windows\\PLTMAIN.DLL"},
-        SearchCase{"OtherFoldersAreNotSearched", {u"C:\\Program Files\\Other"}, nullptr},
-        SearchCase{"Nowhere", {}, nullptr}),
+    ::testing::Values(SearchCase{"DriverFolderFirst",
+                                 {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3", u"C:\\Windows\\System32",
+                                  u"C:\\Windows"},
+                                 u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PLTMAIN.DLL"},
+                      SearchCase{"SystemBeforeWindows",
+                                 {u"C:\\Windows\\System32", u"C:\\Windows"},
+                                 u"C:\\Windows\\System32\\PLTMAIN.DLL"},
+                      SearchCase{"WindowsLast", {u"C:\\Windows"}, u"C:\\Windows\\PLTMAIN.DLL"},
+                      SearchCase{"OtherFoldersAreNotSearched", {u"C:\\Program Files\\Other"}, nullptr},
+                      SearchCase{"Nowhere", {}, nullptr}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderTest, SameFileInTwoFoldersGivesTwoModules) {
@@ -183,16 +184,21 @@ TEST_F(LoaderTest, AbsentExportHookHidesOneExport) {
   FreeLibrary(h);
 }
 
-int FakeOpenTheme() { return 41; }
-int FakeCloseTheme() { return 42; }
+int FakeOpenTheme() {
+  return 41;
+}
+int FakeCloseTheme() {
+  return 42;
+}
 
 TEST_F(LoaderTest, SystemModulesAreAbsentUntilDeclared) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(u"UxTheme.dll"), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
   {
-    plat_testing::ScopedSystemModule uxtheme(u"uxtheme.dll", {{"OpenThemeData", reinterpret_cast<FARPROC>(&FakeOpenTheme)},
-                                                               {"CloseThemeData", reinterpret_cast<FARPROC>(&FakeCloseTheme)}});
+    plat_testing::ScopedSystemModule uxtheme(
+        u"uxtheme.dll", {{"OpenThemeData", reinterpret_cast<FARPROC>(&FakeOpenTheme)},
+                         {"CloseThemeData", reinterpret_cast<FARPROC>(&FakeCloseTheme)}});
     HMODULE h = LoadLibraryW(u"UxTheme.dll");
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(LoadLibraryW(u"C:\\Windows\\System32\\uxtheme.dll"), h);

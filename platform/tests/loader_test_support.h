@@ -9,7 +9,9 @@
 
 namespace plat_test {
 
-inline std::string ModuleDir() { return PLAT_TEST_MODULE_DIR; }
+inline std::string ModuleDir() {
+  return PLAT_TEST_MODULE_DIR;
+}
 
 // Copies a built test module into a Windows folder of the root, optionally
 // under another file name; returns the host path.
@@ -18,7 +20,8 @@ inline std::string PlaceModule(const plat_testing::ScopedPlatformRoot& root, con
   std::string folder = root.Host(winFolder);
   std::filesystem::create_directories(folder);
   std::string target = folder + "/" + (asName.empty() ? module : asName);
-  std::filesystem::copy_file(ModuleDir() + "/" + module, target, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(ModuleDir() + "/" + module, target,
+                             std::filesystem::copy_options::overwrite_existing);
   return target;
 }
 

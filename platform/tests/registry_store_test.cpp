@@ -105,7 +105,8 @@ TEST_F(RegistryTest, QueryFollowsTheTwoCallProtocol) {
   EXPECT_EQ(RegQueryValueExW(key, u"Value", nullptr, &type, buf, nullptr), ERROR_INVALID_PARAMETER);
   RegCloseKey(key);
   HKEY missing;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Nobody", 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Nobody", 0, KEY_READ, &missing),
+            ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\Software", 0, KEY_READ, &missing), ERROR_BAD_PATHNAME);
 }
 
@@ -170,8 +171,8 @@ TEST_F(RegistryTest, EnumerationIsStable) {
   DWORD n = 5;
   EXPECT_EQ(RegEnumKeyExW(key, 0, small, &n, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
   DWORD subkeys = 0, maxSub = 0, count = 0, maxName = 0, maxData = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &maxSub, nullptr, &count, &maxName, &maxData,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &maxSub, nullptr, &count, &maxName,
+                             &maxData, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subkeys, 4u);
   EXPECT_EQ(maxSub, 5u);
@@ -236,7 +237,8 @@ TEST_F(RegistryTest, AnsiCallsConvertTextValues) {
   EXPECT_EQ(data, Bytes(u"abc", 8));
   char buf[8];
   DWORD size = sizeof buf;
-  ASSERT_EQ(RegQueryValueExA(key, "NAME", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExA(key, "NAME", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(size, 4u);
   EXPECT_STREQ(buf, "abc");
   RegCloseKey(key);
@@ -259,8 +261,8 @@ TEST_F(RegistryTest, DamagedHiveFileIsReportedAndKept) {
   { std::ofstream(file, std::ios::trunc) << "garbage\n"; }
   HKEY key;
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key), ERROR_BADDB);
-  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
             ERROR_BADDB);
   std::ifstream in(file);
   std::string line;
@@ -270,7 +272,9 @@ TEST_F(RegistryTest, DamagedHiveFileIsReportedAndKept) {
 
 // ---- across processes ----
 
-std::string ChildPath() { return std::string(PLAT_TEST_MODULE_DIR) + "/plat_registry_child"; }
+std::string ChildPath() {
+  return std::string(PLAT_TEST_MODULE_DIR) + "/plat_registry_child";
+}
 
 pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -297,7 +301,8 @@ TEST_F(RegistryTest, SecondProcessSeesAndChangesTheRegistry) {
   EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"Software\\Shared", u"Parent"), 1u);
   // The open handle sees the child's change too.
   DWORD got = 0, size = 4;
-  EXPECT_EQ(RegQueryValueExW(key, u"Child", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, u"Child", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(got, 42u);
   RegCloseKey(key);
 }
@@ -326,8 +331,8 @@ TEST_F(RegistryTest, ConcurrentWritersInSeveralProcessesLoseNoValue) {
   HKEY key;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Busy", 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD count = 0;
-  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                   nullptr);
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                   nullptr, nullptr);
   EXPECT_EQ(count, DWORD(2 * kPerChild + kOwn));
   for (const char* prefix : {"a", "b"})
     for (int i = 0; i < kPerChild; ++i) {

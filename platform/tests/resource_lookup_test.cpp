@@ -256,8 +256,8 @@ TEST_F(VersionInfoTest, BlockHasTheWindowsLayoutAndAnswersQueries) {
   EXPECT_EQ(fixed->dwStrucVersion, 0x00010000u);
 
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation),
-                             &len));
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation",
+                             reinterpret_cast<LPVOID*>(&translation), &len));
   EXPECT_EQ(len, 4u);
   EXPECT_EQ(translation[0], 0x0409);
   EXPECT_EQ(translation[1], 0x04B0);
@@ -280,7 +280,8 @@ TEST_F(VersionInfoTest, FailuresAreReported) {
   SetLastError(0);
   EXPECT_FALSE(GetFileVersionInfoW(path_, 0, size - 1, block.data()));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
-  EXPECT_EQ(GetFileVersionInfoSizeW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PLTMAIN.DLL", nullptr), 0u);
+  EXPECT_EQ(GetFileVersionInfoSizeW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PLTMAIN.DLL", nullptr),
+            0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_TYPE_NOT_FOUND));
   EXPECT_EQ(GetFileVersionInfoSizeW(u"C:\\nowhere\\X.DLL", nullptr), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));

@@ -29,8 +29,9 @@ class SpoolerTest : public plat_testing::DriverTest {
     std::string src = fs::temp_directory_path().string() + "/vrdx-spooler-src-" + std::to_string(::getpid());
     fs::create_directories(src + "/bin");
     fs::create_directories(src + "/testdata/driver");
-    for (const char* f : {"bin/VRDX_UI.DLL", "bin/VRDX_UM.DLL", "bin/VRDXCMSC.DLL", "testdata/driver/VRDX.DAT",
-                          "testdata/driver/ZBKC01.cap", "testdata/driver/KC01.ini"})
+    for (const char* f :
+         {"bin/VRDX_UI.DLL", "bin/VRDX_UM.DLL", "bin/VRDXCMSC.DLL", "testdata/driver/VRDX.DAT",
+          "testdata/driver/ZBKC01.cap", "testdata/driver/KC01.ini"})
       std::ofstream(src + "/" + f) << f;
     plat_testing::DriverInstallOptions o;
     o.binDir = src + "/bin";
@@ -73,16 +74,17 @@ class SpoolerTest : public plat_testing::DriverTest {
 
 TEST_F(SpoolerTest, InstallPutsTheFilesIntoTheDriverFolder) {
   for (const char* f : {"VRDX_UI.DLL", "VRDX_UM.DLL", "VRDXCMSC.DLL", "VRDX.DAT", "ZBKC01.cap", "KC01.ini"})
-    EXPECT_TRUE(fs::is_regular_file(root_.Host(std::u16string(kFolder) + std::u16string(f, f + std::strlen(f)))))
+    EXPECT_TRUE(
+        fs::is_regular_file(root_.Host(std::u16string(kFolder) + std::u16string(f, f + std::strlen(f)))))
         << f;
-  EXPECT_EQ(installed_.dependentFiles, (std::vector<std::u16string>{u"KC01.ini", u"VRDXCMSC.DLL", u"ZBKC01.cap"}));
+  EXPECT_EQ(installed_.dependentFiles,
+            (std::vector<std::u16string>{u"KC01.ini", u"VRDXCMSC.DLL", u"ZBKC01.cap"}));
 }
 
 TEST_F(SpoolerTest, DriverInfoLevel3GivesFullPathsAndDependentFiles) {
   HANDLE h = Open(PRINTER_ACCESS_USE);
-  std::vector<BYTE> buf = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) {
-    return GetPrinterDriverW(h, nullptr, 3, b, cb, need);
-  });
+  std::vector<BYTE> buf =
+      Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 3, b, cb, need); });
   const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buf.data());
   const std::u16string folder = kFolder;
   EXPECT_EQ(info->cVersion, 3u);
@@ -98,14 +100,15 @@ TEST_F(SpoolerTest, DriverInfoLevel3GivesFullPathsAndDependentFiles) {
   for (const WCHAR* d = info->pDependentFiles; *d; d += std::u16string(d).size() + 1) deps.emplace_back(d);
   EXPECT_EQ(deps, (std::vector<std::u16string>{folder + u"KC01.ini", folder + u"VRDXCMSC.DLL",
                                                folder + u"ZBKC01.cap"}));
-  for (const void* p : {static_cast<const void*>(info->pName), static_cast<const void*>(info->pDriverPath),
-                        static_cast<const void*>(info->pDependentFiles), static_cast<const void*>(info->pDefaultDataType)})
+  for (const void* p :
+       {static_cast<const void*>(info->pName), static_cast<const void*>(info->pDriverPath),
+        static_cast<const void*>(info->pDependentFiles), static_cast<const void*>(info->pDefaultDataType)})
     EXPECT_TRUE(Inside(buf, p));
 
-  std::vector<BYTE> two = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) {
-    return GetPrinterDriverW(h, nullptr, 2, b, cb, need);
-  });
-  EXPECT_EQ(std::u16string(reinterpret_cast<const DRIVER_INFO_2W*>(two.data())->pDataFile), folder + u"VRDX.DAT");
+  std::vector<BYTE> two =
+      Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 2, b, cb, need); });
+  EXPECT_EQ(std::u16string(reinterpret_cast<const DRIVER_INFO_2W*>(two.data())->pDataFile),
+            folder + u"VRDX.DAT");
   EXPECT_LT(two.size(), buf.size());
   SetLastError(0);
   DWORD need = 0;
@@ -128,7 +131,8 @@ TEST_F(SpoolerTest, DriverDirectoryIsTheX64Folder) {
 
 TEST_F(SpoolerTest, PrinterInfoAndItsDevmode) {
   HANDLE h = Open();
-  std::vector<BYTE> buf = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+  std::vector<BYTE> buf =
+      Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
   EXPECT_EQ(info->pServerName, nullptr);
   EXPECT_EQ(std::u16string(info->pPrinterName), u"Kalto-C Color 1");
@@ -156,7 +160,8 @@ TEST_F(SpoolerTest, PrinterInfoAndItsDevmode) {
   info->Attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
   ASSERT_TRUE(SetPrinterW(h, 2, buf.data(), 0));
 
-  std::vector<BYTE> after = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+  std::vector<BYTE> after =
+      Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
   auto* info2 = reinterpret_cast<PRINTER_INFO_2W*>(after.data());
   ASSERT_NE(info2->pDevMode, nullptr);
   EXPECT_TRUE(Inside(after, info2->pDevMode));
@@ -166,7 +171,8 @@ TEST_F(SpoolerTest, PrinterInfoAndItsDevmode) {
 
   // The ANSI form: names shrink, the rest keeps its order (DEVMODEA is 156
   // bytes), the private part follows.
-  std::vector<BYTE> narrow = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterA(h, 2, b, cb, need); });
+  std::vector<BYTE> narrow =
+      Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterA(h, 2, b, cb, need); });
   auto* infoA = reinterpret_cast<PRINTER_INFO_2A*>(narrow.data());
   EXPECT_STREQ(infoA->pPrinterName, "Kalto-C Color 1");
   EXPECT_STREQ(infoA->pPortName, "USB001");
@@ -181,7 +187,8 @@ TEST_F(SpoolerTest, PrinterInfoAndItsDevmode) {
   EXPECT_EQ(dmA->dmICMIntent, 3u);
   EXPECT_EQ(Bytes(reinterpret_cast<const BYTE*>(dmA) + 156, 16), Bytes(dm.data() + 220, 16));
 
-  std::vector<BYTE> one = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 1, b, cb, need); });
+  std::vector<BYTE> one =
+      Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 1, b, cb, need); });
   EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_1W*>(one.data())->pDescription),
             u"Kalto-C Color 1,Kalto-C Color,");
   ClosePrinter(h);
@@ -223,14 +230,17 @@ TEST_F(SpoolerTest, PrinterDataKeepsTypesAndSizes) {
     std::u16string name = c.name;
     DWORD type = 0, needed = 12345;
     DWORD r = GetPrinterDataW(h, name.data(), &type, nullptr, 0, &needed);
-    EXPECT_EQ(r, c.data.empty() ? DWORD(ERROR_SUCCESS) : DWORD(ERROR_MORE_DATA)) << plat_testing::Narrow(name);
+    EXPECT_EQ(r, c.data.empty() ? DWORD(ERROR_SUCCESS) : DWORD(ERROR_MORE_DATA))
+        << plat_testing::Narrow(name);
     EXPECT_EQ(needed, c.data.size());
     std::vector<BYTE> data(needed + 4, 0xEE);
     if (needed) {
-      EXPECT_EQ(GetPrinterDataW(h, name.data(), &type, data.data(), needed - 1, &needed), DWORD(ERROR_MORE_DATA));
+      EXPECT_EQ(GetPrinterDataW(h, name.data(), &type, data.data(), needed - 1, &needed),
+                DWORD(ERROR_MORE_DATA));
       EXPECT_EQ(needed, c.data.size());
     }
-    EXPECT_EQ(GetPrinterDataW(h, name.data(), &type, data.data(), DWORD(data.size()), &needed), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(GetPrinterDataW(h, name.data(), &type, data.data(), DWORD(data.size()), &needed),
+              DWORD(ERROR_SUCCESS));
     EXPECT_EQ(type, c.type);
     data.resize(needed);
     EXPECT_EQ(data, c.data);
@@ -252,7 +262,8 @@ TEST_F(SpoolerTest, PrinterDataExKeys) {
   HANDLE h = Open();
   DWORD v = 3;
   std::u16string name = u"Speed";
-  EXPECT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", u"Speed", REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), 0u);
+  EXPECT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", u"Speed", REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+            0u);
   EXPECT_EQ(SetPrinterDataExW(h, u"DsDriver\\Sub", u"Other", REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), 0u);
   DWORD got = 0, needed = 0, type = 0;
   EXPECT_EQ(GetPrinterDataW(h, name.data(), &type, reinterpret_cast<BYTE*>(&got), 4, &needed), 0u);
@@ -260,7 +271,8 @@ TEST_F(SpoolerTest, PrinterDataExKeys) {
   std::u16string other = u"Other";
   EXPECT_EQ(GetPrinterDataW(h, other.data(), &type, reinterpret_cast<BYTE*>(&got), 4, &needed),
             DWORD(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(GetPrinterDataExW(h, u"dsdriver\\sub", u"other", &type, reinterpret_cast<BYTE*>(&got), 4, &needed), 0u);
+  EXPECT_EQ(
+      GetPrinterDataExW(h, u"dsdriver\\sub", u"other", &type, reinterpret_cast<BYTE*>(&got), 4, &needed), 0u);
   EXPECT_EQ(GetPrinterDataExW(h, nullptr, u"Other", &type, reinterpret_cast<BYTE*>(&got), 4, &needed),
             DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(DeletePrinterDataW(h, name.data()), 0u);
@@ -275,7 +287,8 @@ TEST_F(SpoolerTest, EnumPrinterDataReportsSizesThenValuesInOrder) {
   DWORD v = 1;
   std::u16string longName = u"ColorModule3", shortName = u"Ab";
   const char16_t text[] = u"ZBCCM072.BIN";
-  SetPrinterDataW(h, longName.data(), REG_SZ, reinterpret_cast<BYTE*>(const_cast<char16_t*>(text)), sizeof text);
+  SetPrinterDataW(h, longName.data(), REG_SZ, reinterpret_cast<BYTE*>(const_cast<char16_t*>(text)),
+                  sizeof text);
   SetPrinterDataW(h, shortName.data(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
   DWORD cbName = 0, cbData = 0;
   ASSERT_EQ(EnumPrinterDataW(h, 0, nullptr, 0, &cbName, nullptr, nullptr, 0, &cbData), 0u);
@@ -341,7 +354,8 @@ TEST_F(SpoolerTest, InjectedFailuresHitTheNamedValueOrCall) {
   DWORD v = 1;
   std::u16string failing = u"ColorModule3", other = u"SuperColor3";
   PlatSpoolerFailValue(u"colormodule3", ERROR_GEN_FAILURE);
-  EXPECT_EQ(SetPrinterDataW(h, failing.data(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), DWORD(ERROR_GEN_FAILURE));
+  EXPECT_EQ(SetPrinterDataW(h, failing.data(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+            DWORD(ERROR_GEN_FAILURE));
   EXPECT_EQ(SetPrinterDataW(h, other.data(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), 0u);
   DWORD needed;
   EXPECT_EQ(GetPrinterDataW(h, failing.data(), nullptr, nullptr, 0, &needed), DWORD(ERROR_GEN_FAILURE));

@@ -101,12 +101,13 @@ struct _SECURITY_ATTRIBUTES;
 #define KEY_CREATE_LINK 0x0020
 #define KEY_WOW64_64KEY 0x0100
 #define KEY_WOW64_32KEY 0x0200
-#define KEY_READ ((STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY) & (~SYNCHRONIZE))
+#define KEY_READ \
+  ((STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY) & (~SYNCHRONIZE))
 #define KEY_WRITE ((STANDARD_RIGHTS_WRITE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY) & (~SYNCHRONIZE))
 #define KEY_EXECUTE ((KEY_READ) & (~SYNCHRONIZE))
-#define KEY_ALL_ACCESS                                                                                          \
+#define KEY_ALL_ACCESS                                                                                    \
   ((STANDARD_RIGHTS_ALL | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS | \
-    KEY_NOTIFY | KEY_CREATE_LINK) &                                                                         \
+    KEY_NOTIFY | KEY_CREATE_LINK) &                                                                       \
    (~SYNCHRONIZE))
 
 // Results are Windows error codes (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
@@ -116,11 +117,13 @@ struct _SECURITY_ATTRIBUTES;
 // without KEY_CREATE_SUB_KEY cannot create subkeys, without KEY_QUERY_VALUE
 // cannot read values, without KEY_ENUMERATE_SUB_KEYS cannot enumerate
 // subkeys (ERROR_ACCESS_DENIED). The predefined keys allow everything.
-PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
-                                       REGSAM samDesired, const struct _SECURITY_ATTRIBUTES* lpSecurityAttributes,
+PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
+                                       DWORD dwOptions, REGSAM samDesired,
+                                       const struct _SECURITY_ATTRIBUTES* lpSecurityAttributes,
                                        PHKEY phkResult, LPDWORD lpdwDisposition);
-PLATAPI LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
-                                       REGSAM samDesired, const struct _SECURITY_ATTRIBUTES* lpSecurityAttributes,
+PLATAPI LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
+                                       DWORD dwOptions, REGSAM samDesired,
+                                       const struct _SECURITY_ATTRIBUTES* lpSecurityAttributes,
                                        PHKEY phkResult, LPDWORD lpdwDisposition);
 PLATAPI LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
 PLATAPI LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
@@ -150,14 +153,16 @@ PLATAPI LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 PLATAPI LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey);
 // *lpcchName: buffer characters in, characters without the NUL out;
 // ERROR_MORE_DATA when the name does not fit.
-PLATAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                                     LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
+PLATAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
+                                     LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
+                                     PFILETIME lpftLastWriteTime);
 PLATAPI LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
                                      LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 PLATAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
                                         LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
-                                        LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
-                                        LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
+                                        LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
+                                        LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                                        PFILETIME lpftLastWriteTime);
 PLATAPI LSTATUS WINAPI RegCloseKey(HKEY hKey);
 // Writes are on disk when each call returns; flushing has nothing left to do.
 PLATAPI LSTATUS WINAPI RegFlushKey(HKEY hKey);

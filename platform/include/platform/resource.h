@@ -173,7 +173,8 @@ constexpr PLAT_RESOURCE_ENTRY Custom(const WCHAR* type, const WCHAR* name, const
   return PLAT_RESOURCE_ENTRY{PLAT_RES_BYTES, 0, type, 0, name, lang, bytes, DWORD(N)};
 }
 template <size_t N>
-constexpr PLAT_RESOURCE_ENTRY Custom(const WCHAR* type, WORD id, const unsigned char (&bytes)[N], LANGID lang = 0) {
+constexpr PLAT_RESOURCE_ENTRY Custom(const WCHAR* type, WORD id, const unsigned char (&bytes)[N],
+                                     LANGID lang = 0) {
   return PLAT_RESOURCE_ENTRY{PLAT_RES_BYTES, 0, type, id, nullptr, lang, bytes, DWORD(N)};
 }
 // Raw bytes from a pointer and size (for data not held in an array).
@@ -186,10 +187,11 @@ constexpr PLAT_RESOURCE_ENTRY StringTable(LANGID lang, const PLAT_STRING_ENTRY (
   return PLAT_RESOURCE_ENTRY{PLAT_RES_STRINGS, 6, nullptr, 0, nullptr, lang, entries, DWORD(N)};
 }
 template <size_t N>
-constexpr PLAT_VERSION_INFO Version(DWORD fileMS, DWORD fileLS, LANGID lang, const PLAT_VERSION_STRING (&strings)[N],
-                                    DWORD fileType = 2 /* VFT_DLL */, DWORD fileSubtype = 0) {
-  return PLAT_VERSION_INFO{fileMS, fileLS, fileMS, fileLS, 0, 0x00040004, fileType, fileSubtype,
-                           lang, 1200, strings, DWORD(N)};
+constexpr PLAT_VERSION_INFO Version(DWORD fileMS, DWORD fileLS, LANGID lang,
+                                    const PLAT_VERSION_STRING (&strings)[N], DWORD fileType = 2 /* VFT_DLL */,
+                                    DWORD fileSubtype = 0) {
+  return PLAT_VERSION_INFO{fileMS,   fileLS,      fileMS, fileLS, 0,       0x00040004,
+                           fileType, fileSubtype, lang,   1200,   strings, DWORD(N)};
 }
 constexpr PLAT_RESOURCE_ENTRY VersionInfo(const PLAT_VERSION_INFO& info) {
   return PLAT_RESOURCE_ENTRY{PLAT_RES_VERSION, 16, nullptr, 1, nullptr, info.language, &info, 1};
@@ -198,7 +200,7 @@ constexpr PLAT_RESOURCE_ENTRY VersionInfo(const PLAT_VERSION_INFO& info) {
 }  // namespace plat_res
 
 // Exports the module's table. Use once per module, at namespace scope.
-#define PLAT_RESOURCES(entries)                                                                 \
+#define PLAT_RESOURCES(entries)                                                                     \
   extern "C" __attribute__((visibility("default"))) const PLAT_RESOURCE_TABLE PlatResourceTable = { \
       PLAT_RESOURCE_MAGIC, DWORD(sizeof(entries) / sizeof((entries)[0])), (entries)}
 

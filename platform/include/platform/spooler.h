@@ -64,7 +64,8 @@ typedef struct _PRINTER_INFO_2W {
   DWORD AveragePPM;
 } PRINTER_INFO_2W, *PPRINTER_INFO_2W, *LPPRINTER_INFO_2W;
 static_assert(sizeof(PRINTER_INFO_2W) == 136);
-static_assert(offsetof(PRINTER_INFO_2W, pDevMode) == 56 && offsetof(PRINTER_INFO_2W, pSecurityDescriptor) == 96 &&
+static_assert(offsetof(PRINTER_INFO_2W, pDevMode) == 56 &&
+              offsetof(PRINTER_INFO_2W, pSecurityDescriptor) == 96 &&
               offsetof(PRINTER_INFO_2W, Attributes) == 104 && offsetof(PRINTER_INFO_2W, AveragePPM) == 132);
 
 typedef struct _PRINTER_INFO_2A {
@@ -135,7 +136,8 @@ typedef struct _DRIVER_INFO_3W {
   LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
 static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pHelpFile) == 48 &&
-              offsetof(DRIVER_INFO_3W, pDependentFiles) == 56 && offsetof(DRIVER_INFO_3W, pDefaultDataType) == 72);
+              offsetof(DRIVER_INFO_3W, pDependentFiles) == 56 &&
+              offsetof(DRIVER_INFO_3W, pDefaultDataType) == 72);
 
 // Printer access rights.
 #define SERVER_ACCESS_ADMINISTER 0x00000001
@@ -215,10 +217,12 @@ PLATAPI BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINT
 PLATAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 // Levels 1 and 2. pDevMode (level 2) is the printer's stored default DEVMODE
 // or NULL when it has none.
-PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
+                                LPDWORD pcbNeeded);
 // The same in the process code page; level 2 carries the DEVMODEA form of
 // the stored DEVMODE (names converted, the private part copied as is).
-PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
+                                LPDWORD pcbNeeded);
 // Level 2 (needs PRINTER_ACCESS_ADMINISTER): port, share name, comment,
 // location, print processor, data type, parameters, attributes, priorities
 // and the DEVMODE (dmSize + dmDriverExtra bytes; NULL keeps the stored one).
@@ -248,15 +252,17 @@ PLATAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 // Printer data. GetPrinterData/SetPrinterData work on the key
 // "PrinterDriverData"; the Ex forms take any key (subkeys by backslash).
 // Writes need PRINTER_ACCESS_ADMINISTER (else ERROR_ACCESS_DENIED).
-PLATAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                                     LPDWORD pcbNeeded);
+PLATAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                     DWORD nSize, LPDWORD pcbNeeded);
 // String values come back in the process code page.
-PLATAPI DWORD WINAPI GetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                                     LPDWORD pcbNeeded);
+PLATAPI DWORD WINAPI GetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                     DWORD nSize, LPDWORD pcbNeeded);
 PLATAPI DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                        LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded);
-PLATAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
-PLATAPI DWORD WINAPI SetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
+PLATAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData,
+                                     DWORD cbData);
+PLATAPI DWORD WINAPI SetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, DWORD Type, LPBYTE pData,
+                                     DWORD cbData);
 PLATAPI DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
                                        LPBYTE pData, DWORD cbData);
 PLATAPI DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);

@@ -36,5 +36,9 @@ DLLEXPORT BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID) {
   return TRUE;
 }
 
-DLLEXPORT int PlatTestAdd(int a, int b) { return a + b; }
-DLLEXPORT int PlatTestSecond(void) { return 2; }
+DLLEXPORT int PlatTestAdd(int a, int b) {
+  return a + b;
+}
+DLLEXPORT int PlatTestSecond(void) {
+  return 2;
+}

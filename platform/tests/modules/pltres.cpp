@@ -13,14 +13,14 @@ constexpr unsigned char kBlob[] = {1, 2, 3, 4, 5};
 constexpr unsigned char kConfig[] = {'a', 'b', 'c'};
 constexpr unsigned char kGray[] = {0, 64, 128, 255};
 constexpr unsigned char kModel[] = {'K', 'C', '1'};
-constexpr unsigned char kBitmap[] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
-                                     4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0xFF, 0x00, 0x00, 0x00};
+constexpr unsigned char kBitmap[] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0,    0,    1,    0,   24,
+                                     0,  0, 0, 0, 0, 4, 0, 0, 0, 0, 0,    0,    0,    0,   0,
+                                     0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x00, 0x00, 0x00};
 constexpr unsigned char kDialogEn[] = {0xE1, 0x01};
 constexpr unsigned char kDialogJa[] = {0xE1, 0x11};
 
 constexpr PLAT_VERSION_STRING kVersionStrings[] = {{u"FileVersion", u"1.2.3.4"},
-                                                    {u"ProductName", u"Kalto-C Test Module"}};
+                                                   {u"ProductName", u"Kalto-C Test Module"}};
 constexpr PLAT_VERSION_INFO kVersion = plat_res::Version(0x00010002, 0x00030004, 0x0409, kVersionStrings);
 
 constexpr PLAT_RESOURCE_ENTRY kResources[] = {

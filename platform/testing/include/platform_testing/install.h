@@ -28,7 +28,7 @@ struct DriverInstallOptions {
 };
 
 struct DriverInstallResult {
-  std::u16string driverFolder;       // C:\Windows\System32\spool\drivers\x64\3
+  std::u16string driverFolder;        // C:\Windows\System32\spool\drivers\x64\3
   std::vector<std::u16string> files;  // file names now in the driver folder, sorted
   std::vector<std::u16string> dependentFiles;
 };
@@ -37,8 +37,8 @@ struct DriverInstallResult {
 bool InstallDriver(const DriverInstallOptions& options, DriverInstallResult* result, std::string* error);
 
 // Adds a printer of an installed driver. False with a message on failure.
-bool AddPrinter(const std::u16string& printerName, const std::u16string& driverName, const std::u16string& portName,
-                std::string* error);
+bool AddPrinter(const std::u16string& printerName, const std::u16string& driverName,
+                const std::u16string& portName, std::string* error);
 
 std::string BuiltBinDir();
 std::string TestdataDir();
