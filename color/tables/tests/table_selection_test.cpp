@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "color_tables/cmdt.h"
@@ -23,8 +24,8 @@ int K3(int x) {
   return x == 0 || x == 2 ? x : 1;
 }
 
-const int kTypes[] = {-1, 0, 1, 2, 3, 4, 7};
-const int kKinds[] = {-1, 0, 1, 2, 3, 5};
+const int kTypes[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 7, INT_MAX};
+const int kKinds[] = {INT_MIN, -1, 0, 1, 2, 3, 5, INT_MAX};
 
 TEST_F(TableSelectionTest, ParameterRecordBySelector) {
   const BYTE* first = stGetCCMPARAM(inst_, 0);
@@ -32,7 +33,7 @@ TEST_F(TableSelectionTest, ParameterRecordBySelector) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
-  for (int s : {-5, 0, 3, 4, 100}) EXPECT_EQ(stGetCCMPARAM(inst_, s), first) << s;
+  for (int s : {-5, 0, 3, 4, 100, INT_MIN, INT_MAX}) EXPECT_EQ(stGetCCMPARAM(inst_, s), first) << s;
   for (int s : {1, 2}) EXPECT_EQ(stGetCCMPARAM(inst_, s), second) << s;
 }
 
@@ -40,7 +41,7 @@ TEST_F(TableSelectionTest, BlackTableByIndex) {
   const BYTE* t[4];
   for (int i = 0; i < 4; ++i) t[i] = stGetBKTBL(inst_, i);
   EXPECT_EQ(std::set<const BYTE*>(t, t + 4).size(), 4u);
-  for (int i : {3, 4, 9, -1, 1000}) EXPECT_EQ(stGetBKTBL(inst_, i), t[3]) << i;
+  for (int i : {3, 4, 9, -1, 1000, INT_MIN, INT_MAX}) EXPECT_EQ(stGetBKTBL(inst_, i), t[3]) << i;
 }
 
 TEST_F(TableSelectionTest, FilterConfigurationIsOneTable) {
@@ -71,7 +72,7 @@ TEST_F(TableSelectionTest, LookupTableByEveryCombination) {
   for (int tt : kTypes)
     for (int res = 0; res < 4; ++res)
       for (int kind : kKinds)
-        for (int flag : {0, 1, -3})
+        for (int flag : {0, 1, -3, INT_MIN})
           for (int ink : {3, 4, 0, 7})
             for (int tt2 : kTypes) {
               int expected = 0;
@@ -110,7 +111,7 @@ TEST_F(TableSelectionTest, DensityTablesByEveryCombination) {
 }
 
 TEST_F(TableSelectionTest, ResolutionIndexOutsideItsRangeGivesNoTable) {
-  for (int res : {-1, 4, 5, 1000, -1000}) {
+  for (int res : {-1, 4, 5, 1000, -1000, INT_MIN, INT_MAX}) {
     EXPECT_EQ(stGetCCMLUT(inst_, 0, res, 1, 0, 4, 0), nullptr) << res;
     EXPECT_EQ(stGetCCMLUT(inst_, 0, res, 1, 0, 3, 0), nullptr) << res;
     EXPECT_EQ(stGetDATARF_C(inst_, 0, res, 1, 0), nullptr) << res;
