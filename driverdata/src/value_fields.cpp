@@ -71,14 +71,14 @@ LONG ParseSignedField(LPWSTR* cursor) {
 }
 
 LPWSTR ParseQuotedField(LPWSTR* cursor, int* pcch) {
-  static WCHAR empty[1];
+  // Shared and never written: callers only read the text handed back.
+  static const WCHAR kEmpty[1] = {0};
   if (pcch) *pcch = 0;
   LPWSTR p = *cursor;
   while (*p && *p != u'"' && *p != u',' && *p != u';') ++p;
   if (*p != u'"') {
     FinishField(cursor, p);
-    empty[0] = 0;
-    return empty;
+    return const_cast<LPWSTR>(kEmpty);
   }
   LPWSTR start = ++p;
   LPWSTR dst = start;
