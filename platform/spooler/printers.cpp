@@ -435,6 +435,56 @@ PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
   return TRUE;
 }
 
+namespace {
+
+// SetPrinter level 0: pause, resume, purge (no jobs yet) and the status word
+// a port or language monitor sets.
+BOOL ControlPrinter(const std::u16string& printer, const BYTE* data, DWORD command) {
+  HKEY key;
+  if (!OpenPrinterKey(printer, KEY_ALL_ACCESS, key, nullptr)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  DWORD status = 0;
+  ReadDword(key, u"Status", status);
+  LONG r = ERROR_SUCCESS;
+  switch (command) {
+    case PRINTER_CONTROL_PAUSE:
+      status |= PRINTER_STATUS_PAUSED;
+      break;
+    case PRINTER_CONTROL_RESUME:
+      status &= ~DWORD(PRINTER_STATUS_PAUSED);
+      break;
+    case PRINTER_CONTROL_PURGE:
+      break;
+    case PRINTER_CONTROL_SET_STATUS:
+      if (!data)
+        r = ERROR_INVALID_PARAMETER;
+      else
+        std::memcpy(&status, data, sizeof status);
+      break;
+    default:
+      r = ERROR_INVALID_PRINTER_COMMAND;
+  }
+  if (!r) r = WriteDword(key, u"Status", status);
+  RegCloseKey(key);
+  if (r) {
+    SetLastError(DWORD(r));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+PLATAPI BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+  if (Level != 0 && Level != 7) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  return SetPrinterW(hPrinter, Level, pPrinter, Command);
+}
+
 PLATAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
   PrinterHandle* h = FindHandle(hPrinter);
   if (!h) {
@@ -450,6 +500,7 @@ PLATAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
     return FALSE;
   }
   if (Level == 7) return TRUE;  // directory publishing: nothing here to publish to
+  if (Level == 0) return ControlPrinter(h->name, pPrinter, Command);
   if (Level != 2 || Command != 0) {
     SetLastError(Level == 2 ? ERROR_INVALID_PARAMETER : ERROR_INVALID_LEVEL);
     return FALSE;

@@ -201,6 +201,26 @@ TEST_F(SpoolerTest, PrinterInfoAndItsDevmode) {
   ClosePrinter(user);
 }
 
+TEST_F(SpoolerTest, ControlCommandsSetTheStatusWord) {
+  HANDLE h = Open();
+  auto status = [&] {
+    std::vector<BYTE> buf =
+        Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+    return reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->Status;
+  };
+  DWORD offline = PRINTER_STATUS_OFFLINE | PRINTER_STATUS_PAPER_OUT;
+  ASSERT_TRUE(SetPrinterA(h, 0, reinterpret_cast<LPBYTE>(&offline), PRINTER_CONTROL_SET_STATUS));
+  EXPECT_EQ(status(), offline);
+  ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  EXPECT_EQ(status(), offline | PRINTER_STATUS_PAUSED);
+  ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_RESUME));
+  EXPECT_EQ(status(), offline);
+  SetLastError(0);
+  EXPECT_FALSE(SetPrinterW(h, 0, nullptr, 99));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_COMMAND));
+  ClosePrinter(h);
+}
+
 TEST_F(SpoolerTest, PrinterDataKeepsTypesAndSizes) {
   const std::u16string module = u"ZBKCSQMU.DLL";
   const DWORD division = 4;

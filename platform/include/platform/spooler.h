@@ -191,6 +191,11 @@ static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pHelpFile
 #define PRINTER_STATUS_SERVER_UNKNOWN 0x00800000
 #define PRINTER_STATUS_POWER_SAVE 0x01000000
 
+#define PRINTER_CONTROL_PAUSE 1
+#define PRINTER_CONTROL_RESUME 2
+#define PRINTER_CONTROL_PURGE 3
+#define PRINTER_CONTROL_SET_STATUS 4
+
 #define PRINTER_ENUM_DEFAULT 0x00000001
 #define PRINTER_ENUM_LOCAL 0x00000002
 #define PRINTER_ENUM_CONNECTIONS 0x00000004
@@ -226,8 +231,12 @@ PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
 // Level 2 (needs PRINTER_ACCESS_ADMINISTER): port, share name, comment,
 // location, print processor, data type, parameters, attributes, priorities
 // and the DEVMODE (dmSize + dmDriverExtra bytes; NULL keeps the stored one).
-// Level 7 (directory publishing) is accepted and has no effect.
+// Level 7 (directory publishing) is accepted and has no effect. Level 0
+// takes a PRINTER_CONTROL_* command: pause, resume, purge, or
+// PRINTER_CONTROL_SET_STATUS with pPrinter pointing to the new status DWORD.
 PLATAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+// Levels 0 and 7 only (no strings to convert).
+PLATAPI BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 // Levels 1 to 3; pEnvironment NULL or "Windows x64". Paths are full paths in
 // the driver folder's "3" subfolder.
 PLATAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
