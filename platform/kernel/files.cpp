@@ -1158,6 +1158,47 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* f
   return r;
 }
 
+BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR dir, PULARGE_INTEGER availableToCaller, PULARGE_INTEGER total,
+                                PULARGE_INTEGER totalFree) {
+  Mapped m;
+  if (!MapForUse(dir ? dir : u"C:\\", m)) return FALSE;
+  if (!m.isDir) {
+    SetLastError(m.exists ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  SystemConfig c = GetSystemConfig();
+  ULONGLONG freeBytes = c.diskFreeBytes, totalBytes = c.diskTotalBytes;
+  if (!freeBytes || !totalBytes) {
+    std::error_code ec;
+    fs::space_info info = fs::space(m.host, ec);
+    if (ec) {
+      SetLastError(ERROR_GEN_FAILURE);
+      return FALSE;
+    }
+    if (!freeBytes) freeBytes = info.available;
+    if (!totalBytes) totalBytes = info.capacity;
+  }
+  if (availableToCaller) availableToCaller->QuadPart = freeBytes;
+  if (total) total->QuadPart = totalBytes;
+  if (totalFree) totalFree->QuadPart = freeBytes;
+  return TRUE;
+}
+
+BOOL WINAPI GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                              LPDWORD freeClusters, LPDWORD totalClusters) {
+  ULARGE_INTEGER freeBytes, totalBytes;
+  if (!GetDiskFreeSpaceExW(root, &freeBytes, &totalBytes, nullptr)) return FALSE;
+  auto clusters = [](ULONGLONG bytes) {
+    ULONGLONG n = bytes / 4096;
+    return n > 0xFFFFFFFFull ? DWORD(0xFFFFFFFF) : DWORD(n);
+  };
+  if (sectorsPerCluster) *sectorsPerCluster = 8;
+  if (bytesPerSector) *bytesPerSector = 512;
+  if (freeClusters) *freeClusters = clusters(freeBytes.QuadPart);
+  if (totalClusters) *totalClusters = clusters(totalBytes.QuadPart);
+  return TRUE;
+}
+
 DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
   return CopyOutPath(u"C:\\", buffer, size);
 }

@@ -172,9 +172,14 @@ void ThreadMain(std::shared_ptr<ThreadObject> self) {
   });
 }
 
-void StartThread(const std::shared_ptr<ThreadObject>& t) {
-  t->started = true;
-  std::thread(ThreadMain, t).detach();
+// False when the host cannot start another thread.
+bool StartThread(const std::shared_ptr<ThreadObject>& t) {
+  try {
+    std::thread(ThreadMain, t).detach();
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -387,9 +392,15 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
   t->id = plat::NewThreadId();
   t->routine = start;
   t->parameter = parameter;
+  if (!(flags & CREATE_SUSPENDED)) {
+    t->started = true;
+    if (!StartThread(t)) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+  }
   HANDLE h = plat::RegisterHandle(t);
   if (threadId) *threadId = t->id;
-  if (!(flags & CREATE_SUSPENDED)) StartThread(t);
   return h;
 }
 
@@ -403,7 +414,11 @@ DWORD WINAPI ResumeThread(HANDLE h) {
   if (t->started) return 0;
   t->started = true;
   lock.unlock();
-  std::thread(ThreadMain, t).detach();
+  if (!StartThread(t)) {
+    plat::ChangeWaitState([&] { t->started = false; });
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return DWORD(-1);
+  }
   return 1;
 }
 

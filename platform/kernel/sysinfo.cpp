@@ -715,6 +715,20 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
 }
 
+// ---- Arithmetic -------------------------------------------------------------------
+
+int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator) {
+  if (nDenominator == 0) return -1;
+  long long p = (long long)nNumber * nNumerator;
+  long long q = p / nDenominator;
+  long long r = p % nDenominator;
+  long long absR = r < 0 ? -r : r;
+  long long absC = nDenominator < 0 ? -(long long)nDenominator : nDenominator;
+  if (2 * absR >= absC) q += ((p < 0) != (nDenominator < 0)) ? -1 : 1;
+  if (q > 2147483647ll || q < -2147483648ll) return -1;
+  return int(q);
+}
+
 // ---- Process ----------------------------------------------------------------------
 
 DWORD WINAPI GetCurrentProcessId(void) {

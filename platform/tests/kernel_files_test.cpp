@@ -306,6 +306,25 @@ TEST_F(KernelFilesTest, HandlesCloseOnceAndDispatchByKind) {
   EXPECT_FALSE(CloseHandle(nullptr));
 }
 
+TEST_F(KernelFilesTest, DiskFreeSpaceFromTheConfiguration) {
+  plat::SystemConfig c = plat::GetSystemConfig();
+  c.diskFreeBytes = 3ull << 30;
+  c.diskTotalBytes = 8ull << 30;
+  plat::SetSystemConfig(c);
+  ULARGE_INTEGER available, total, totalFree;
+  ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\Windows", &available, &total, &totalFree));
+  EXPECT_EQ(available.QuadPart, 3ull << 30);
+  EXPECT_EQ(total.QuadPart, 8ull << 30);
+  DWORD spc, bps, freeClusters, totalClusters;
+  ASSERT_TRUE(GetDiskFreeSpaceW(nullptr, &spc, &bps, &freeClusters, &totalClusters));
+  EXPECT_EQ(ULONGLONG(spc) * bps * freeClusters, 3ull << 30);
+  EXPECT_FALSE(GetDiskFreeSpaceExW(u"C:\\NoSuchFolder", &available, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  plat::ResetSystemConfig();
+  ASSERT_TRUE(GetDiskFreeSpaceExW(nullptr, &available, &total, nullptr));
+  EXPECT_GT(total.QuadPart, 0u) << "the host's figures";
+}
+
 TEST_F(KernelFilesTest, TempNamesAndFullPaths) {
   WCHAR temp[MAX_PATH];
   DWORD n = GetTempPathW(MAX_PATH, temp);

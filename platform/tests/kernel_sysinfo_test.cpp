@@ -273,4 +273,15 @@ TEST_F(KernelSysInfoTest, EnvironmentOfTheSimulatedMachine) {
   EXPECT_EQ(GetEnvironmentVariableW(u"VRDX_X", buf, MAX_PATH), 0u);
 }
 
+TEST(KernelArithmeticTest, MulDivRoundsToNearest) {
+  struct Case {
+    int a, b, c, expected;
+  };
+  for (const Case& k : {Case{10, 72, 600, 1}, Case{5, 1, 2, 3}, Case{-5, 1, 2, -3}, Case{7, 1, 3, 2},
+                        Case{96, 12, 72, 16}, Case{300, 254, 100, 762}, Case{1, 1, 0, -1},
+                        Case{2147483647, 2, 1, -1}, Case{2147483647, 2, 2, 2147483647}}) {
+    EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.expected) << k.a << "*" << k.b << "/" << k.c;
+  }
+}
+
 }  // namespace

@@ -126,6 +126,14 @@ typedef enum _GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLe
 
 typedef WIN32_FIND_DATAW WIN32_FIND_DATA;
 
+typedef union _ULARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  };
+  ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+
 static_assert(sizeof(OVERLAPPED) == 32 && sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36);
 static_assert(sizeof(WIN32_FIND_DATAW) == 592 && offsetof(WIN32_FIND_DATAW, cFileName) == 44 &&
               offsetof(WIN32_FIND_DATAW, cAlternateFileName) == 564);
@@ -203,6 +211,17 @@ PLATAPI DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
 PLATAPI DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 PLATAPI UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
                                      LPWSTR lpTempFileName);
+// Free space of the drive holding the folder (NULL: the current drive, C:).
+// The figures are the host's unless the configuration fixes them
+// (SystemConfig::diskFreeBytes).
+PLATAPI BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
+                                        PULARGE_INTEGER lpTotalNumberOfBytes,
+                                        PULARGE_INTEGER lpTotalNumberOfFreeBytes);
+// 8 sectors of 512 bytes per cluster; counts stop at 0xFFFFFFFF.
+PLATAPI BOOL WINAPI GetDiskFreeSpaceW(LPCWSTR lpRootPathName, LPDWORD lpSectorsPerCluster,
+                                      LPDWORD lpBytesPerSector, LPDWORD lpNumberOfFreeClusters,
+                                      LPDWORD lpTotalNumberOfClusters);
+
 // Relative names resolve against the current folder, which is always "C:\".
 PLATAPI DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer,
                                       LPWSTR* lpFilePart);

@@ -196,6 +196,11 @@ PLATAPI BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount);
 PLATAPI BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency);
 PLATAPI void WINAPI Sleep(DWORD dwMilliseconds);
 
+// ---- Arithmetic ----------------------------------------------------------------
+// a * b / c in 64 bits, rounded to the nearest integer (halves away from
+// zero); -1 when c is 0 or the result does not fit in an int.
+PLATAPI int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
+
 // ---- Process -------------------------------------------------------------------
 PLATAPI DWORD WINAPI GetCurrentProcessId(void);
 // Small per-thread ids of this platform, the same one CreateThread reports.

@@ -53,6 +53,10 @@ struct SystemConfig {
   // Added to GetTickCount (to test wrap-around).
   DWORD tickOffset = 0;
 
+  // Free and total bytes of every drive; 0 takes the host's figures.
+  ULONGLONG diskFreeBytes = 0;
+  ULONGLONG diskTotalBytes = 0;
+
   // GlobalMemoryStatus figures.
   ULONGLONG totalPhys = 16ull << 30;
   ULONGLONG availPhys = 8ull << 30;
