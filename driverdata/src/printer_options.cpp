@@ -74,8 +74,9 @@ bool ReadSettingsValue(const std::u16string& section, LPCWSTR name, DWORD* value
 
 }  // namespace
 
-BOOL SavePrinterOptions(HANDLE hPrinter, const BYTE* dm) {
-  if (!dm) return FALSE;
+BOOL SavePrinterOptions(HANDLE hPrinter, const DEVMODEW* pdm) {
+  if (!pdm) return FALSE;
+  const BYTE* dm = reinterpret_cast<const BYTE*>(pdm);
   bool ok = true;
   for (const OptionValue& o : kOptions)
     ok = WritePrinterDataDword(hPrinter, o.name, DWORD(LONG(GetField(dm, o.offset)))) && ok;
@@ -87,8 +88,9 @@ BOOL SavePrinterOptions(HANDLE hPrinter, const BYTE* dm) {
   return ok ? TRUE : FALSE;
 }
 
-BOOL LoadPrinterOptions(HANDLE hPrinter, BYTE* dm) {
-  if (!dm) return FALSE;
+BOOL LoadPrinterOptions(HANDLE hPrinter, DEVMODEW* pdm) {
+  if (!pdm) return FALSE;
+  BYTE* dm = reinterpret_cast<BYTE*>(pdm);
   bool win6 = IsWindows6OrLater() != FALSE;
   std::u16string section = win6 ? DeviceOptionSection(hPrinter) : std::u16string();
   bool ok = true;

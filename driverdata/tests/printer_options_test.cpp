@@ -61,7 +61,8 @@ class PrinterOptionsTest : public DriverDataTest {
     return o;
   }
   HANDLE printer_ = nullptr;
-  BYTE dm_[DRIVER_DEVMODE_SIZE];
+  alignas(8) BYTE dm_[DRIVER_DEVMODE_SIZE];
+  DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(dm_); }
 };
 
 TEST_F(PrinterOptionsTest, ReadsAllFourFromPrinterData) {
@@ -70,7 +71,7 @@ TEST_F(PrinterOptionsTest, ReadsAllFourFromPrinterData) {
   SetData(u"EnvDocContents", 1);
   SetData(u"EnvWarningDisplay", 2);
   SetSettings(u"DeviceOption", u"1");
-  EXPECT_TRUE(LoadPrinterOptions(printer_, dm_));
+  EXPECT_TRUE(LoadPrinterOptions(printer_, dm()));
   Options o = Devmode();
   EXPECT_EQ(o.device, 0x2B);  // only the option bits
   EXPECT_EQ(o.source, 0x104);
@@ -88,7 +89,7 @@ TEST_F(PrinterOptionsTest, PrinterDataOutranksTheSettingsFile) {
   SetData(u"EnvWarningDisplay", 0);
   SetSettings(u"DeviceOption", u"9");
   SetSettings(u"SourceOption", u"4");
-  LoadPrinterOptions(printer_, dm_);
+  LoadPrinterOptions(printer_, dm());
   EXPECT_EQ(Devmode().device, 1);
   EXPECT_EQ(Devmode().source, 0);
 }
@@ -98,7 +99,7 @@ TEST_F(PrinterOptionsTest, OneMissingValueIsWrittenAloneFromTheDevmode) {
   SetData(u"SourceOption", 3);
   SetData(u"EnvDocContents", 1);
   SetDevmode({1, 1, 0, 5});
-  EXPECT_TRUE(LoadPrinterOptions(printer_, dm_));
+  EXPECT_TRUE(LoadPrinterOptions(printer_, dm()));
   Options o = Devmode();
   EXPECT_EQ(o.device, 8);
   EXPECT_EQ(o.source, 3);
@@ -133,7 +134,7 @@ TEST_F(PrinterOptionsTest, SettingsFileStandsInForMissingPrinterDataFromWindows6
     SetSettings(u"DeviceOption", u"9");
     SetSettings(u"SourceOption", u"2");
     SetDevmode({1, 1, 0, 0});
-    LoadPrinterOptions(printer_, dm_);
+    LoadPrinterOptions(printer_, dm());
     EXPECT_EQ(Devmode().device, c.device) << c.major;
     EXPECT_EQ(Devmode().source, c.source) << c.major;
     EXPECT_EQ(*Data(u"DeviceOption"), c.storedDevice) << c.major;
@@ -149,7 +150,7 @@ TEST_F(PrinterOptionsTest, SaveAndLoadRoundTrip) {
     UseWindows(c.major);
     std::filesystem::remove(root_.Host(ddtest::kSettingsFile));
     SetDevmode({0x0B, 0x0103, 1, -1});
-    EXPECT_TRUE(SavePrinterOptions(printer_, dm_));
+    EXPECT_TRUE(SavePrinterOptions(printer_, dm()));
     EXPECT_EQ(*Data(u"DeviceOption"), 0x0Bu);
     EXPECT_EQ(*Data(u"SourceOption"), 0x0103u);
     EXPECT_EQ(*Data(u"EnvDocContents"), 1u);
@@ -158,7 +159,7 @@ TEST_F(PrinterOptionsTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(Settings(u"SourceOption"), c.settingsFile ? 259 : -99);
     EXPECT_EQ(Settings(u"EnvDocContents"), -99);
     SetDevmode({0, 0, 0, 0});
-    EXPECT_TRUE(LoadPrinterOptions(printer_, dm_));
+    EXPECT_TRUE(LoadPrinterOptions(printer_, dm()));
     Options o = Devmode();
     EXPECT_EQ(o.device, 0x0B);
     EXPECT_EQ(o.source, 0x0103);
@@ -170,8 +171,8 @@ TEST_F(PrinterOptionsTest, SaveAndLoadRoundTrip) {
 TEST_F(PrinterOptionsTest, FailedWritesAreReported) {
   PlatSpoolerFailCall("SetPrinterDataW", ERROR_ACCESS_DENIED);
   SetDevmode({1, 2, 3, 4});
-  EXPECT_FALSE(SavePrinterOptions(printer_, dm_));
-  EXPECT_FALSE(LoadPrinterOptions(printer_, dm_));
+  EXPECT_FALSE(SavePrinterOptions(printer_, dm()));
+  EXPECT_FALSE(LoadPrinterOptions(printer_, dm()));
   PlatSpoolerResetHooks();
 }
 

@@ -4,7 +4,8 @@
 
 #include "platform/windows.h"
 
-// The DEVMODE fields (byte offsets from the start of the public part).
+// The driver DEVMODE's fields (byte offsets from the start of the public
+// part; the private part follows it).
 #define DM_OFFSET_DEVICE_OPTION 934
 #define DM_OFFSET_SOURCE_OPTION 938
 #define DM_OFFSET_ENV_DOC_CONTENTS 1100
@@ -18,7 +19,7 @@
 // 6 on the settings file for a missing DeviceOption or SourceOption). A
 // value found nowhere keeps the DEVMODE's and is written back alone.
 // TRUE when every value was found or written back.
-BOOL LoadPrinterOptions(HANDLE hPrinter, BYTE* pDriverDevmode);
+BOOL LoadPrinterOptions(HANDLE hPrinter, DEVMODEW* pDriverDevmode);
 // Writes the four options to printer data and, from Windows 6 on, the first
 // two to the settings file. TRUE when every write succeeded.
-BOOL SavePrinterOptions(HANDLE hPrinter, const BYTE* pDriverDevmode);
+BOOL SavePrinterOptions(HANDLE hPrinter, const DEVMODEW* pDriverDevmode);
