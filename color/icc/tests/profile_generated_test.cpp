@@ -10,6 +10,8 @@
 
 #include "icc/icc.h"
 #include "icc_test_util.h"
+#include "platform/crtio.h"
+#include "platform_testing/root.h"
 #include "profile_oracle_util.h"
 
 namespace {
@@ -464,6 +466,59 @@ TEST(GeneratedLut8, InputProfileMatchesLcms) {
   std::vector<float> ours = in;
   ASSERT_EQ(p.toPCS(icc::kSigRGB, ours.data(), 200, icc::kSigLab), 0);
   EXPECT_LT(MaxDeltaE(ours, ref), 0.5);
+}
+
+// Files ----------------------------------------------------------------------------------------
+
+class GeneratedFiles : public plat_testing::PlatformTest {};
+
+TEST_F(GeneratedFiles, TablesReadFromFilesLikeFromMemory) {
+  const struct {
+    const char* name;
+    std::u16string win;
+    std::vector<uint8_t> bytes;
+    uint32_t space;
+  } cases[] = {{"C:\\printer.icc", u"C:\\printer.icc", MakePrinter(), icc::kSigCMYK},
+               {"C:\\v4.icc", u"C:\\v4.icc", MakeV4Xyz(), icc::kSigRGB}};
+  for (auto& c : cases) {
+    FILE* f = std::fopen(root_.Host(c.win).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    ICC_Profile fromFile, fromMemory;
+    ASSERT_EQ(fromFile.loadFile(c.name), 0) << c.name;
+    ASSERT_EQ(fromMemory.load(c.bytes.data(), -1, uint32_t(c.bytes.size())), 0);
+    EXPECT_EQ(fromFile.getClassCode(), fromMemory.getClassCode());
+    std::vector<float> a = DeviceSamples(ChannelCount(c.space), 100), b = a;
+    ASSERT_EQ(fromFile.toPCS(c.space, a.data(), 100, icc::kSigLab), 0);
+    ASSERT_EQ(fromMemory.toPCS(c.space, b.data(), 100, icc::kSigLab), 0);
+    EXPECT_EQ(a, b) << c.name;
+    ASSERT_EQ(fromFile.fromPCS(icc::kSigLab, a.data(), 100, c.space), 0);
+    ASSERT_EQ(fromMemory.fromPCS(icc::kSigLab, b.data(), 100, c.space), 0);
+    EXPECT_EQ(a, b) << c.name;
+  }
+  EXPECT_EQ(PlatCrtOpenCount(), 0);
+}
+
+TEST_F(GeneratedFiles, VersionFourDescriptionsFromAFile) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(ProfilePath("colord/sRGB.icc"), bytes)) GTEST_SKIP();
+  FILE* f = std::fopen(root_.Host(u"C:\\srgb4.icc").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  ICC_Profile fromFile, fromMemory;
+  ASSERT_EQ(fromFile.loadFile("C:\\srgb4.icc"), 0);
+  ASSERT_EQ(fromMemory.load(bytes.data(), -1, uint32_t(bytes.size())), 0);
+  ICC_supDescription* a = fromFile.getClassObject()->desc;
+  ICC_supDescription* b = fromMemory.getClassObject()->desc;
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->getMultiLocal(), nullptr);
+  ASSERT_EQ(a->getMultiLocal()->getRecordCount(), b->getMultiLocal()->getRecordCount());
+  const auto& r = a->getMultiLocal()->getRecords()[0];
+  EXPECT_EQ(std::memcmp(a->getMultiLocal()->getName(0), b->getMultiLocal()->getName(0), r.length), 0);
+  ASSERT_NE(fromFile.getClassObject()->chad, nullptr);
+  EXPECT_EQ(fromFile.getClassObject()->chad->getSourceWhite()[2], fromMemory.getClassObject()->chad->getSourceWhite()[2]);
 }
 
 }  // namespace
