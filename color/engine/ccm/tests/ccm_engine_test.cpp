@@ -271,10 +271,10 @@ TEST_F(Engine, ShrunkGamutMapsInsideThePrinterBoundaryAtTheSameHue) {
   ASSERT_FALSE(SetupDefault());
   CMS_CCM_HueGamut printer;
   printer.Link(&engine->printGamut);
-  for (int r = 0; r <= 4; ++r)
-    for (int g = 0; g <= 4; ++g)
-      for (int b = 0; b <= 4; ++b) {
-        const float rgb[3] = {r / 4.0f, g / 4.0f, b / 4.0f};
+  for (int r = 0; r <= 16; ++r)
+    for (int g = 0; g <= 16; ++g)
+      for (int b = 0; b <= 16; ++b) {
+        const float rgb[3] = {r / 16.0f, g / 16.0f, b / 16.0f};
         float before[3], after[3];
         MapRgb(rgb, before, after);
         const float c = std::sqrt(after[1] * after[1] + after[2] * after[2]);

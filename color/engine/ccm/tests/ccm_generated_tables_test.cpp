@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ccm/ccm_engine.h"
+#include "color_engine/color_math.h"
 #include "platform/internal/loader_hooks.h"
 #include "platform_testing/root.h"
 #include "printer_model/printer_model.h"
@@ -145,6 +146,42 @@ TEST_F(GeneratedTables, PrintedColoursKeepTheirHueFamily) {
     EXPECT_EQ(lab[1] > 0 ? 1 : -1, c.aSign) << int(c.rgb[0]) << " " << int(c.rgb[1]) << " " << int(c.rgb[2]);
     EXPECT_EQ(lab[2] > 0 ? 1 : -1, c.bSign) << int(c.rgb[0]) << " " << int(c.rgb[1]) << " " << int(c.rgb[2]);
   }
+}
+
+TEST_F(GeneratedTables, EveryMappedColourLiesInsideThePrinterGamut) {
+  ASSERT_FALSE(SetupEngine());
+  CMS_CCM_HueGamut printer;
+  printer.Link(&engine->printGamut);
+  const float wL = engine->printGamut.whitePoint()[0], kL = engine->printGamut.blackPoint()[0];
+  for (int r = 0; r <= 16; ++r)
+    for (int g = 0; g <= 16; ++g)
+      for (int b = 0; b <= 16; ++b) {
+        const float rgb[3] = {r / 16.0f, g / 16.0f, b / 16.0f};
+        float lab[3];
+        engine->rgbSpace.ToXYZ(rgb, lab);
+        engine->rgbSpace.adaptCone(lab, &engine->srcSpace);
+        engine->srcSpace.FromXYZ(lab, true);
+        engine->bmmMapping.mapColour(lab, true);
+        ASSERT_TRUE(std::isfinite(lab[0]) && std::isfinite(lab[1]) && std::isfinite(lab[2]));
+        EXPECT_GE(lab[0], kL - 0.01f);
+        EXPECT_LE(lab[0], wL + 0.01f);
+        if (std::hypot(lab[1], lab[2]) < 0.5f) continue;  // greys carry the grey balance
+        ASSERT_FALSE(printer.Prepare(HueAngle(lab[1], lab[2])));
+        EXPECT_LE(printer.RelativeChroma(lab), 1.01f) << r << " " << g << " " << b;
+      }
+}
+
+TEST_F(GeneratedTables, LabInputGivesOnlyNeutralOrOrdinaryStatuses) {
+  ASSERT_FALSE(SetupEngine());
+  for (int l = 0; l <= 100; l += 10)
+    for (int a = -128; a <= 128; a += 32)
+      for (int b = -128; b <= 128; b += 32) {
+        const float lab[3] = {static_cast<float>(l), static_cast<float>(a), static_cast<float>(b)};
+        float out[4];
+        const int32_t status = engine->ConvertLab(lab, out);
+        EXPECT_TRUE(status == -1 || status == 0 || status == 1 || status == 2) << status;
+        for (float v : out) EXPECT_TRUE(v >= 0.0f && v <= 255.0f) << l << " " << a << " " << b;
+      }
 }
 
 TEST_F(GeneratedTables, BytesAreIdenticalAcrossRuns) {
