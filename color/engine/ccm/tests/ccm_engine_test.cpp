@@ -238,6 +238,8 @@ TEST_F(Engine, GreyStaysGreyAndLightnessRises) {
   }
 }
 
+// Printer gamut = RGB gamut: interior colours come back within Delta E 1.0
+// (the grid's byte steps are 0.4 in L and 1 in a and b).
 TEST_F(Engine, IdentityGamutReproducesInGamutColours) {
   Make(PrinterGamut::kSameAsRgb);
   ASSERT_FALSE(SetupDefault());
@@ -266,6 +268,9 @@ TEST_F(Engine, IdentityGamutReproducesInGamutColours) {
   RecordProperty("worstDeltaE", std::to_string(worst));
 }
 
+// Printer chroma 0.6 of the RGB cube's: every mapped colour lies inside the
+// printer boundary (relative chroma 1.001 at most) and keeps its hue within
+// 0.002 pi (0.36 degrees).
 TEST_F(Engine, ShrunkGamutMapsInsideThePrinterBoundaryAtTheSameHue) {
   Make(PrinterGamut::kShrunk);
   ASSERT_FALSE(SetupDefault());
