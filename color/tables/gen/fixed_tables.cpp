@@ -126,12 +126,10 @@ Table BuildBlackTable(int index) {
 
 Table BuildFilterConfig() {
   Table t(cmdt::kFilterSize, 0);
-  const printer_model::PrinterModel m = printer_model::NominalPrinter();
+  double d[4][7];
+  printer_model::PatchDensities(printer_model::NominalPrinter(), d);
   for (int p = 0; p < 4; ++p)
-    for (int i = 0; i < 7; ++i) {
-      const double level = cmdt::kNodeLevels[cmdt::kPatchNodes[i]] / 255.0;
-      PutF32(t, 4 * (cmdt::kFilterDensityFirst + 7 * p + i), printer_model::SensorDensity(m, p, level));
-    }
+    for (int i = 0; i < 7; ++i) PutF32(t, 4 * (cmdt::kFilterDensityFirst + 7 * p + i), d[p][i]);
   return t;
 }
 

@@ -154,6 +154,11 @@ double SensorDensity(const PrinterModel& model, int ink, double coverage) {
   return -std::log10(r);
 }
 
+void PatchDensities(const PrinterModel& model, double out[4][7]) {
+  for (int ink = 0; ink < 4; ++ink)
+    for (int i = 0; i < 7; ++i) out[ink][i] = SensorDensity(model, ink, kPatchLevels[i] / 255.0);
+}
+
 double BlackGeneration(const Separation& sep, double grey) {
   if (grey <= sep.blackStart || sep.blackMax <= 0.0) return 0.0;
   const double t = (grey - sep.blackStart) / (1.0 - sep.blackStart);

@@ -96,6 +96,17 @@ TEST(PrinterModelTest, SensorDensityFollowsCoverageAndTonerStrength) {
   EXPECT_GT(weak[0], lab[0]);  // weaker toner prints lighter
 }
 
+TEST(PrinterModelTest, PatchDensitiesSitAtTheMeasuredNodes) {
+  PrinterModel m = NominalPrinter();
+  m.strength[kMagenta] = 1.1;
+  const int levels[7] = {0, 38, 77, 128, 178, 217, 255};  // density nodes 0, 3, 5, 7, 9, 12, 15
+  double d[4][7];
+  PatchDensities(m, d);
+  for (int ink = 0; ink < 4; ++ink)
+    for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(d[ink][i], SensorDensity(m, ink, levels[i] / 255.0));
+  EXPECT_NEAR(d[kMagenta][6], 0.08 + 1.1 * (1.40 - 0.08), 1e-12);
+}
+
 TEST(SeparationTest, BlackReplacesGreyWithinTheInkLimit) {
   const Separation sep = {0.25, 0.9, 1.4, 0.8, 2.5};
   struct Case {

@@ -73,6 +73,12 @@ double DeltaE76(const double lab1[3], const double lab2[3]);
 // Density the printer's sensor reads on a patch of one ink at the coverage.
 double SensorDensity(const PrinterModel& model, int ink, double coverage);
 
+// The seven patch levels (of 255) the printer measures per ink, lightest
+// first, and what its sensor reads there: plane p = ink p (C, M, Y, K), in
+// the order of the printer's density report.
+inline constexpr int kPatchLevels[7] = {0, 38, 77, 128, 178, 217, 255};
+void PatchDensities(const PrinterModel& model, double out[4][7]);
+
 // Separation of a device CMY request (0..1) into coverages: grey component
 // replacement by black, under-colour removal and a total ink limit.
 struct Separation {
