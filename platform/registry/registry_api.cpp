@@ -423,16 +423,10 @@ LONG DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
   if (r) return r;
   if ((r = Append(base, lpSubKey, t))) return r;
   if (t.usersRoot) return ERROR_ACCESS_DENIED;
-  if (t.path.empty() && !tree) return ERROR_ACCESS_DENIED;  // a hive root stays
+  if (t.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays
   if (LONG f = InjectedWriteFailure(t)) return f;
   return WithHive(t.hive, true, [&](Key& root, bool& changed) -> LONG {
     if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
-    if (t.path.empty()) {  // RegDeleteTree(root, NULL): empty the hive
-      root.subkeys.clear();
-      root.values.clear();
-      changed = true;
-      return ERROR_SUCCESS;
-    }
     std::vector<std::u16string> parentPath(t.path.begin(), t.path.end() - 1);
     Key* parent = Walk(root, parentPath);
     Key* k = parent ? parent->FindSubkey(t.path.back()) : nullptr;

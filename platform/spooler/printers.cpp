@@ -77,7 +77,7 @@ bool OpenDriverKey(const std::u16string& driver, HKEY& key) {
 }
 
 bool ValidPrinterName(const std::u16string& name) {
-  return !name.empty() && name.size() <= 220 && name.find_first_of(u"\\,!") == std::u16string::npos;
+  return !name.empty() && name.size() <= 220 && name.find_first_of(u"\\,") == std::u16string::npos;
 }
 
 // ---- packing into the caller's buffer ----

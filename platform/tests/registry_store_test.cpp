@@ -194,6 +194,12 @@ TEST_F(RegistryTest, DeletingKeys) {
   EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\Del\\Child"), ERROR_SUCCESS);
   HKEY gone;
   EXPECT_EQ(RegOpenKeyExW(parent, u"Child", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+  // The roots of the hives are never deleted.
+  EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u""), ERROR_ACCESS_DENIED);
+  HKEY still;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Del", 0, KEY_READ, &still), ERROR_SUCCESS);
+  RegCloseKey(still);
   RegCloseKey(key);
   RegCloseKey(parent);
 }
