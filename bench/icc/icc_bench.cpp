@@ -27,30 +27,34 @@ std::vector<uint8_t> PrinterProfile() {
   cmsWriteTag(h, cmsSigMediaWhitePointTag, &d50);
   auto sampled = [](int in, int out, int grid, cmsSAMPLER16 f) {
     cmsPipeline* p = cmsPipelineAlloc(nullptr, cmsUInt32Number(in), cmsUInt32Number(out));
-    cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in), cmsUInt32Number(out), nullptr);
+    cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in),
+                                         cmsUInt32Number(out), nullptr);
     cmsStageSampleCLut16bit(s, f, nullptr, 0);
     cmsPipelineInsertStage(p, cmsAT_END, s);
     return p;
   };
-  cmsPipeline* a2b = sampled(4, 3, 17, [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
-    double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
-    out[0] = cmsUInt16Number(65535 * (0.95 - 0.2 * c * c - 0.25 * m - 0.1 * y - 0.35 * k) + 0.5);
-    out[1] = cmsUInt16Number(65535 * (0.5 - 0.15 * c + 0.2 * m * (1 - k)) + 0.5);
-    out[2] = cmsUInt16Number(65535 * (0.5 - 0.05 * c - 0.1 * m + 0.25 * y * (1 - k)) + 0.5);
-    return 1;
-  });
-  cmsPipeline* b2a = sampled(3, 4, 33, [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
-    double l = in[0] / 65535.0, a = in[1] / 65535.0, b = in[2] / 65535.0;
-    out[0] = cmsUInt16Number(65535 * (0.1 + 0.4 * (1 - l) * (1 - a) * 0.9) + 0.5);
-    out[1] = cmsUInt16Number(65535 * (0.2 + 0.3 * a * (1 - l)) + 0.5);
-    out[2] = cmsUInt16Number(65535 * (0.15 + 0.3 * b * (1 - l)) + 0.5);
-    out[3] = cmsUInt16Number(65535 * (0.5 * (1 - l)) + 0.5);
-    return 1;
-  });
-  cmsPipeline* gamt = sampled(3, 1, 17, [](const cmsUInt16Number[], cmsUInt16Number out[], void*) -> cmsInt32Number {
-    out[0] = 0;
-    return 1;
-  });
+  cmsPipeline* a2b =
+      sampled(4, 3, 17, [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
+        out[0] = cmsUInt16Number(65535 * (0.95 - 0.2 * c * c - 0.25 * m - 0.1 * y - 0.35 * k) + 0.5);
+        out[1] = cmsUInt16Number(65535 * (0.5 - 0.15 * c + 0.2 * m * (1 - k)) + 0.5);
+        out[2] = cmsUInt16Number(65535 * (0.5 - 0.05 * c - 0.1 * m + 0.25 * y * (1 - k)) + 0.5);
+        return 1;
+      });
+  cmsPipeline* b2a =
+      sampled(3, 4, 33, [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        double l = in[0] / 65535.0, a = in[1] / 65535.0, b = in[2] / 65535.0;
+        out[0] = cmsUInt16Number(65535 * (0.1 + 0.4 * (1 - l) * (1 - a) * 0.9) + 0.5);
+        out[1] = cmsUInt16Number(65535 * (0.2 + 0.3 * a * (1 - l)) + 0.5);
+        out[2] = cmsUInt16Number(65535 * (0.15 + 0.3 * b * (1 - l)) + 0.5);
+        out[3] = cmsUInt16Number(65535 * (0.5 * (1 - l)) + 0.5);
+        return 1;
+      });
+  cmsPipeline* gamt =
+      sampled(3, 1, 17, [](const cmsUInt16Number[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        out[0] = 0;
+        return 1;
+      });
   for (cmsTagSignature s : {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag}) cmsWriteTag(h, s, a2b);
   for (cmsTagSignature s : {cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag}) cmsWriteTag(h, s, b2a);
   cmsWriteTag(h, cmsSigGamutTag, gamt);
@@ -154,10 +158,14 @@ void LcmsFourInput(benchmark::State& state, cmsUInt32Number flags) {
   cmsCloseProfile(out);
 }
 
-void BM_LcmsFourInputGrid33(benchmark::State& state) { LcmsFourInput(state, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE); }
+void BM_LcmsFourInputGrid33(benchmark::State& state) {
+  LcmsFourInput(state, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+}
 BENCHMARK(BM_LcmsFourInputGrid33)->Unit(benchmark::kMillisecond);
 
-void BM_LcmsFourInputGrid33Optimised(benchmark::State& state) { LcmsFourInput(state, cmsFLAGS_NOCACHE); }
+void BM_LcmsFourInputGrid33Optimised(benchmark::State& state) {
+  LcmsFourInput(state, cmsFLAGS_NOCACHE);
+}
 BENCHMARK(BM_LcmsFourInputGrid33Optimised)->Unit(benchmark::kMillisecond);
 
 }  // namespace

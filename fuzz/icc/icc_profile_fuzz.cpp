@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ICC_prfBase* cls = profile.getClassObject()) {
     float* grid = nullptr;
     int count = 0;
-    if (cls->samplePcsGrid(1, 0, profile.getColorSpace(), profile.getPCS(), &grid, &count) == 0) delete[] grid;
+    if (cls->samplePcsGrid(1, 0, profile.getColorSpace(), profile.getPCS(), &grid, &count) == 0)
+      delete[] grid;
     TagList list;
     cls->serialize(list);
   }

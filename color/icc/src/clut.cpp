@@ -203,6 +203,10 @@ void ICC_subLookupTable::evaluateSimplex(float* samples, int count) const {
   }
 }
 
-int ICC_subLookupTable::serialize(void* buffer) const { return activeVector ? activeVector->serialize(buffer) : 0; }
+int ICC_subLookupTable::serialize(void* buffer) const {
+  return activeVector ? activeVector->serialize(buffer) : 0;
+}
 
-int ICC_subLookupTable::getEntryCount() const { return activeVector ? activeVector->getCount() : 0; }
+int ICC_subLookupTable::getEntryCount() const {
+  return activeVector ? activeVector->getCount() : 0;
+}

@@ -55,7 +55,6 @@ void Simplex(const ICC_subLookupTable& t, float* sample, int base, const float* 
   for (int k = O; k < 4; ++k) sample[k] = 0;
 }
 
-
 }  // namespace
 
 #define ICC_ROW(F, N) F<N, 1>, F<N, 2>, F<N, 3>, F<N, 4>

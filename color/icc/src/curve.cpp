@@ -10,7 +10,9 @@
 
 using icc_internal::TagReader;
 
-ICC_ttpCurve::~ICC_ttpCurve() { delete[] values; }
+ICC_ttpCurve::~ICC_ttpCurve() {
+  delete[] values;
+}
 
 uint32_t ICC_ttpCurve::read(const void* memory, int fd, uint32_t tagSize) {
   TagReader r(memory, fd, tagSize);

@@ -7,8 +7,8 @@
 
 void SwapHeader(void* p) {
   ICC_Header* h = static_cast<ICC_Header*>(p);
-  for (uint32_t* w : {&h->size, &h->cmmType, &h->deviceClass, &h->colorSpace, &h->pcs, &h->magic, &h->platform,
-                      &h->manufacturer, &h->model, &h->creator})
+  for (uint32_t* w : {&h->size, &h->cmmType, &h->deviceClass, &h->colorSpace, &h->pcs, &h->magic,
+                      &h->platform, &h->manufacturer, &h->model, &h->creator})
     SwapBytes32(w);
   for (uint16_t& d : h->date) SwapBytes16(&d);
   for (uint16_t& f : h->flags) SwapBytes16(&f);

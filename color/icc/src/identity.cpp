@@ -17,17 +17,31 @@ uint32_t Advance(uint32_t& counter) {
 }  // namespace
 
 CMS_Unification::~CMS_Unification() = default;
-int32_t CMS_Unification::getObjectType() { return 0; }
-int32_t CMS_Unification::getObjectSubtype() { return 0; }
-uint32_t CMS_Unification::getObjectId() { return 0; }
+int32_t CMS_Unification::getObjectType() {
+  return 0;
+}
+int32_t CMS_Unification::getObjectSubtype() {
+  return 0;
+}
+uint32_t CMS_Unification::getObjectId() {
+  return 0;
+}
 
 CMS_CounterColorProfile::~CMS_CounterColorProfile() = default;
-uint32_t CMS_CounterColorProfile::nextId() { return Advance(g_profileCounter); }
-void CMS_CounterColorProfile::setCounterForTesting(uint32_t value) { g_profileCounter = value; }
+uint32_t CMS_CounterColorProfile::nextId() {
+  return Advance(g_profileCounter);
+}
+void CMS_CounterColorProfile::setCounterForTesting(uint32_t value) {
+  g_profileCounter = value;
+}
 
 CMS_CounterASICTable::~CMS_CounterASICTable() = default;
-uint32_t CMS_CounterASICTable::nextId() { return Advance(g_tableCounter); }
-void CMS_CounterASICTable::setCounterForTesting(uint32_t value) { g_tableCounter = value; }
+uint32_t CMS_CounterASICTable::nextId() {
+  return Advance(g_tableCounter);
+}
+void CMS_CounterASICTable::setCounterForTesting(uint32_t value) {
+  g_tableCounter = value;
+}
 
 CMS_ProfileMemoryManager::CMS_ProfileMemoryManager() : mode(g_defaultMode) {}
 CMS_ProfileMemoryManager::~CMS_ProfileMemoryManager() = default;
@@ -36,7 +50,9 @@ CMS_ProfileMemoryManager* CMS_ProfileMemoryManager::create() {
   return new (std::nothrow) CMS_ProfileMemoryManager();
 }
 
-void CMS_ProfileMemoryManager::destroy(CMS_ProfileMemoryManager* manager) { delete manager; }
+void CMS_ProfileMemoryManager::destroy(CMS_ProfileMemoryManager* manager) {
+  delete manager;
+}
 
 void* CMS_ProfileMemoryManager::allocate(size_t bytes) {
   void* p = mode == 0 ? ::operator new(bytes, std::nothrow) : std::malloc(bytes);

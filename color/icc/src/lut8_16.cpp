@@ -61,7 +61,9 @@ uint32_t ICC_ttpLut8_16::read(const void* memory, int fd, uint32_t tagSize) {
   return size;
 }
 
-int ICC_ttpLut8_16::writeFile(const char*) { return 0; }
+int ICC_ttpLut8_16::writeFile(const char*) {
+  return 0;
+}
 
 int ICC_ttpLut8_16::create(int p, int inputs, int outputs, int gridPoints) {
   if (inputs < 1 || inputs > 4 || outputs < 1 || outputs > 4) return 1;
@@ -77,8 +79,8 @@ int ICC_ttpLut8_16::create(int p, int inputs, int outputs, int gridPoints) {
   outputCount = uint8_t(outputs);
   const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   std::memcpy(matrix, identity, sizeof matrix);
-  if (inputTables.createIdentity(precision, inputs, 2) || outputTables.createIdentity(precision, outputs, 2) ||
-      clut.create(p, inputs, outputs, gridPoints)) {
+  if (inputTables.createIdentity(precision, inputs, 2) ||
+      outputTables.createIdentity(precision, outputs, 2) || clut.create(p, inputs, outputs, gridPoints)) {
     size = 0;
     return 1;
   }
@@ -150,7 +152,8 @@ void ICC_ttpLut8_16::evaluateClut(uint32_t inputSpace, float* samples, int count
 
 int ICC_ttpLut8_16::copyTo(ICC_ttpLut8_16& other) const {
   if (&other == this) return 0;
-  if (clut.copyTo(other.clut) || inputTables.copyTo(other.inputTables) || outputTables.copyTo(other.outputTables))
+  if (clut.copyTo(other.clut) || inputTables.copyTo(other.inputTables) ||
+      outputTables.copyTo(other.outputTables))
     return 1;
   other.inputCount = inputCount;
   other.outputCount = outputCount;

@@ -80,7 +80,9 @@ uint32_t ICC_ttpLutAtoB_BtoA::read(const void* memory, int fd, uint32_t tagSize)
   return total;
 }
 
-int ICC_ttpLutAtoB_BtoA::writeFile(const char*) { return 0; }
+int ICC_ttpLutAtoB_BtoA::writeFile(const char*) {
+  return 0;
+}
 
 uint8_t* ICC_ttpLutAtoB_BtoA::serialize(uint32_t* byteCount) {
   if (byteCount) *byteCount = 0;
@@ -125,8 +127,7 @@ void ICC_ttpLutAtoB_BtoA::evaluate(uint32_t inputSpace, float* samples, int coun
   if (inputSpace == icc::kSigLab) {
     EncodeLutInput(icc::kSigLab, samples, count, 2, kLutVersion4);
     for (int i = 0; i < count; ++i)
-      for (int c = 0; c < inputCount; ++c)
-        samples[4 * i + c] = float(double(samples[4 * i + c]) / 65535.0);
+      for (int c = 0; c < inputCount; ++c) samples[4 * i + c] = float(double(samples[4 * i + c]) / 65535.0);
   } else if (inputSpace == icc::kSigXYZ) {
     // PCS XYZ enters the normalised domain as its 16-bit encoding would.
     for (int i = 0; i < count; ++i)
@@ -136,8 +137,7 @@ void ICC_ttpLutAtoB_BtoA::evaluate(uint32_t inputSpace, float* samples, int coun
   (this->*chain)(inputSpace, samples, count);
   if (outputSpace == icc::kSigLab) {
     for (int i = 0; i < count; ++i)
-      for (int c = 0; c < outputCount; ++c)
-        samples[4 * i + c] = float(double(samples[4 * i + c]) * 65535.0);
+      for (int c = 0; c < outputCount; ++c) samples[4 * i + c] = float(double(samples[4 * i + c]) * 65535.0);
     DecodeLutOutput(icc::kSigLab, samples, count, 2, kLutVersion4);
   } else if (outputSpace == icc::kSigXYZ) {
     for (int i = 0; i < count; ++i)

@@ -11,7 +11,9 @@ namespace {
 constexpr uint32_t kMaxRecords = 100;
 }
 
-ICC_ttpMultiLocalUnicode::~ICC_ttpMultiLocalUnicode() { freeAll(); }
+ICC_ttpMultiLocalUnicode::~ICC_ttpMultiLocalUnicode() {
+  freeAll();
+}
 
 void ICC_ttpMultiLocalUnicode::freeAll() {
   if (names)
@@ -70,7 +72,9 @@ uint32_t ICC_ttpMultiLocalUnicode::read(const void* memory, int fd, uint32_t tag
   return total;
 }
 
-int ICC_ttpMultiLocalUnicode::writeFile(const char*) { return 0; }
+int ICC_ttpMultiLocalUnicode::writeFile(const char*) {
+  return 0;
+}
 
 uint8_t* ICC_ttpMultiLocalUnicode::serialize(uint32_t* byteCount) {
   if (byteCount) *byteCount = 0;

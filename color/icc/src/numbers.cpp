@@ -71,7 +71,9 @@ float ReadU8Fixed8(const void* bytes) {
   return static_cast<float>(b[0] * 256 + b[1]) / 256.0f;
 }
 
-float RoundHalfUp(float x) { return static_cast<float>(std::trunc(static_cast<double>(x) + 0.5)); }
+float RoundHalfUp(float x) {
+  return static_cast<float>(std::trunc(static_cast<double>(x) + 0.5));
+}
 
 uint8_t ChannelCount(uint32_t s) {
   using namespace icc;
@@ -220,7 +222,8 @@ void ApplyMatrix3x3(const float m[9], float* s, int count) {
 void MultiplyMatrix3x3(const double a[9], const double b[9], double out[9]) {
   double r[9];
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+    for (int j = 0; j < 3; ++j)
+      r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
   std::memcpy(out, r, sizeof r);
 }
 
@@ -248,5 +251,9 @@ int Invert(const T* m, T* out) {
 }
 }  // namespace
 
-int InvertMatrix3x3(const float in[9], float out[9]) { return Invert(in, out); }
-int InvertMatrix3x3Double(const double in[9], double out[9]) { return Invert(in, out); }
+int InvertMatrix3x3(const float in[9], float out[9]) {
+  return Invert(in, out);
+}
+int InvertMatrix3x3Double(const double in[9], double out[9]) {
+  return Invert(in, out);
+}

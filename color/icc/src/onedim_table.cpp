@@ -124,7 +124,9 @@ void ICC_subOneDimTable::evaluate16(float* samples, int count) const {
   }
 }
 
-int ICC_subOneDimTable::serialize(void* buffer) const { return activeVector ? activeVector->serialize(buffer) : 0; }
+int ICC_subOneDimTable::serialize(void* buffer) const {
+  return activeVector ? activeVector->serialize(buffer) : 0;
+}
 
 int ICC_subOneDimTable::getEntryCount() const {
   return activeVector ? int(channelCount) * entriesPerChannel : 0;

@@ -11,8 +11,12 @@ using icc_internal::TagReader;
 
 namespace {
 // Powers of a negative base have no real value: the base is held at 0.
-float PowF(float base, float e) { return std::pow(base > 0 ? base : 0.0f, e); }
-double PowD(double base, double e) { return std::pow(base > 0 ? base : 0.0, e); }
+float PowF(float base, float e) {
+  return std::pow(base > 0 ? base : 0.0f, e);
+}
+double PowD(double base, double e) {
+  return std::pow(base > 0 ? base : 0.0, e);
+}
 
 int ParamsFor(uint16_t functionType) {
   static const int kCounts[5] = {1, 3, 4, 5, 7};
@@ -20,7 +24,9 @@ int ParamsFor(uint16_t functionType) {
 }
 }  // namespace
 
-ICC_ttpParaCurve::~ICC_ttpParaCurve() { delete[] params; }
+ICC_ttpParaCurve::~ICC_ttpParaCurve() {
+  delete[] params;
+}
 
 uint32_t ICC_ttpParaCurve::read(const void* memory, int fd, uint32_t tagSize) {
   TagReader r(memory, fd, tagSize);

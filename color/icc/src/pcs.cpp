@@ -7,8 +7,7 @@
 ICC_ColorConversion::ICC_ColorConversion() : white{icc::kD50X, icc::kD50Y, icc::kD50Z} {}
 ICC_ColorConversion::~ICC_ColorConversion() = default;
 
-int ICC_ColorConversion::convertPCS(float* samples, int count, uint32_t from, uint32_t to,
-                                    const float w[3]) {
+int ICC_ColorConversion::convertPCS(float* samples, int count, uint32_t from, uint32_t to, const float w[3]) {
   if (from == to) return 0;
   if (from == icc::kSigXYZ && to == icc::kSigLab) {
     XYZToLab(samples, count, w);

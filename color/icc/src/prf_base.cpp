@@ -23,13 +23,25 @@ ICC_prfBase::~ICC_prfBase() {
   }
 }
 
-int ICC_prfBase::evaluateGamut(float*, int) { return 1; }
-int ICC_prfBase::samplePcsGrid(uint8_t, int, uint32_t, uint32_t, float**, int*) { return 1; }
-int ICC_prfBase::serialize(TagList&) { return 1; }
-int ICC_prfBase::getTrcTable(uint16_t*, int, int32_t*) { return 1; }
-int ICC_prfBase::load(ICC_IdentifyTag&, const uint8_t*, int) { return 1; }
+int ICC_prfBase::evaluateGamut(float*, int) {
+  return 1;
+}
+int ICC_prfBase::samplePcsGrid(uint8_t, int, uint32_t, uint32_t, float**, int*) {
+  return 1;
+}
+int ICC_prfBase::serialize(TagList&) {
+  return 1;
+}
+int ICC_prfBase::getTrcTable(uint16_t*, int, int32_t*) {
+  return 1;
+}
+int ICC_prfBase::load(ICC_IdentifyTag&, const uint8_t*, int) {
+  return 1;
+}
 
-void ICC_prfBase::printCprt(FILE* out) { cprt.print(out); }
+void ICC_prfBase::printCprt(FILE* out) {
+  cprt.print(out);
+}
 
 void ICC_prfBase::printDescription(FILE* out) {
   if (desc) desc->print(out);
@@ -106,8 +118,12 @@ int ICC_prfBase::checkLutChannels(uint32_t space, uint32_t pcs) const {
   return 0;
 }
 
-int ICC_prfBase::getLutGridPoints() const { return b2a0 ? b2a0->getGridPoints() : 0; }
-int ICC_prfBase::getLutPrecision() const { return b2a0 ? b2a0->getPrecision() : 0; }
+int ICC_prfBase::getLutGridPoints() const {
+  return b2a0 ? b2a0->getGridPoints() : 0;
+}
+int ICC_prfBase::getLutPrecision() const {
+  return b2a0 ? b2a0->getPrecision() : 0;
+}
 
 void ICC_prfBase::pcsWhite(float out[3]) const {
   if (wtpt) {

@@ -23,7 +23,9 @@ int ICC_prfDisplayNCL::load(ICC_IdentifyTag& d, const uint8_t* p, int fd) {
 
 // Output ------------------------------------------------------------------------------
 
-ICC_prfOutputColor::~ICC_prfOutputColor() { delete grayTRC; }
+ICC_prfOutputColor::~ICC_prfOutputColor() {
+  delete grayTRC;
+}
 
 int ICC_prfOutputColor::load(ICC_IdentifyTag& d, const uint8_t* p, int fd) {
   loadCommonTags(d, p, fd);
@@ -60,8 +62,8 @@ int ICC_prfOutputColor::samplePcsGrid(uint8_t flag, int intent, uint32_t deviceS
 }
 
 int ICC_prfOutputColor::build(const OutputProfileTags& t) {
-  if (!t.desc.getType() || !t.a2b0.getType() || !t.b2a0.getType() || !t.gamt.getType() ||
-      !t.wtpt.getType() || !t.cprt.getType())
+  if (!t.desc.getType() || !t.a2b0.getType() || !t.b2a0.getType() || !t.gamt.getType() || !t.wtpt.getType() ||
+      !t.cprt.getType())
     return 1;
   if (copyCommon(t.desc, t.wtpt, t.cprt, t.chad)) return 1;
   auto copy = [](const ICC_supLut& from, ICC_supLut*& to) {
@@ -106,7 +108,8 @@ void ICC_prfDeviceLink::toPCS(uint32_t in, float* s, int n, uint32_t pcs, int) {
 }
 
 int ICC_prfDeviceLink::serialize(TagList& list) {
-  if (!desc || !desc->getType() || !cprt.getType() || !a2b0 || !a2b0->getType() || !sequence.getType()) return 1;
+  if (!desc || !desc->getType() || !cprt.getType() || !a2b0 || !a2b0->getType() || !sequence.getType())
+    return 1;
   PendingTags p;
   bool ok = p.add(Sig('d', 'e', 's', 'c'), *desc) && p.add(Sig('c', 'p', 'r', 't'), cprt) &&
             p.add(Sig('A', '2', 'B', '0'), *a2b0) && p.add(Sig('p', 's', 'e', 'q'), sequence);

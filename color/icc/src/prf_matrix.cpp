@@ -114,8 +114,8 @@ int ICC_prf3ComMat::getTrcTable(uint16_t* table, int channel, int32_t* out) {
 }
 
 int ICC_prf3ComMat::build(const DisplayProfileTags& t) {
-  if (!t.rXYZ.getType() || !t.gXYZ.getType() || !t.bXYZ.getType() || !t.rTRC.getType() ||
-      !t.gTRC.getType() || !t.bTRC.getType() || !t.cprt.getType() || !t.wtpt.getType() || !t.desc.getType())
+  if (!t.rXYZ.getType() || !t.gXYZ.getType() || !t.bXYZ.getType() || !t.rTRC.getType() || !t.gTRC.getType() ||
+      !t.bTRC.getType() || !t.cprt.getType() || !t.wtpt.getType() || !t.desc.getType())
     return 1;
   if (copyCommon(t.desc, t.wtpt, t.cprt, t.chad)) return 1;
   if (t.rXYZ.copyTo(rXYZ) || t.gXYZ.copyTo(gXYZ) || t.bXYZ.copyTo(bXYZ)) return 1;

@@ -11,7 +11,9 @@ ICC_Profile::ICC_Profile() {
   name.assign("null");
 }
 
-ICC_Profile::~ICC_Profile() { deleteClassObjects(); }
+ICC_Profile::~ICC_Profile() {
+  deleteClassObjects();
+}
 
 void ICC_Profile::deleteClassObjects() {
   delete mono;
@@ -238,8 +240,12 @@ void ICC_Profile::getIlluminant(float out[3]) const {
   for (int i = 0; i < 3; ++i) out[i] = ReadS15Fixed16(header.illuminant + 4 * i);
 }
 
-int ICC_Profile::getLutGridPoints() const { return classObject ? classObject->getLutGridPoints() : 0; }
-int ICC_Profile::getLutPrecision() const { return classObject ? classObject->getLutPrecision() : 0; }
+int ICC_Profile::getLutGridPoints() const {
+  return classObject ? classObject->getLutGridPoints() : 0;
+}
+int ICC_Profile::getLutPrecision() const {
+  return classObject ? classObject->getLutPrecision() : 0;
+}
 
 int ICC_Profile::toPCS(uint32_t inputSpace, float* samples, int count, uint32_t wantedPcs) {
   if (classCode == Unknown || !classObject) return 1;

@@ -12,7 +12,9 @@ constexpr uint32_t kMaxDescriptions = 50;
 
 ICC_subProfDesc::~ICC_subProfDesc() = default;
 
-ICC_ttpProfSeqDesc::~ICC_ttpProfSeqDesc() { delete[] descriptions; }
+ICC_ttpProfSeqDesc::~ICC_ttpProfSeqDesc() {
+  delete[] descriptions;
+}
 
 int ICC_ttpProfSeqDesc::setCount(uint32_t n) {
   if (n > kMaxDescriptions) return 1;
@@ -53,7 +55,9 @@ uint32_t ICC_ttpProfSeqDesc::read(const void* memory, int fd, uint32_t tagSize) 
   return total;
 }
 
-int ICC_ttpProfSeqDesc::writeFile(const char*) { return 0; }
+int ICC_ttpProfSeqDesc::writeFile(const char*) {
+  return 0;
+}
 
 uint8_t* ICC_ttpProfSeqDesc::serialize(uint32_t* byteCount) {
   if (byteCount) *byteCount = 0;

@@ -8,7 +8,9 @@
 
 using icc_internal::TagReader;
 
-ICC_ttpS15Fixed16Array::~ICC_ttpS15Fixed16Array() { delete[] values; }
+ICC_ttpS15Fixed16Array::~ICC_ttpS15Fixed16Array() {
+  delete[] values;
+}
 
 uint32_t ICC_ttpS15Fixed16Array::read(const void* memory, int fd, uint32_t tagSize) {
   if (tagSize < 8 || tagSize % 4 != 0) return 0;

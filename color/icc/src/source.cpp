@@ -24,7 +24,9 @@ long SeekProfileFileBy(int fd, long distance) {
   return _lseek(fd, distance, SEEK_CUR);
 }
 
-int SeekProfileFileChecked(int fd, long offset) { return SeekProfileFile(fd, offset) == offset ? 0 : -1; }
+int SeekProfileFileChecked(int fd, long offset) {
+  return SeekProfileFile(fd, offset) == offset ? 0 : -1;
+}
 
 int TellProfileFile(int fd, long* position) {
   if (fd <= 0 || !position) return -1;
@@ -113,7 +115,9 @@ bool TagReader::u16(uint16_t& v) {
   return true;
 }
 
-bool TagReader::u8(uint8_t& v) { return read(&v, 1); }
+bool TagReader::u8(uint8_t& v) {
+  return read(&v, 1);
+}
 
 bool TagReader::s15(float& v) {
   uint8_t b[4];

@@ -4,7 +4,9 @@
 
 #include "icc/icc_base.h"
 
-ICC_String::~ICC_String() { delete[] data; }
+ICC_String::~ICC_String() {
+  delete[] data;
+}
 
 int ICC_String::assign(const char* text) {
   if (!text) text = "";

@@ -4,7 +4,9 @@
 #include "icc/icc_tags.h"
 #include "tag_io.h"
 
-ICC_supCurve::~ICC_supCurve() { clear(); }
+ICC_supCurve::~ICC_supCurve() {
+  clear();
+}
 
 void ICC_supCurve::clear() {
   delete curv;
@@ -82,7 +84,9 @@ int ICC_supCurve::evaluateInverse(float* samples, int count, int stride) {
   return active ? active->evaluateInverse(samples, count, stride) : 1;
 }
 
-uint32_t ICC_supCurve::getType() const { return active ? active->getType() : 0; }
+uint32_t ICC_supCurve::getType() const {
+  return active ? active->getType() : 0;
+}
 
 uint8_t* ICC_supCurve::serialize(uint32_t* byteCount) {
   if (!active) {

@@ -4,7 +4,9 @@
 #include "icc/icc_tags.h"
 #include "tag_io.h"
 
-ICC_supDescription::~ICC_supDescription() { clear(); }
+ICC_supDescription::~ICC_supDescription() {
+  clear();
+}
 
 void ICC_supDescription::clear() {
   delete textDesc;
@@ -74,7 +76,9 @@ uint32_t ICC_supDescription::serializeInto(uint8_t* buffer) const {
   return textDesc ? textDesc->serializeInto(buffer) : 0;
 }
 
-uint32_t ICC_supDescription::getSerializedSize() const { return textDesc ? textDesc->getSize() : 0; }
+uint32_t ICC_supDescription::getSerializedSize() const {
+  return textDesc ? textDesc->getSize() : 0;
+}
 
 void ICC_supDescription::print(FILE* out) const {
   if (textDesc)

@@ -4,7 +4,9 @@
 #include "icc/icc_lut.h"
 #include "tag_io.h"
 
-ICC_supLut::~ICC_supLut() { clear(); }
+ICC_supLut::~ICC_supLut() {
+  clear();
+}
 
 void ICC_supLut::clear() {
   delete lut8_16;

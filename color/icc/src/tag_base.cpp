@@ -24,7 +24,9 @@ bool WriteTagFile(int fd, const void* bytes, uint32_t n) {
   return _write(fd, bytes, n) == static_cast<int>(n);
 }
 
-void CloseTagFile(int fd) { _close(fd); }
+void CloseTagFile(int fd) {
+  _close(fd);
+}
 
 uint32_t PeekTagType(const void* memory, int fd, uint32_t size) {
   if (IsValidDescriptor(fd)) return size >= 4 ? PeekSignature(fd) : 0;

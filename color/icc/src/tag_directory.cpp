@@ -4,7 +4,9 @@
 #include "icc/icc_profile.h"
 #include "reader.h"
 
-ICC_IdentifyTag::~ICC_IdentifyTag() { delete[] entries; }
+ICC_IdentifyTag::~ICC_IdentifyTag() {
+  delete[] entries;
+}
 
 void ICC_IdentifyTag::reset() {
   delete[] entries;

@@ -5,7 +5,9 @@
 #include "icc/icc_profile.h"
 #include "prf_internal.h"
 
-TagList::~TagList() { clear(); }
+TagList::~TagList() {
+  clear();
+}
 
 void TagList::clear() {
   if (blobs)

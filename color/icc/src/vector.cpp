@@ -5,7 +5,9 @@
 
 ICC_supUINTVector::ICC_supUINTVector() : manager(CMS_ProfileMemoryManager::create()) {}
 
-ICC_supUINTVector::~ICC_supUINTVector() { CMS_ProfileMemoryManager::destroy(manager); }
+ICC_supUINTVector::~ICC_supUINTVector() {
+  CMS_ProfileMemoryManager::destroy(manager);
+}
 
 void ICC_supUINTVector::release() {
   if (data && manager) manager->deallocate(data);
@@ -25,16 +27,22 @@ int ICC_supUINTVector::allocate(int n, int width) {
 
 // 8-bit ----------------------------------------------------------------------------
 
-ICC_UINT8Vector::~ICC_UINT8Vector() { release(); }
+ICC_UINT8Vector::~ICC_UINT8Vector() {
+  release();
+}
 
-int ICC_UINT8Vector::resize(int n) { return allocate(n, 1); }
+int ICC_UINT8Vector::resize(int n) {
+  return allocate(n, 1);
+}
 
 int ICC_UINT8Vector::getValue(int index) {
   if (!data || index < 0 || index >= count) return 0;
   return elements()[index];
 }
 
-float ICC_UINT8Vector::getFloat(int index) { return static_cast<float>(getValue(index)); }
+float ICC_UINT8Vector::getFloat(int index) {
+  return static_cast<float>(getValue(index));
+}
 
 void ICC_UINT8Vector::setValue(int index, int value) {
   if (!data || index < 0 || index >= count) return;
@@ -58,8 +66,12 @@ int ICC_UINT8Vector::serialize(void* buffer) {
   return count;
 }
 
-void ICC_UINT8Vector::get4(int index, int out[4]) { getN(index, 4, out); }
-void ICC_UINT8Vector::get2(int index, int out[2]) { getN(index, 2, out); }
+void ICC_UINT8Vector::get4(int index, int out[4]) {
+  getN(index, 4, out);
+}
+void ICC_UINT8Vector::get2(int index, int out[2]) {
+  getN(index, 2, out);
+}
 void ICC_UINT8Vector::getN(int index, int n, int* out) {
   const uint8_t* p = elements() + index;
   for (int i = 0; i < n; ++i) out[i] = p[i];
@@ -80,16 +92,22 @@ int ICC_UINT8Vector::copyTo(ICC_UINT8Vector& other) {
 
 // 16-bit ---------------------------------------------------------------------------
 
-ICC_UINT16Vector::~ICC_UINT16Vector() { release(); }
+ICC_UINT16Vector::~ICC_UINT16Vector() {
+  release();
+}
 
-int ICC_UINT16Vector::resize(int n) { return allocate(n, 2); }
+int ICC_UINT16Vector::resize(int n) {
+  return allocate(n, 2);
+}
 
 int ICC_UINT16Vector::getValue(int index) {
   if (!data || index < 0 || index >= count) return 0;
   return elements()[index];
 }
 
-float ICC_UINT16Vector::getFloat(int index) { return static_cast<float>(getValue(index)); }
+float ICC_UINT16Vector::getFloat(int index) {
+  return static_cast<float>(getValue(index));
+}
 
 void ICC_UINT16Vector::setValue(int index, int value) {
   if (!data || index < 0 || index >= count) return;
@@ -126,8 +144,12 @@ int ICC_UINT16Vector::serialize(void* buffer) {
   return count * 2;
 }
 
-void ICC_UINT16Vector::get4(int index, int out[4]) { getN(index, 4, out); }
-void ICC_UINT16Vector::get2(int index, int out[2]) { getN(index, 2, out); }
+void ICC_UINT16Vector::get4(int index, int out[4]) {
+  getN(index, 4, out);
+}
+void ICC_UINT16Vector::get2(int index, int out[2]) {
+  getN(index, 2, out);
+}
 void ICC_UINT16Vector::getN(int index, int n, int* out) {
   const uint16_t* p = elements() + index;
   for (int i = 0; i < n; ++i) out[i] = p[i];

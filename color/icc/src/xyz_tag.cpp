@@ -8,7 +8,9 @@
 
 using icc_internal::TagReader;
 
-ICC_ttpXYZ::~ICC_ttpXYZ() { delete[] values; }
+ICC_ttpXYZ::~ICC_ttpXYZ() {
+  delete[] values;
+}
 
 uint32_t ICC_ttpXYZ::read(const void* memory, int fd, uint32_t tagSize) {
   if (tagSize < 8) return 0;
@@ -96,8 +98,12 @@ int ICC_ttpXYZ::copyTo(ICC_ttpXYZ& other) const {
 ICC_ttpXYZMediaWhite::ICC_ttpXYZMediaWhite() : pcsWhite{icc::kD50X, icc::kD50Y, icc::kD50Z} {}
 ICC_ttpXYZMediaWhite::~ICC_ttpXYZMediaWhite() = default;
 
-void ICC_ttpXYZMediaWhite::setPcsWhite(const float w[3]) { std::memcpy(pcsWhite, w, sizeof pcsWhite); }
-void ICC_ttpXYZMediaWhite::getPcsWhite(float out[3]) const { std::memcpy(out, pcsWhite, sizeof pcsWhite); }
+void ICC_ttpXYZMediaWhite::setPcsWhite(const float w[3]) {
+  std::memcpy(pcsWhite, w, sizeof pcsWhite);
+}
+void ICC_ttpXYZMediaWhite::getPcsWhite(float out[3]) const {
+  std::memcpy(out, pcsWhite, sizeof pcsWhite);
+}
 
 int ICC_ttpXYZMediaWhite::toAbsolute(float* s, int n) const {
   if (count == 0 || pcsWhite[0] == 0 || pcsWhite[1] == 0 || pcsWhite[2] == 0) return 1;

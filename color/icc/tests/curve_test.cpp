@@ -227,7 +227,9 @@ TEST(Para, SerializeYieldsNothingAndDumpPrints) {
 
 // Oracle: Little CMS -----------------------------------------------------------------------
 
-double Q(double v) { return std::lround(v * 65536.0) / 65536.0; }
+double Q(double v) {
+  return std::lround(v * 65536.0) / 65536.0;
+}
 
 TEST(CurveOracle, TabulatedCurvesMatchLcms) {
   for (int n : {2, 256, 1024, 4096}) {
@@ -304,8 +306,9 @@ TEST(CurveOracle, ParametricCurvesMatchLcms) {
 }
 
 TEST(CurveOracle, RealProfileTrcsMatchLcms) {
-  const char* names[] = {"sRGB.icc", "colord/AdobeRGB1998.icc", "colord/ProPhotoRGB.icc", "colord/sRGB.icc",
-                         "colord/Rec709.icc", "LStar-RGB.icc", "colord/Gamma5000K.icc"};
+  const char* names[] = {
+      "sRGB.icc",          "colord/AdobeRGB1998.icc", "colord/ProPhotoRGB.icc", "colord/sRGB.icc",
+      "colord/Rec709.icc", "LStar-RGB.icc",           "colord/Gamma5000K.icc"};
   int checked = 0;
   for (const char* name : names) {
     std::vector<uint8_t> bytes, tag;

@@ -131,7 +131,9 @@ inline Bytes Profile(const char* deviceClass, const char* space, const char* pcs
   return b;
 }
 
-inline std::string ProfilePath(const std::string& name) { return "/usr/share/color/icc/" + name; }
+inline std::string ProfilePath(const std::string& name) {
+  return "/usr/share/color/icc/" + name;
+}
 
 inline bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
@@ -140,8 +142,8 @@ inline bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
   return true;
 }
 
-#define ICC_READ_OR_SKIP(path, bytes)                                           \
-  std::vector<uint8_t> bytes;                                                   \
+#define ICC_READ_OR_SKIP(path, bytes) \
+  std::vector<uint8_t> bytes;         \
   if (!icc_test::ReadFile(path, bytes)) GTEST_SKIP() << "missing " << (path);
 
 // The data of one tag of a real profile, found through its directory.
@@ -161,7 +163,8 @@ inline bool FindTag(const std::vector<uint8_t>& p, const char* sig, std::vector<
 }
 
 inline double DeltaE(const float* a, const double* b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 struct LcmsProfile {

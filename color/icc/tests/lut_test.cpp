@@ -251,7 +251,10 @@ TEST_F(SnapWhite, WindowIsStrict) {
   const struct {
     float lab[3];
     bool white;
-  } cases[] = {{{100, 0.5f, -0.5f}, true}, {{98, 0, 0}, false}, {{101, 0, 0}, false}, {{99.5f, 1, 0}, false},
+  } cases[] = {{{100, 0.5f, -0.5f}, true},
+               {{98, 0, 0}, false},
+               {{101, 0, 0}, false},
+               {{99.5f, 1, 0}, false},
                {{100.9f, -0.99f, 0.99f}, true}};
   for (auto& c : cases) {
     float s[4] = {c.lab[0], c.lab[1], c.lab[2], 0};
@@ -421,8 +424,8 @@ struct LcmsTag {
 
 // Writes a pipeline as A2B0 of a profile of the given version, saves it, and
 // reads the tag back both as bytes and as an lcms pipeline.
-bool WriteThroughLcms(cmsPipeline* p, double version, cmsColorSpaceSignature space, cmsColorSpaceSignature pcs,
-                      cmsTagSignature sig, LcmsTag& out) {
+bool WriteThroughLcms(cmsPipeline* p, double version, cmsColorSpaceSignature space,
+                      cmsColorSpaceSignature pcs, cmsTagSignature sig, LcmsTag& out) {
   cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
   cmsSetProfileVersion(h, version);
   cmsSetDeviceClass(h, cmsSigAbstractClass);
@@ -444,7 +447,8 @@ bool WriteThroughLcms(cmsPipeline* p, double version, cmsColorSpaceSignature spa
 }
 
 cmsStage* AffineClutStage(int in, int out, int grid) {
-  cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in), cmsUInt32Number(out), nullptr);
+  cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in),
+                                       cmsUInt32Number(out), nullptr);
   struct Ctx {
     int in, out;
   } ctx{in, out};
@@ -465,7 +469,8 @@ cmsStage* AffineClutStage(int in, int out, int grid) {
 
 // A non-affine CLUT: inputs squared and mixed, to tell kernels apart.
 cmsStage* CurvedClutStage(int in, int out, int grid) {
-  cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in), cmsUInt32Number(out), nullptr);
+  cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in),
+                                       cmsUInt32Number(out), nullptr);
   int ctx[2] = {in, out};
   cmsStageSampleCLut16bit(
       s,
@@ -493,7 +498,8 @@ cmsStage* TabulatedCurvesStage(int n, int entries) {
   cmsToneCurve* c[4] = {};
   for (int i = 0; i < n; ++i) {
     std::vector<cmsUInt16Number> e(entries);
-    for (int k = 0; k < entries; ++k) e[k] = cmsUInt16Number(std::lround(65535 * std::pow(k / double(entries - 1), 1.5 + 0.2 * i)));
+    for (int k = 0; k < entries; ++k)
+      e[k] = cmsUInt16Number(std::lround(65535 * std::pow(k / double(entries - 1), 1.5 + 0.2 * i)));
     c[i] = cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(entries), e.data());
   }
   cmsStage* s = cmsStageAllocToneCurves(nullptr, cmsUInt32Number(n), c);
@@ -551,7 +557,8 @@ TEST(LutOracle, Version4ChainsWithEveryElement) {
           cmsPipelineInsertStage(p, cmsAT_END, TabulatedCurvesStage(out, 37));
         }
         LcmsTag t;
-        ASSERT_TRUE(WriteThroughLcms(p, 4.3, cmsSigRgbData, cmsSigLabData, atob ? cmsSigAToB0Tag : cmsSigBToA0Tag, t));
+        ASSERT_TRUE(WriteThroughLcms(p, 4.3, cmsSigRgbData, cmsSigLabData,
+                                     atob ? cmsSigAToB0Tag : cmsSigBToA0Tag, t));
         cmsPipelineFree(p);
         ASSERT_EQ(std::string(t.tag.begin(), t.tag.begin() + 4), std::string(type));
         ICC_supLut ours;
@@ -583,7 +590,8 @@ TEST(LutOracle, LabAndFourInputTablesOnAffineContent) {
     cmsPipeline* p = cmsPipelineAlloc(nullptr, cmsUInt32Number(in), 3);
     cmsPipelineInsertStage(p, cmsAT_END, AffineClutStage(in, 3, 9));
     LcmsTag t;
-    ASSERT_TRUE(WriteThroughLcms(p, 2.1, in == 4 ? cmsSigCmykData : cmsSigLabData, cmsSigLabData, cmsSigAToB0Tag, t));
+    ASSERT_TRUE(
+        WriteThroughLcms(p, 2.1, in == 4 ? cmsSigCmykData : cmsSigLabData, cmsSigLabData, cmsSigAToB0Tag, t));
     cmsPipelineFree(p);
     ICC_supLut ours;
     ASSERT_GT(ours.read(t.tag.data(), -1, uint32_t(t.tag.size())), 0u);
@@ -610,8 +618,11 @@ TEST(LutOracle, RealLut16TablesAtNodesAndInside) {
   const struct {
     const char* file;
     const char* tag;
-  } tables[] = {{"ITULab.icc", "A2B0"}, {"ITULab.icc", "B2A0"}, {"LCMSLABI.ICM", "B2A0"},
-                {"LCMSLABI.ICM", "A2B1"}, {"CineLogCurve.icc", "A2B0"}};
+  } tables[] = {{"ITULab.icc", "A2B0"},
+                {"ITULab.icc", "B2A0"},
+                {"LCMSLABI.ICM", "B2A0"},
+                {"LCMSLABI.ICM", "A2B1"},
+                {"CineLogCurve.icc", "A2B0"}};
   int checked = 0;
   for (auto& entry : tables) {
     std::vector<uint8_t> bytes, tag;

@@ -127,9 +127,12 @@ struct S15Case {
 
 TEST(S15Fixed16, WriteTakesTheCeiling) {
   const S15Case cases[] = {
-      {1.0f, {0x00, 0x01, 0x00, 0x00}},  {1.0f / 3.0f, {0x00, 0x00, 0x55, 0x56}},
-      {0.5f, {0x00, 0x00, 0x80, 0x00}},  {-1.0f, {0xFF, 0xFF, 0x00, 0x00}},
-      {-0.5f, {0xFF, 0xFF, 0x80, 0x00}}, {0.9642f, {0x00, 0x00, 0xF6, 0xD6}},
+      {1.0f, {0x00, 0x01, 0x00, 0x00}},
+      {1.0f / 3.0f, {0x00, 0x00, 0x55, 0x56}},
+      {0.5f, {0x00, 0x00, 0x80, 0x00}},
+      {-1.0f, {0xFF, 0xFF, 0x00, 0x00}},
+      {-0.5f, {0xFF, 0xFF, 0x80, 0x00}},
+      {0.9642f, {0x00, 0x00, 0xF6, 0xD6}},
       {0.0f, {0, 0, 0, 0}},
   };
   for (const S15Case& c : cases) {
@@ -185,10 +188,21 @@ TEST(ChannelCount, BySignature) {
   const struct {
     uint32_t sig;
     int n;
-  } cases[] = {{icc::kSigXYZ, 3},  {icc::kSigLab, 3},  {icc::kSigLuv, 3},  {icc::kSigYCbr, 3},
-               {icc::kSigYxy, 3},  {icc::kSigRGB, 3},  {icc::kSigHSV, 3},  {icc::kSigHLS, 3},
-               {icc::kSigCMY, 3},  {icc::kSig3CLR, 3}, {icc::kSigGRAY, 1}, {icc::kSig2CLR, 2},
-               {icc::kSigCMYK, 4}, {icc::kSig4CLR, 4}, {icc::Sig('5', 'C', 'L', 'R'), 0},
+  } cases[] = {{icc::kSigXYZ, 3},
+               {icc::kSigLab, 3},
+               {icc::kSigLuv, 3},
+               {icc::kSigYCbr, 3},
+               {icc::kSigYxy, 3},
+               {icc::kSigRGB, 3},
+               {icc::kSigHSV, 3},
+               {icc::kSigHLS, 3},
+               {icc::kSigCMY, 3},
+               {icc::kSig3CLR, 3},
+               {icc::kSigGRAY, 1},
+               {icc::kSig2CLR, 2},
+               {icc::kSigCMYK, 4},
+               {icc::kSig4CLR, 4},
+               {icc::Sig('5', 'C', 'L', 'R'), 0},
                {0, 0}};
   for (auto& c : cases) EXPECT_EQ(ChannelCount(c.sig), c.n) << std::hex << c.sig;
 }
@@ -297,7 +311,8 @@ TEST(PcsConversion, LClampedButAbNot) {
   float s[4] = {2, 2, 2, 0};
   XYZToLab(s, 1, kD50);
   EXPECT_EQ(s[0], 100.0f);
-  const double fx = std::pow(2 / 0.9642, 0.333333), fy = std::pow(2.0, 0.333333), fz = std::pow(2 / 0.8249, 0.333333);
+  const double fx = std::pow(2 / 0.9642, 0.333333), fy = std::pow(2.0, 0.333333),
+               fz = std::pow(2 / 0.8249, 0.333333);
   EXPECT_NEAR(s[1], 500 * (fx - fy), 1e-3);
   EXPECT_NEAR(s[2], 200 * (fy - fz), 1e-3);
 }
@@ -452,9 +467,9 @@ TEST(PcsGrid, LabOrderAndCorners) {
   const struct {
     int index;
     float v[3];
-  } cases[] = {{0, {0, -128, -128}},       {1, {6.25f, -128, -128}},    {16, {0, -112.0625f, -128}},
-               {4096, {100, -128, -128}},  {4352, {0, 127, -128}},      {4608, {0, -128, 127}},
-               {4864, {100, 127, -128}},   {4880, {100, -128, 127}},    {4896, {0, 127, 127}},
+  } cases[] = {{0, {0, -128, -128}},      {1, {6.25f, -128, -128}}, {16, {0, -112.0625f, -128}},
+               {4096, {100, -128, -128}}, {4352, {0, 127, -128}},   {4608, {0, -128, 127}},
+               {4864, {100, 127, -128}},  {4880, {100, -128, 127}}, {4896, {0, 127, 127}},
                {4912, {100, 127, 127}}};
   for (auto& c : cases)
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(g[4 * c.index + k], c.v[k]) << c.index << " " << k;

@@ -46,14 +46,17 @@ std::vector<uint8_t> MakePrinter() {
   const cmsTagSignature a2b[3] = {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag};
   const cmsTagSignature b2a[3] = {cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag};
   for (int v = 0; v < 3; ++v) {
-    cmsPipeline* p = Pipeline(4, 3, SampledClut(4, 3, 9, [v](const double* x, double* y) { CmykToLab(x, y, v); }));
+    cmsPipeline* p =
+        Pipeline(4, 3, SampledClut(4, 3, 9, [v](const double* x, double* y) { CmykToLab(x, y, v); }));
     cmsWriteTag(h, a2b[v], p);
     cmsPipelineFree(p);
-    cmsPipeline* q = Pipeline(3, 4, SampledClut(3, 4, 17, [v](const double* x, double* y) { LabToCmyk(x, y, v); }));
+    cmsPipeline* q =
+        Pipeline(3, 4, SampledClut(3, 4, 17, [v](const double* x, double* y) { LabToCmyk(x, y, v); }));
     cmsWriteTag(h, b2a[v], q);
     cmsPipelineFree(q);
   }
-  cmsPipeline* g = Pipeline(3, 1, SampledClut(3, 1, 9, [](const double* x, double* y) { y[0] = x[0] > 0.5 ? 0.0 : 0.5; }));
+  cmsPipeline* g =
+      Pipeline(3, 1, SampledClut(3, 1, 9, [](const double* x, double* y) { y[0] = x[0] > 0.5 ? 0.0 : 0.5; }));
   cmsWriteTag(h, cmsSigGamutTag, g);
   cmsPipelineFree(g);
   std::vector<uint8_t> out = Save(h);
@@ -107,7 +110,8 @@ TEST(GeneratedPrinter, FromPcsMatchesLcmsWithTrilinearLab) {
     // Lab tables are interpolated multilinearly, as lcms does for a Lab PCS: the
     // bilinear cyan channel agrees inside cells too.
     for (int i = 0; i < 300; ++i)
-      for (int c = 0; c < 4; ++c) ASSERT_NEAR(ours[4 * i + c], ref[4 * i + c], 2e-4) << intent << " " << i << " " << c;
+      for (int c = 0; c < 4; ++c)
+        ASSERT_NEAR(ours[4 * i + c], ref[4 * i + c], 2e-4) << intent << " " << i << " " << c;
   }
 }
 
@@ -244,10 +248,10 @@ std::vector<uint8_t> MakeInputLut() {
   cmsSetPCS(h, cmsSigLabData);
   WriteDescAndWhite(h, "generated input");
   cmsPipeline* p = Pipeline(3, 3, SampledClut(3, 3, 17, [](const double* x, double* y) {
-    y[0] = 0.1 + 0.3 * x[0] + 0.4 * x[1] + 0.15 * x[2];
-    y[1] = 0.5 + 0.2 * (x[0] - x[1]);
-    y[2] = 0.5 + 0.2 * (x[1] - x[2]);
-  }));
+                              y[0] = 0.1 + 0.3 * x[0] + 0.4 * x[1] + 0.15 * x[2];
+                              y[1] = 0.5 + 0.2 * (x[0] - x[1]);
+                              y[2] = 0.5 + 0.2 * (x[1] - x[2]);
+                            }));
   cmsWriteTag(h, cmsSigAToB0Tag, p);
   cmsPipelineFree(p);
   std::vector<uint8_t> out = Save(h);
@@ -276,7 +280,8 @@ TEST(GeneratedLink, RgbToCmykLinkMatchesLcms) {
   std::vector<uint8_t> printer = MakePrinter();
   LcmsProfile srgb(cmsCreate_sRGBProfile());
   LcmsProfile prt(printer.data(), printer.size());
-  LcmsTransform t(cmsCreateTransform(srgb.h, TYPE_RGB_16, prt.h, TYPE_CMYK_16, INTENT_PERCEPTUAL, cmsFLAGS_KEEP_SEQUENCE));
+  LcmsTransform t(cmsCreateTransform(srgb.h, TYPE_RGB_16, prt.h, TYPE_CMYK_16, INTENT_PERCEPTUAL,
+                                     cmsFLAGS_KEEP_SEQUENCE));
   ASSERT_NE(t.t, nullptr);
   LcmsProfile link(cmsTransform2DeviceLink(t.t, 2.1, 0));
   ASSERT_NE(link.h, nullptr);
@@ -327,8 +332,8 @@ std::vector<uint8_t> MakeWithChad(cmsProfileClassSignature cls) {
     cmsFreeNamedColorList(list);
   } else {
     cmsPipeline* p = Pipeline(3, 3, SampledClut(3, 3, 2, [](const double* x, double* y) {
-      for (int c = 0; c < 3; ++c) y[c] = x[c];
-    }));
+                                for (int c = 0; c < 3; ++c) y[c] = x[c];
+                              }));
     cmsWriteTag(h, cmsSigAToB0Tag, p);
     cmsWriteTag(h, cmsSigBToA0Tag, p);
     cmsPipelineFree(p);
@@ -386,10 +391,10 @@ std::vector<uint8_t> MakeV4Xyz() {
   cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 3, 3);
   cmsPipelineInsertStage(a2b, cmsAT_END, curves(37, 1.8));
   cmsPipelineInsertStage(a2b, cmsAT_END, SampledClut(3, 3, 9, [](const double* x, double* y) {
-    y[0] = 0.05 + 0.5 * x[0] + 0.2 * x[1] + 0.1 * x[2];
-    y[1] = 0.05 + 0.2 * x[0] + 0.6 * x[1] + 0.1 * x[2];
-    y[2] = 0.05 + 0.1 * x[0] + 0.1 * x[1] + 0.6 * x[2];
-  }));
+                           y[0] = 0.05 + 0.5 * x[0] + 0.2 * x[1] + 0.1 * x[2];
+                           y[1] = 0.05 + 0.2 * x[0] + 0.6 * x[1] + 0.1 * x[2];
+                           y[2] = 0.05 + 0.1 * x[0] + 0.1 * x[1] + 0.6 * x[2];
+                         }));
   cmsPipelineInsertStage(a2b, cmsAT_END, curves(3, 1.0));
   const double m[9] = {0.48, 0.02, 0.0, 0.02, 0.5, 0.0, 0.0, 0.02, 0.41}, off[3] = {0, 0, 0};
   cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, m, off));
@@ -399,8 +404,8 @@ std::vector<uint8_t> MakeV4Xyz() {
   cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 3);
   cmsPipelineInsertStage(b2a, cmsAT_END, curves(3, 1.0));
   cmsPipelineInsertStage(b2a, cmsAT_END, SampledClut(3, 3, 17, [](const double* x, double* y) {
-    for (int c = 0; c < 3; ++c) y[c] = std::min(1.0, 1.6 * x[c]);
-  }));
+                           for (int c = 0; c < 3; ++c) y[c] = std::min(1.0, 1.6 * x[c]);
+                         }));
   cmsPipelineInsertStage(b2a, cmsAT_END, curves(37, 0.6));
   cmsWriteTag(h, cmsSigBToA0Tag, b2a);
   cmsPipelineFree(b2a);
@@ -454,7 +459,9 @@ TEST(GeneratedLut8, InputProfileMatchesLcms) {
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 256; ++i) mft1.u8(uint8_t(i));
   Bytes prof = Profile("scnr", "RGB ", "Lab ",
-                       {{"desc", Desc("lut8")}, {"A2B0", mft1}, {"wtpt", XYZTag({0.9642, 1.0, 0.8249})},
+                       {{"desc", Desc("lut8")},
+                        {"A2B0", mft1},
+                        {"wtpt", XYZTag({0.9642, 1.0, 0.8249})},
                         {"cprt", TextTag("none")}});
   std::vector<uint8_t> bytes(prof.data(), prof.data() + prof.size());
   ICC_Profile p;
@@ -518,7 +525,8 @@ TEST_F(GeneratedFiles, VersionFourDescriptionsFromAFile) {
   const auto& r = a->getMultiLocal()->getRecords()[0];
   EXPECT_EQ(std::memcmp(a->getMultiLocal()->getName(0), b->getMultiLocal()->getName(0), r.length), 0);
   ASSERT_NE(fromFile.getClassObject()->chad, nullptr);
-  EXPECT_EQ(fromFile.getClassObject()->chad->getSourceWhite()[2], fromMemory.getClassObject()->chad->getSourceWhite()[2]);
+  EXPECT_EQ(fromFile.getClassObject()->chad->getSourceWhite()[2],
+            fromMemory.getClassObject()->chad->getSourceWhite()[2]);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ inline std::vector<float> ToLcmsInput(uint32_t space, const std::vector<float>& 
   const int n = ChannelCount(space);
   std::vector<float> out;
   for (size_t i = 0; i < samples.size() / 4; ++i)
-    for (int c = 0; c < n; ++c) out.push_back(space == icc::kSigCMYK ? samples[4 * i + c] * 100 : samples[4 * i + c]);
+    for (int c = 0; c < n; ++c)
+      out.push_back(space == icc::kSigCMYK ? samples[4 * i + c] * 100 : samples[4 * i + c]);
   return out;
 }
 
@@ -94,7 +95,8 @@ inline double MaxDeltaE(const std::vector<float>& ours, const std::vector<double
 // CLUT sampled from f(in[], out[], n) with inputs and outputs in 0..1.
 template <typename F>
 cmsStage* SampledClut(int in, int out, int grid, F f) {
-  cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in), cmsUInt32Number(out), nullptr);
+  cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in),
+                                       cmsUInt32Number(out), nullptr);
   struct Ctx {
     F* f;
     int in, out;

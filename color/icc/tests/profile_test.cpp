@@ -17,7 +17,6 @@ namespace {
 
 using namespace icc_test;
 
-
 // Tags of a small matrix/TRC display profile with gamma 2.0 curves.
 std::vector<TagSpec> MatrixTags(bool withWtpt = true) {
   std::vector<TagSpec> t = {{"desc", Desc("matrix")},
@@ -46,7 +45,9 @@ Bytes ConstantLut16(int in, int out, int value) {
   return b;
 }
 
-bool Load(ICC_Profile& p, Bytes& b) { return p.load(b.data(), -1, b.size()) == 0; }
+bool Load(ICC_Profile& p, Bytes& b) {
+  return p.load(b.data(), -1, b.size()) == 0;
+}
 
 // Header ---------------------------------------------------------------------------------
 
@@ -90,7 +91,8 @@ TEST(Header, InitHeaderDefaults) {
 Bytes Directory(uint32_t count, uint32_t entries) {
   Bytes b;
   b.u32(count);
-  for (uint32_t i = 0; i < entries; ++i) b.u32(icc::Sig('t', 'a', 'g', char('0' + i % 10))).u32(200 + 4 * i).u32(4);
+  for (uint32_t i = 0; i < entries; ++i)
+    b.u32(icc::Sig('t', 'a', 'g', char('0' + i % 10))).u32(200 + 4 * i).u32(4);
   return b;
 }
 
@@ -147,13 +149,14 @@ struct ClassCase {
 };
 
 TEST(Classification, ByDeviceClassAndRequiredSets) {
-  const std::vector<const char*> matrix = {"desc", "rXYZ", "gXYZ", "bXYZ", "rTRC", "gTRC", "bTRC", "wtpt", "cprt"};
+  const std::vector<const char*> matrix = {"desc", "rXYZ", "gXYZ", "bXYZ", "rTRC",
+                                           "gTRC", "bTRC", "wtpt", "cprt"};
   auto with = [](std::vector<const char*> a, std::initializer_list<const char*> more) {
     a.insert(a.end(), more);
     return a;
   };
-  const std::vector<const char*> output = {"desc", "A2B0", "B2A0", "gamt", "A2B1", "B2A1",
-                                           "A2B2", "B2A2", "wtpt", "cprt"};
+  const std::vector<const char*> output = {"desc", "A2B0", "B2A0", "gamt", "A2B1",
+                                           "B2A1", "A2B2", "B2A2", "wtpt", "cprt"};
   std::vector<const char*> outputNoB2A2 = output;
   outputNoB2A2.erase(outputNoB2A2.begin() + 7);
   std::vector<const char*> matrixNoWtpt = matrix;
@@ -172,7 +175,12 @@ TEST(Classification, ByDeviceClassAndRequiredSets) {
       {"prtr without B2A2", "prtr", "CMYK", "Lab ", outputNoB2A2, Unknown},
       {"link without wtpt", "link", "RGB ", "CMYK", {"desc", "A2B0", "pseq", "cprt"}, DeviceLink},
       {"spac without chad", "spac", "Lab ", "Lab ", {"desc", "A2B0", "B2A0", "wtpt", "cprt"}, Unknown},
-      {"spac", "spac", "Lab ", "Lab ", {"desc", "A2B0", "B2A0", "wtpt", "cprt", "chad"}, ColorSpaceConversion},
+      {"spac",
+       "spac",
+       "Lab ",
+       "Lab ",
+       {"desc", "A2B0", "B2A0", "wtpt", "cprt", "chad"},
+       ColorSpaceConversion},
       {"abst", "abst", "Lab ", "Lab ", {"desc", "A2B0", "wtpt", "cprt", "chad"}, AbstractProfile},
       {"nmcl", "nmcl", "RGB ", "Lab ", {"desc", "ncl2", "wtpt", "cprt", "chad"}, NamedColor},
       {"other class", "xxxx", "RGB ", "XYZ ", matrix, Unknown},
@@ -226,14 +234,17 @@ TEST(ProfileLoad, RefusalsResetTheProfile) {
   Bytes headerShort = good;
   headerShort.put32(0, 200);  // the header's size cuts the tags off
   Bytes fourOut = Profile("mntr", "RGB ", "Lab ",
-                          {{"desc", Desc("x")}, {"A2B0", ConstantLut16(3, 4, 100)},
-                           {"B2A0", ConstantLut16(3, 3, 100)}, {"wtpt", XYZTag({0.9642, 1, 0.8249})},
+                          {{"desc", Desc("x")},
+                           {"A2B0", ConstantLut16(3, 4, 100)},
+                           {"B2A0", ConstantLut16(3, 3, 100)},
+                           {"wtpt", XYZTag({0.9642, 1, 0.8249})},
                            {"cprt", TextTag("c")}});
   const struct {
     const char* what;
     Bytes* b;
     uint32_t size;
-  } cases[] = {{"no acsp", &noMagic, noMagic.size()},        {"no tags", &noTags, noTags.size()},
+  } cases[] = {{"no acsp", &noMagic, noMagic.size()},
+               {"no tags", &noTags, noTags.size()},
                {"collinear colorants", &collinear, collinear.size()},
                {"tag outside the block", &outside, outside.size()},
                {"tag outside the header's size", &headerShort, headerShort.size()},
@@ -306,8 +317,11 @@ TEST(ProfileLoad, XyzSamplesIntoALabProfile) {
     for (int n = 0; n < 4; ++n) b2a.u16(uint16_t(l * 65535)).u16(0).u16(0);
   for (int c = 0; c < 3; ++c) b2a.u16(0).u16(65535);
   Bytes prof = Profile("mntr", "RGB ", "Lab ",
-                       {{"desc", Desc("x")}, {"A2B0", ConstantLut16(3, 3, 100)}, {"B2A0", b2a},
-                        {"wtpt", XYZTag({0.9642, 1, 0.8249})}, {"cprt", TextTag("c")}});
+                       {{"desc", Desc("x")},
+                        {"A2B0", ConstantLut16(3, 3, 100)},
+                        {"B2A0", b2a},
+                        {"wtpt", XYZTag({0.9642, 1, 0.8249})},
+                        {"cprt", TextTag("c")}});
   ICC_Profile p;
   ASSERT_TRUE(Load(p, prof));
   EXPECT_EQ(p.getClassCode(), LutDisplay);
@@ -410,7 +424,9 @@ TEST(ProfileClasses, MatrixIntentsPickTrcOrLut) {
 
 TEST(ProfileClasses, GreyClipsToTheWhiteExceptAbsolute) {
   Bytes b = Profile("mntr", "GRAY", "XYZ ",
-                    {{"desc", Desc("g")}, {"kTRC", Curv({0, 65535})}, {"wtpt", XYZTag({0.9642, 1, 0.8249})},
+                    {{"desc", Desc("g")},
+                     {"kTRC", Curv({0, 65535})},
+                     {"wtpt", XYZTag({0.9642, 1, 0.8249})},
                      {"cprt", TextTag("c")}});
   ICC_Profile p;
   ASSERT_TRUE(Load(p, b));
@@ -428,9 +444,12 @@ TEST(ProfileClasses, GreyClipsToTheWhiteExceptAbsolute) {
 }
 
 TEST(ProfileClasses, PcsGridNeedsAThreeInputB2A0) {
-  std::vector<TagSpec> t = {{"desc", Desc("p")}, {"A2B0", ConstantLut16(3, 3, 100)},
-                            {"B2A0", ConstantLut16(4, 3, 100)}, {"gamt", ConstantLut16(3, 1, 0)},
-                            {"wtpt", XYZTag({0.9642, 1, 0.8249})}, {"cprt", TextTag("c")}};
+  std::vector<TagSpec> t = {{"desc", Desc("p")},
+                            {"A2B0", ConstantLut16(3, 3, 100)},
+                            {"B2A0", ConstantLut16(4, 3, 100)},
+                            {"gamt", ConstantLut16(3, 1, 0)},
+                            {"wtpt", XYZTag({0.9642, 1, 0.8249})},
+                            {"cprt", TextTag("c")}};
   for (const char* s : {"A2B1", "B2A1", "A2B2", "B2A2"}) t.push_back({s, Bytes(), s[0] == 'A' ? 1 : 2});
   Bytes b = Profile("prtr", "RGB ", "Lab ", t);
   ICC_IdentifyTag d;

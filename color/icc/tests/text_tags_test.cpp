@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdio>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +58,8 @@ TEST(TextDesc, FullReadAndRoundTrip) {
   EXPECT_EQ(d.getScriptCode(), 7);
   EXPECT_EQ(d.getScriptCount(), 3);
   EXPECT_EQ(Serialized(d), b.vec());
-  EXPECT_EQ(Captured([&](FILE* f) { d.print(f); }), "ASCII(4bytes) : abc\nUNICode(2bytes) : \nMac(3bytes) : xyz\n");
+  EXPECT_EQ(Captured([&](FILE* f) { d.print(f); }),
+            "ASCII(4bytes) : abc\nUNICode(2bytes) : \nMac(3bytes) : xyz\n");
 }
 
 TEST(TextDesc, Refusals) {
@@ -138,7 +139,8 @@ TEST(MultiLocal, ReadsRecordsAndNames) {
   ASSERT_EQ(m.copyTo(copy), 0);
   EXPECT_EQ(copy.getRecordCount(), 2u);
   std::string printed = Captured([&](FILE* f) { m.print(f); });
-  EXPECT_EQ(printed.substr(0, 58), std::string("[0]:\nlanguageCode=25966\ncountryCode=21843\nnameLength=4\nnam"));
+  EXPECT_EQ(printed.substr(0, 58),
+            std::string("[0]:\nlanguageCode=25966\ncountryCode=21843\nnameLength=4\nnam"));
 }
 
 TEST(MultiLocal, Refusals) {
@@ -362,10 +364,10 @@ TEST(ProfSeq, Refusals) {
 
 // Oracle: tags of real profiles --------------------------------------------------------------------------
 
-const char* kRealProfiles[] = {"sRGB.icc",      "Gray.icc",        "Gray-CIE_L.icc",      "ITULab.icc",
-                               "LStar-RGB.icc", "LCMSLABI.ICM",    "CineLogCurve.icc",    "colord/sRGB.icc",
-                               "colord/AdobeRGB1998.icc", "colord/Crayons.icc", "colord/Rec709.icc",
-                               "compatibleWithAdobeRGB1998.icc"};
+const char* kRealProfiles[] = {"sRGB.icc",           "Gray.icc",          "Gray-CIE_L.icc",
+                               "ITULab.icc",         "LStar-RGB.icc",     "LCMSLABI.ICM",
+                               "CineLogCurve.icc",   "colord/sRGB.icc",   "colord/AdobeRGB1998.icc",
+                               "colord/Crayons.icc", "colord/Rec709.icc", "compatibleWithAdobeRGB1998.icc"};
 
 template <typename T>
 void ExpectRoundTrip(const std::vector<uint8_t>& tag, const char* what, const char* name) {
@@ -392,7 +394,8 @@ TEST(TagOracle, RealTagsRoundTripByteForByte) {
       ASSERT_GT(n, 0u) << name;
       std::vector<uint8_t> out = Serialized(d);
       ASSERT_GE(out.size(), n);
-      EXPECT_EQ(std::vector<uint8_t>(tag.begin(), tag.begin() + n), std::vector<uint8_t>(out.begin(), out.begin() + n))
+      EXPECT_EQ(std::vector<uint8_t>(tag.begin(), tag.begin() + n),
+                std::vector<uint8_t>(out.begin(), out.begin() + n))
           << name;
     }
   }

@@ -166,7 +166,9 @@ float* MakeDeviceGrid16(int channels, int gridPoints, int* count);
 // Profile byte source: a memory pointer and a descriptor; a descriptor of 0
 // or -1 means the bytes come from memory.
 
-inline bool IsValidDescriptor(int fd) { return fd != 0 && fd != -1; }
+inline bool IsValidDescriptor(int fd) {
+  return fd != 0 && fd != -1;
+}
 
 int OpenProfileFile(const char* path);
 void CloseProfileFile(int fd);

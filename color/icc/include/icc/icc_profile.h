@@ -105,9 +105,13 @@ class ICC_IdentifyTag {
   uint32_t getRequiredTagSize(int slot) const;
   bool tagsDiffer(int i, int j) const;
   int resolveRequiredTag(int slot);
-  int getRequiredIndex(int slot) const { return slot >= 0 && slot < icc::kMaxRequired ? requiredIndices[slot] : -1; }
+  int getRequiredIndex(int slot) const {
+    return slot >= 0 && slot < icc::kMaxRequired ? requiredIndices[slot] : -1;
+  }
   int getCount() const { return count; }
-  const ICC_TagEntry* getEntry(int index) const { return index >= 0 && index < count ? &entries[index] : nullptr; }
+  const ICC_TagEntry* getEntry(int index) const {
+    return index >= 0 && index < count ? &entries[index] : nullptr;
+  }
   // Checks one required set: writes the slots, resolves them; true when none is missing.
   bool checkSet(const uint32_t* signatures, int total, int checked);
 

@@ -325,8 +325,8 @@ class ICC_ttpS15Fixed16Chromatic : public ICC_ttpS15Fixed16Array {
 };
 
 // Bradford (or the given cone matrix) adaptation from source to destination white.
-int BradfordAdaptation(const float source[3], const float destination[3], float matrix[9],
-                       float inverse[9], const double* cone = nullptr);
+int BradfordAdaptation(const float source[3], const float destination[3], float matrix[9], float inverse[9],
+                       const double* cone = nullptr);
 
 // Profile sequence ------------------------------------------------------------------
 

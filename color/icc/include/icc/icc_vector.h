@@ -27,8 +27,14 @@ class ICC_supUINTVector {
   virtual void get4(int index, int out[4]) = 0;
   virtual void get2(int index, int out[2]) = 0;
   virtual void getN(int index, int n, int* out) = 0;
-  virtual const uint8_t* bytePointer(int index) { (void)index; return nullptr; }
-  virtual const uint16_t* wordPointer(int index) { (void)index; return nullptr; }
+  virtual const uint8_t* bytePointer(int index) {
+    (void)index;
+    return nullptr;
+  }
+  virtual const uint16_t* wordPointer(int index) {
+    (void)index;
+    return nullptr;
+  }
 
  protected:
   void release();
