@@ -104,23 +104,24 @@ uint8_t ChannelCount(uint32_t s) {
 // Lab encodings --------------------------------------------------------------
 
 namespace {
+// Comparisons are written so that a NaN takes the low end.
 uint16_t Lab16L(float l) {
-  if (l <= 0) return 0;
+  if (!(l > 0)) return 0;
   if (l >= 100) return 65535;
   return static_cast<uint16_t>(static_cast<double>(l) * 655.35 + 0.5);
 }
 uint16_t Lab16ab(float v) {
-  if (v <= -128) return 0;
+  if (!(v > -128)) return 0;
   if (v >= 127.99609375f) return 65535;
   return static_cast<uint16_t>((static_cast<double>(v) + 128.0) * 256.0 + 0.5);
 }
 uint8_t Lab8L(float l) {
-  if (l <= 0) return 0;
+  if (!(l > 0)) return 0;
   if (l >= 100) return 255;
   return static_cast<uint8_t>(static_cast<double>(l) * 2.55 + 0.5);
 }
 uint8_t Lab8ab(float v) {
-  if (v <= -128) return 0;
+  if (!(v > -128)) return 0;
   if (v >= 127) return 255;
   return static_cast<uint8_t>(static_cast<double>(v) + 128.0 + 0.5);
 }

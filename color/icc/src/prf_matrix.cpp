@@ -103,7 +103,7 @@ int ICC_prf3ComMat::getTrcTable(uint16_t* table, int channel, int32_t* out) {
     float s[4] = {table[i] / 65535.0f, 0, 0, 0};
     trc->evaluate(s, 1, 4);
     float r = s[0];
-    table[i] = r <= 0 ? 0 : r >= 1 ? 65535 : uint16_t(r * 65535.0f);
+    table[i] = !(r > 0) ? 0 : r >= 1 ? 65535 : uint16_t(r * 65535.0f);
   }
   for (int i = 0; i < 9; ++i) {
     float c = matrix[i];
