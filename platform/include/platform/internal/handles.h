@@ -1,7 +1,7 @@
 // Kernel handles of the platform: one table for every kind of object that
-// CloseHandle closes and WaitFor*Object waits on. Areas of the platform make
-// their own kinds by deriving from KernelObject (and WaitableObject for
-// objects one can wait on) and registering them here.
+// CloseHandle closes and WaitFor*Object waits on. Areas of the platform
+// (inside libplatform) make their own kinds by deriving from KernelObject,
+// or WaitableObject for objects one can wait on, and registering them here.
 #pragma once
 
 #include <memory>
@@ -33,7 +33,8 @@ class KernelObject {
   virtual ~KernelObject() = default;
   uint32_t Kind() const { return kind_; }
   // Called by CloseHandle for each handle; the object itself lives on while
-  // other handles or users hold it. Returning false fails the CloseHandle.
+  // other handles or users hold it. The result is CloseHandle's (set the
+  // last error when returning false); the handle is gone either way.
   virtual bool OnClose() { return true; }
   // ReadFile / WriteFile on the handle (files here; pipes or ports
   // elsewhere). The default refuses with ERROR_INVALID_HANDLE.
