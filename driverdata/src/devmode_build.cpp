@@ -8,10 +8,23 @@
 #include "driverdata/model_lookups.h"
 #include "driverdata/spooler_info.h"
 #include "driverdata/user_papers.h"
+#include "platform/windows.h"
 
 using namespace devmode;
 
 namespace devmode {
+
+const ModelRecord* RecordOfCap(const ModelCapabilityRecord* cap) {
+  if (!cap) return nullptr;
+  if (const ModelRecordTable* t = g_pModelRecordTable) {
+    for (int i = 0; i < t->nRecords; ++i)
+      if (&t->apRecords[i]->cap == cap) return t->apRecords[i];
+  }
+  WCHAR name[65];
+  std::memcpy(name, cap->szModelName, sizeof name);
+  name[64] = 0;
+  return FindModelRecord(name);
+}
 
 void CopyNameField(WCHAR* field, size_t cch, LPCWSTR name) {
   std::memset(field, 0, cch * sizeof(WCHAR));
@@ -79,8 +92,9 @@ bool IsQualityValue(int q) { return (q >= -4 && q <= -1) || (q >= 300 && q <= 12
 
 BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, LPCWSTR deviceName,
                          LPCWSTR modelName) {
-  if (!pdm || !cap) return FALSE;
-  const ModelUserDefaults* ud = DefaultsOf(cap);
+  const ModelRecord* record = RecordOfCap(cap);
+  if (!pdm || !record) return FALSE;
+  const ModelUserDefaults* ud = &record->defaults;
   auto S = [ud](int off) { return UdShort(ud, off); };
   auto L = [ud](int off) { return UdLong(ud, off); };
   // The finisher of the defaults selects the size limits; the shared record

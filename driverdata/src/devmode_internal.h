@@ -136,7 +136,10 @@ enum : DWORD {
 
 inline bool HasCap(const ModelCapabilityRecord* cap, DWORD flag) { return (cap->dwCapabilities & flag) != 0; }
 
-inline const ModelUserDefaults* DefaultsOf(const ModelCapabilityRecord* cap) { return &ModelRecordOf(cap)->defaults; }
+// The loaded ModelRecord of a capability record: the table's own record, or
+// the model of that name when the caller holds a copy of the capability
+// record. NULL when the model is not loaded.
+const ModelRecord* RecordOfCap(const ModelCapabilityRecord* cap);
 
 inline bool IsRenderer() { return GetDriverDataHost().variant == DriverVariantRenderer; }
 

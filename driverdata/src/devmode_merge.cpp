@@ -170,8 +170,9 @@ int PrintedPaperLength(const DriverDevmode* out, const ModelCapabilityRecord* ca
 }  // namespace
 
 void ApplyIcmDefaults(DriverDevmode* pdm, const DEVMODEW* /*pdmIn*/, const ModelCapabilityRecord* cap) {
-  if (!pdm || !cap) return;
-  const ModelUserDefaults* ud = DefaultsOf(cap);
+  const ModelRecord* record = RecordOfCap(cap);
+  if (!pdm || !record) return;
+  const ModelUserDefaults* ud = &record->defaults;
   const SHORT method = UdShort(ud, UD_ICMMethod);
   if (pdm->wColorMode == 1 && pdm->wColorMatchMode == 1 && pdm->UDcoloradjust == 2 && method != 0) {
     pdm->dm.dmFields |= DM_ICM_FIELDS;
@@ -193,7 +194,8 @@ BOOL MergeDevmode(DriverDevmode* pdmOut, const DEVMODEW* pdmIn) {
 }
 
 BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, const ModelCapabilityRecord* cap) {
-  if (!pdmOut || !pIn || !cap) return TRUE;
+  const ModelRecord* record = RecordOfCap(cap);
+  if (!pdmOut || !pIn || !record) return TRUE;
   DriverDevmode& out = *pdmOut;
   const bool renderer = IsRenderer();
 
@@ -225,7 +227,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, c
   out.dm.dmDisplayFrequency = in.dm.dmDisplayFrequency;
 
   // 3. Model and the incoming resolution.
-  const ModelUserDefaults* ud = DefaultsOf(cap);
+  const ModelUserDefaults* ud = &record->defaults;
   const int inDpi = GetQualityDpi(cap, in.dm.dmPrintQuality);
 
   // 4. Layout, fit and option words.
@@ -523,7 +525,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, c
       out.UDColorContrast = 0;
     }
     // Long papers print at the plain resolution.
-    const int maxLength = ModelRecordOf(cap)->aSizeLimits[SIZE_LIMIT_DPI_CHANGE_PORTRAIT].maxLength;
+    const int maxLength = record->aSizeLimits[SIZE_LIMIT_DPI_CHANGE_PORTRAIT].maxLength;
     const bool index = out.dm.dmPrintQuality < 0;
     if (qualityFlags != 0 && !(out.dwFitFlags & FIT_TO_OUTPUT_PAPER) && out.dm.dmPaperLength > maxLength)
       out.dm.dmPrintQuality = SHORT(index ? GetPlainQuality(cap) : 600);
