@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/internal/host.h"
+#include "platform/internal/kernel_hooks.h"
 #include "platform/internal/loader_hooks.h"
 
 namespace fs = std::filesystem;
@@ -16,8 +17,10 @@ namespace plat_testing {
 namespace {
 std::atomic<int> g_counter{0};
 
-// Test hooks of the loader, registry and spooler belong to one machine.
+// Configuration and test hooks belong to one machine.
 void ResetPlatformHooks() {
+  plat::ResetSystemConfig();
+  plat::ResetMemoryHooks();
   PlatLoaderResetHooks();
   PlatRegistryResetHooks();
   PlatSpoolerResetHooks();
