@@ -188,14 +188,14 @@ void ApplyIcmDefaults(DriverDevmode* pdm, const DEVMODEW* /*pdmIn*/, const Model
 BOOL MergeDevmode(DriverDevmode* pdmOut, const DEVMODEW* pdmIn) {
   if (!pdmOut) return TRUE;
   const ModelCapabilityRecord* cap = GetModelCapabilities(pdmOut->szModelName);
-  if (!pdmIn || !cap) return TRUE;
-  const size_t declared = size_t(pdmIn->dmSize) + pdmIn->dmDriverExtra;
+  if (!cap) return TRUE;
+  const size_t declared = pdmIn ? size_t(pdmIn->dmSize) + pdmIn->dmDriverExtra : 0;
   return MergeDevmodeForModel(pdmOut, pdmIn, declared, cap);
 }
 
 BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, const ModelCapabilityRecord* cap) {
   const ModelRecord* record = RecordOfCap(cap);
-  if (!pdmOut || !pIn || !record) return TRUE;
+  if (!pdmOut || !record) return TRUE;
   DriverDevmode& out = *pdmOut;
   const bool renderer = IsRenderer();
 
@@ -203,7 +203,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, c
   // missing bytes read as zero.
   DriverDevmode in;
   std::memset(&in, 0, sizeof in);
-  std::memcpy(&in, pIn, std::min(cbIn, sizeof in));
+  if (pIn && cbIn) std::memcpy(&in, pIn, std::min(cbIn, sizeof in));
   const size_t declared = size_t(in.dm.dmSize) + in.dm.dmDriverExtra;
   if (declared < sizeof in) std::memset(reinterpret_cast<BYTE*>(&in) + declared, 0, sizeof in - declared);
   const DWORD inFields = in.dm.dmFields;
