@@ -68,6 +68,25 @@ BOOL CopyDevmodeOut(const DEVMODEW* pdmDriver, const DEVMODEW* pdmRef, DEVMODEW*
   return ConvertDevmode(pdmDriver, pdmBuffer) > 0;
 }
 
+void ReadDevmodeDataStamp(const DEVMODEW* pdm, SHORT stamp[4]) {
+  constexpr size_t kStamp = offsetof(DriverDevmode, wDataStamp);
+  std::memset(stamp, 0, 4 * sizeof(SHORT));
+  if (!pdm) return;
+  // The header itself must be declared before its sizes mean anything.
+  if (pdm->dmSize < kHeaderBytes) return;
+  const size_t declared = size_t(pdm->dmSize) + pdm->dmDriverExtra;
+  if (declared <= kStamp) return;
+  const size_t n = std::min<size_t>(declared - kStamp, 4 * sizeof(SHORT));
+  std::memcpy(stamp, reinterpret_cast<const BYTE*>(pdm) + kStamp, n);
+}
+
+BOOL DevmodeDataStampsDiffer(const DEVMODEW* a, const DEVMODEW* b) {
+  SHORT sa[4], sb[4];
+  ReadDevmodeDataStamp(a, sa);
+  ReadDevmodeDataStamp(b, sb);
+  return std::memcmp(sa, sb, sizeof sa) != 0;
+}
+
 int HandleConvertDevMode(const DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded, DWORD fMode) {
   if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return 2;
   if (!pcbNeeded) {

@@ -197,3 +197,50 @@ TEST_F(HandleConvertDevModeTest, ConvertIntoBufferTooSmallForItsHeaderFails) {
 
 }  // namespace
 }  // namespace dmtest
+
+namespace dmtest {
+namespace {
+
+class DataStampTest : public DevmodeTest {};
+
+TEST_F(DataStampTest, ReadsOnlyWhatTheRecordDeclares) {
+  const struct {
+    WORD size, extra;
+    SHORT expected[4];
+  } rows[] = {
+      {220, 1640, {11, 12, 13, 14}},
+      {220, 864, {11, 12, 13, 14}},  // ends exactly behind the stamp
+      {220, 860, {11, 12, 0, 0}},    // holds two words
+      {220, 857, {11, 0, 0, 0}},     // odd: only the low byte of the first word
+      {220, 0, {0, 0, 0, 0}},
+      {60, 2000, {0, 0, 0, 0}},  // no header
+  };
+  for (const auto& r : rows) {
+    // Only the declared bytes are allocated, so reading further is caught.
+    const size_t declared = std::max<size_t>(size_t(r.size) + r.extra, 72);
+    std::vector<BYTE> b(declared, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(b.data());
+    dm->dmSize = r.size;
+    dm->dmDriverExtra = r.extra;
+    for (int i = 0; i < 4; ++i)
+      if (size_t(1076 + 2 * i + 2) <= declared) Put16(b.data(), 1076 + 2 * i, 11 + i);
+    if (1077 <= declared && 1078 > declared) b[1076] = 11;
+    SHORT stamp[4] = {-1, -1, -1, -1};
+    ReadDevmodeDataStamp(dm, stamp);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(stamp[i], r.expected[i]) << r.size << "/" << r.extra << " word " << i;
+  }
+}
+
+TEST_F(DataStampTest, DifferingStampsAreReported) {
+  DriverDevmode a = Default(), b = Default();
+  EXPECT_FALSE(DevmodeDataStampsDiffer(&a.dm, &b.dm));
+  b.wDataStamp[3] = 7;
+  EXPECT_TRUE(DevmodeDataStampsDiffer(&a.dm, &b.dm));
+  // Words behind the four of the stamp do not count.
+  b.wDataStamp[3] = 0;
+  b.wDataStamp[4] = 9;
+  EXPECT_FALSE(DevmodeDataStampsDiffer(&a.dm, &b.dm));
+}
+
+}  // namespace
+}  // namespace dmtest

@@ -372,6 +372,11 @@ LONG ConvertDevmode(const DEVMODEW* pdmSrc, DEVMODEW* pdmDst);
 // Copies the driver's DEVMODE to the caller's buffer, at the smaller sizes of
 // the reference when one is given; TRUE when bytes were copied.
 BOOL CopyDevmodeOut(const DEVMODEW* pdmDriver, const DEVMODEW* pdmRef, DEVMODEW* pdmBuffer);
+// The four data-stamp words at offset 1076, as far as the record's declared
+// size (dmSize + dmDriverExtra) holds them; words it does not hold read as 0.
+void ReadDevmodeDataStamp(const DEVMODEW* pdm, SHORT stamp[4]);
+// TRUE when the data stamps of two records differ (read as above).
+BOOL DevmodeDataStampsDiffer(const DEVMODEW* a, const DEVMODEW* b);
 // The three modes of the DEVMODE conversion entry point: 1 done, 2 the
 // caller builds the default (or the mode is not handled here), 0 failed with
 // the last error set.
