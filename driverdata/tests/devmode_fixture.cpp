@@ -1,6 +1,7 @@
 #include "devmode_fixture.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace dmtest {
 
@@ -62,13 +63,7 @@ std::string VariantName(const ::testing::TestParamInfo<DriverVariant>& info) {
   return info.param == DriverVariantRenderer ? "Renderer" : "Interface";
 }
 
-void DevmodeTest::SetUp() {
-  savedPapers_ = g_PaperTable;
-  savedSource8_ = g_SourceTable[8];
-  savedTable_ = g_pModelRecordTable;
-  g_haveUserPapers = false;
-  g_userPaperBlock.clear();
-
+void InstallFixtureTables() {
   // Papers: A4 and A3 by their metric size, Letter by its dots only.
   SetPaper(IDX_A4, 9, 2100, 2970);
   SetPaper(IDX_LETTER, 1, 0, 0, 2550, 3300);
@@ -80,13 +75,16 @@ void DevmodeTest::SetUp() {
   SetPaper(IDX_POSTCARD, 69, 1480, 1000);
   // A source 257 for the manual-feed rule.
   g_SourceTable[8] = SourceEntry{257, 0, {}};
+}
 
-  model_ = std::make_unique<ModelRecord>();
-  std::memset(model_.get(), 0, sizeof(ModelRecord));
-  ModelRecord& m = *model_;
+std::unique_ptr<ModelRecord> MakeFixtureModel(const char16_t* name) {
+  auto model = std::make_unique<ModelRecord>();
+  std::memset(model.get(), 0, sizeof(ModelRecord));
+  ModelRecord& m = *model;
+  const size_t nameBytes = (std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t);
   m.fLoaded = 1;
   ModelCapabilityRecord& c = m.cap;
-  std::memcpy(c.szModelName, kModelName, sizeof kModelName);
+  std::memcpy(c.szModelName, name, nameBytes);
   c.dwCapabilities = kCapJapan | kCapDuplex | kCapResidentFont | kCapFontSubst;
   const LONG papers[] = {IDX_A4, IDX_LETTER, IDX_A3, IDX_CUSTOM, IDX_CUSTOM_ENV, IDX_B5, IDX_A6, IDX_POSTCARD};
   for (size_t i = 0; i < std::size(papers); ++i) c.aPaperList[i] = papers[i];
@@ -126,7 +124,7 @@ void DevmodeTest::SetUp() {
   m.aSizeLimits[SIZE_LIMIT_FINISHER_PORTRAIT] = SizeLimitRecord{2970, 12000, 0, 0, 1000, 1480, 0, 0};
 
   // User defaults: the built-in values of the model data, then computed ones.
-  std::memcpy(m.defaults.szModelName, kModelName, sizeof kModelName);
+  std::memcpy(m.defaults.szModelName, name, nameBytes);
   const struct {
     int off, size;
     long long v;
@@ -149,10 +147,21 @@ void DevmodeTest::SetUp() {
   };
   for (const auto& e : ud) {
     if (e.size == 2)
-      SetUd16(e.off, int(e.v));
+      Put16(&m.defaults, e.off, int(e.v));
     else
-      SetUd32(e.off, e.v);
+      Put32(&m.defaults, e.off, e.v);
   }
+  return model;
+}
+
+void DevmodeTest::SetUp() {
+  savedPapers_ = g_PaperTable;
+  savedSource8_ = g_SourceTable[8];
+  savedTable_ = g_pModelRecordTable;
+  g_haveUserPapers = false;
+  g_userPaperBlock.clear();
+  InstallFixtureTables();
+  model_ = MakeFixtureModel(kModelName);
 
   table_ = static_cast<ModelRecordTable*>(std::calloc(1, sizeof(ModelRecordTable)));
   table_->fCommonLoaded = 1;

@@ -40,6 +40,11 @@ void Put32(void* base, size_t off, long long v);
 int Get16(const void* base, size_t off);
 long Get32(const void* base, size_t off);
 
+// Fills the common tables with the fixture's papers and sources.
+void InstallFixtureTables();
+// The fixture model under a name (its UD values the built-in defaults).
+std::unique_ptr<ModelRecord> MakeFixtureModel(const char16_t* name);
+
 class DevmodeTest : public ::testing::Test {
  protected:
   void SetUp() override;
