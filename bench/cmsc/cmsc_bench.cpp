@@ -97,7 +97,8 @@ void LittleCmsRgbToCmyk(benchmark::State& state) {
   cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocCLut16bit(ctx, 17, 3, 4, clut.data()));
   cmsWriteTag(link, cmsSigAToB0Tag, pipe);
   cmsPipelineFree(pipe);
-  cmsHTRANSFORM xf = cmsCreateTransformTHR(ctx, link, TYPE_RGBA_8, nullptr, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
+  cmsHTRANSFORM xf =
+      cmsCreateTransformTHR(ctx, link, TYPE_RGBA_8, nullptr, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
   const std::vector<uint8_t> band = Band(noisy);
   std::vector<uint8_t> out(band.size());
   for (auto _ : state) {
@@ -117,7 +118,8 @@ BENCHMARK(LittleCmsRgbToCmyk)->ArgName("noisy")->Arg(0)->Arg(1)->Unit(benchmark:
 class TableLibrary {
  public:
   TableLibrary() {
-    const std::filesystem::path built = std::filesystem::path(plat_testing::BinaryDir()) / "bin" / "VRDXCMDT.DLL";
+    const std::filesystem::path built =
+        std::filesystem::path(plat_testing::BinaryDir()) / "bin" / "VRDXCMDT.DLL";
     const std::filesystem::path target = root_.Host(u"C:\\drv\\VRDXCMDT.DLL");
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::create_directories(root_.Host(u"C:\\cache"));

@@ -1,8 +1,9 @@
 // Layout, relocation, validation and copy of transform blocks.
+#include "transform_block/transform_block.h"
+
 #include <cstring>
 
 #include "color_engine/color_math.h"
-#include "transform_block/transform_block.h"
 
 namespace transform_block {
 

@@ -69,10 +69,16 @@ DLLEXPORT HGLOBAL WINAPI OpenColorProfile(const PROFILE* profile) {
     return handle;
   }
   if (profile->dwType != PROFILE_FILENAME) return nullptr;
-  const char* name = static_cast<const char*>(profile->pProfileData);
-  if (name[0] == '\0') return nullptr;
-  HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  // The name is read no further than the size the caller gave.
+  const char* given = static_cast<const char*>(profile->pProfileData);
+  size_t length = 0;
+  while (length < profile->cbDataSize && given[length] != '\0') ++length;
+  if (length == 0 || length > kMaxPath) return nullptr;
+  char name[kMaxPath + 1];
+  std::memcpy(name, given, length);
+  name[length] = '\0';
+  HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   DWORD high = 0;
   const DWORD size = GetFileSize(file, &high);
@@ -100,14 +106,15 @@ DLLEXPORT BOOL WINAPI CloseColorProfile(HGLOBAL profile) {
 
 // Transforms from a logical colour space are built by their own part of the
 // module; until it is present no chain can be made from one.
-DLLEXPORT HGLOBAL WINAPI CreateColorTransform(const LOGCOLORSPACEA* source, HGLOBAL destination, HGLOBAL target, DWORD) {
+DLLEXPORT HGLOBAL WINAPI CreateColorTransform(const LOGCOLORSPACEA* source, HGLOBAL destination,
+                                              HGLOBAL target, DWORD) {
   if (source == nullptr || destination == nullptr) return nullptr;
   (void)target;
   return nullptr;
 }
 
-DLLEXPORT HGLOBAL WINAPI CreateColorTransform2(const LOGCOLORSPACEA* source, HGLOBAL destination, HGLOBAL target,
-                                               const int32_t* adjust, DWORD flags) {
+DLLEXPORT HGLOBAL WINAPI CreateColorTransform2(const LOGCOLORSPACEA* source, HGLOBAL destination,
+                                               HGLOBAL target, const int32_t* adjust, DWORD flags) {
   HGLOBAL block = CreateColorTransform(source, destination, target, flags);
   if (block != nullptr && adjust != nullptr) {
     if (TransformBlock* b = static_cast<TransformBlock*>(GlobalLock(block))) {
@@ -118,8 +125,8 @@ DLLEXPORT HGLOBAL WINAPI CreateColorTransform2(const LOGCOLORSPACEA* source, HGL
   return block;
 }
 
-DLLEXPORT HGLOBAL WINAPI CreateColorTransformCCM(const CCMTransformParams* params, const ColorAdjustment* adjustment,
-                                                 DWORD ignored) {
+DLLEXPORT HGLOBAL WINAPI CreateColorTransformCCM(const CCMTransformParams* params,
+                                                 const ColorAdjustment* adjustment, DWORD ignored) {
   if (params == nullptr) return nullptr;
   return BuildCCMTransform(params, adjustment, ignored, 0);
 }
@@ -127,7 +134,8 @@ DLLEXPORT HGLOBAL WINAPI CreateColorTransformCCM(const CCMTransformParams* param
 DLLEXPORT BOOL WINAPI DeleteColorTransform(HGLOBAL transform) {
   if (transform == nullptr) return FALSE;
   if (uint8_t* block = static_cast<uint8_t*>(GlobalLock(transform))) {
-    const uint32_t offsets[2] = {transform_block::kConsumerHandle2Offset, transform_block::kConsumerHandle1Offset};
+    const uint32_t offsets[2] = {transform_block::kConsumerHandle2Offset,
+                                 transform_block::kConsumerHandle1Offset};
     for (uint32_t offset : offsets) {
       HGLOBAL held = nullptr;
       std::memcpy(&held, block + offset, sizeof held);
@@ -143,7 +151,8 @@ DLLEXPORT BOOL WINAPI DeleteColorTransform(HGLOBAL transform) {
 
 // Tone curves from sensor densities come with their own part of the module;
 // until then every request that needs them gets straight ramps and -1.
-DLLEXPORT int WINAPI DCS_GetGammaResource2(const DCSGammaParams* params, const char* densities, uint8_t* tables) {
+DLLEXPORT int WINAPI DCS_GetGammaResource2(const DCSGammaParams* params, const char* densities,
+                                           uint8_t* tables) {
   (void)densities;
   if (tables == nullptr) return 3;
   WriteRamps(tables);

@@ -143,10 +143,11 @@ int CMS_MkkProf::copyTo(TransformBlock* block) {
   if (block == nullptr || block->blackCurve == nullptr || block->blackLimits == nullptr) return -1;
   for (int c = 0; c < 4; ++c)
     if (block->channelMap[c] == nullptr) return -1;
-  BlackTableSet target{{block->channelMap[0], block->channelMap[1], block->channelMap[2], block->channelMap[3]},
-                       block->blackCurve,
-                       block->blackLimits,
-                       0};
+  BlackTableSet target{
+      {block->channelMap[0], block->channelMap[1], block->channelMap[2], block->channelMap[3]},
+      block->blackCurve,
+      block->blackLimits,
+      0};
   if (id == 0 || buffer == nullptr) {
     DefaultSet(target);
     block->blackFlags = 0;

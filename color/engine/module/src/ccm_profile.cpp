@@ -79,7 +79,8 @@ int ICC_ccmProfile::toPCS(uint32_t inputSpace, float* samples, int count, uint32
 
 int ICC_ccmProfile::fromPCS(uint32_t samplePcs, float* samples, int count, uint32_t outputSpace) {
   if (getDeviceClass() != icc::kClassPrinter || samplePcs != icc::kSigLab || !IsPrinterSpace(outputSpace))
-    return ICC_Profile::fromPCS(samplePcs, samples, count, outputSpace) == 0 ? kResultSuccess : kResultFailure;
+    return ICC_Profile::fromPCS(samplePcs, samples, count, outputSpace) == 0 ? kResultSuccess
+                                                                             : kResultFailure;
   ScaleLabTo16(samples, count);
   ApplyMemoryColorCorrection(samples, count);
   ScaleLabFrom16(samples, count);
@@ -95,7 +96,8 @@ int ICC_ccmProfile::fromPCS(uint32_t samplePcs, float* samples, int count, uint3
           if (s[c] < 127.0f) s[c] = (s[c] + 128.0f) * 65535.0f / 65536.0f - 128.0f;
       } else {
         l = l > 100.0f ? 100.0f : l * 255.0f / 256.0f;
-        for (int c = 1; c < 3; ++c) s[c] = s[c] > 127.0f ? 127.0f : (s[c] + 128.0f) * 255.0f / 256.0f - 128.0f;
+        for (int c = 1; c < 3; ++c)
+          s[c] = s[c] > 127.0f ? 127.0f : (s[c] + 128.0f) * 255.0f / 256.0f - 128.0f;
       }
       s[0] = l;
       s[3] = 0;
@@ -169,8 +171,8 @@ int BuildResidentPrinterProfile(ICC_Profile* profile, CMS_CCM* engine, int g, in
   const int device = threeInk ? 3 : 4;
 
   OutputProfileTags tags;
-  static const char* const kParts[] = {" [",    " image", " graph", " text", " pap1",   " pap2",   " trn1",
-                                       " trn2", " hgih",  " norm",  " resv", " bst",    " cls",    " err",
+  static const char* const kParts[] = {" [",    " image", " graph", " text",   " pap1",   " pap2", " trn1",
+                                       " trn2", " hgih",  " norm",  " resv",   " bst",    " cls",  " err",
                                        " usr",  " mkk1",  " mkk2",  " cmout3", " cmout4", " ]"};
   std::string ascii = "Resident Color Profile";
   for (const char* part : kParts) ascii += part;
@@ -185,7 +187,8 @@ int BuildResidentPrinterProfile(ICC_Profile* profile, CMS_CCM* engine, int g, in
   for (int r = 0; r < g; ++r)
     for (int gi = 0; gi < g; ++gi)
       for (int b = 0; b < g; ++b) {
-        const uint8_t rgb[3] = {uint8_t(GridValue(r, g)), uint8_t(GridValue(gi, g)), uint8_t(GridValue(b, g))};
+        const uint8_t rgb[3] = {uint8_t(GridValue(r, g)), uint8_t(GridValue(gi, g)),
+                                uint8_t(GridValue(b, g))};
         uint8_t out[4] = {0, 0, 0, 0};
         engine->ConvertRGB8(rgb, out);
         int values[4];

@@ -168,7 +168,8 @@ HGLOBAL BuildCCMTransform(const CCMTransformParams* params, const ColorAdjustmen
 
 HGLOBAL ReadCCMCacheBytes(const uint8_t* bytes, uint64_t length, const CCMTransformParams* params,
                           const uint8_t adjustment[16], int evaluateWhiteBlack) {
-  if (bytes == nullptr || params == nullptr || adjustment == nullptr || length < kCacheHeader + 4) return nullptr;
+  if (bytes == nullptr || params == nullptr || adjustment == nullptr || length < kCacheHeader + 4)
+    return nullptr;
   uint32_t totalSize = 0;
   if (!HeaderMatches(bytes, length, params, adjustment, evaluateWhiteBlack, &totalSize)) return nullptr;
   HGLOBAL handle = GlobalAlloc(GMEM_FIXED, totalSize);
@@ -185,8 +186,8 @@ HGLOBAL ReadCCMCacheBytes(const uint8_t* bytes, uint64_t length, const CCMTransf
 
 HGLOBAL ReadCCMCacheFile(const char* path, const CCMTransformParams* params, const uint8_t adjustment[16],
                          int evaluateWhiteBlack) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   HGLOBAL result = nullptr;
   uint8_t head[kCacheHeader + 4];
@@ -212,8 +213,8 @@ HGLOBAL ReadCCMCacheFile(const char* path, const CCMTransformParams* params, con
   return result;
 }
 
-HGLOBAL CreateCCMTransformCached(const CCMTransformParams* params, const ColorAdjustment* adjustment, DWORD ignored,
-                                 int evaluateWhiteBlack, const char* path) {
+HGLOBAL CreateCCMTransformCached(const CCMTransformParams* params, const ColorAdjustment* adjustment,
+                                 DWORD ignored, int evaluateWhiteBlack, const char* path) {
   if (params == nullptr) return nullptr;
   uint8_t adjust[16] = {};
   if (adjustment != nullptr) std::memcpy(adjust, adjustment, 16);

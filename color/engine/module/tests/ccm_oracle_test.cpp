@@ -48,12 +48,13 @@ TEST_F(CcmOracle, LastStageMatchesALut16DeviceLink) {
     cmsSetColorSpace(link, cmsSigRgbData);
     cmsSetPCS(link, outs == 4 ? cmsSigCmykData : cmsSigCmyData);
     cmsPipeline* pipe = cmsPipelineAlloc(ctx, 3, cmsUInt32Number(outs));
-    ASSERT_TRUE(cmsPipelineInsertStage(pipe, cmsAT_END,
-                                       cmsStageAllocCLut16bit(ctx, 17, 3, cmsUInt32Number(outs), clut.data())));
+    ASSERT_TRUE(cmsPipelineInsertStage(
+        pipe, cmsAT_END, cmsStageAllocCLut16bit(ctx, 17, 3, cmsUInt32Number(outs), clut.data())));
     ASSERT_TRUE(cmsWriteTag(link, cmsSigAToB0Tag, pipe));
     cmsPipelineFree(pipe);
-    cmsHTRANSFORM xf = cmsCreateTransformTHR(ctx, link, TYPE_RGB_16, nullptr, outs == 4 ? TYPE_CMYK_16 : TYPE_CMY_16,
-                                             INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM xf =
+        cmsCreateTransformTHR(ctx, link, TYPE_RGB_16, nullptr, outs == 4 ? TYPE_CMYK_16 : TYPE_CMY_16,
+                              INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
     ASSERT_NE(xf, nullptr);
 
     // Inputs on the kernel's own nodes (k * 4096, which Little CMS places
@@ -64,7 +65,8 @@ TEST_F(CcmOracle, LastStageMatchesALut16DeviceLink) {
       const uint16_t v = uint16_t(k == 16 ? 65535 : k * 4096);
       in.insert(in.end(), {v, uint16_t(65535 - v), uint16_t(v / 2), 0});
     }
-    for (int i = 0; i < 2000; ++i) in.insert(in.end(), {uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), 0});
+    for (int i = 0; i < 2000; ++i)
+      in.insert(in.end(), {uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), 0});
     const int n = int(in.size() / 4);
     std::vector<uint8_t> ours(in.size());
     ASSERT_EQ(EvaluateLastStage(&st, in.data(), ours.data(), n), n);
@@ -77,7 +79,8 @@ TEST_F(CcmOracle, LastStageMatchesALut16DeviceLink) {
         // Ours truncates, Little CMS rounds, and its grid sits up to 1/4096
         // of a cell away from ours.
         const double want = theirs[size_t(i) * outs + c] / 257.0;
-        ASSERT_NEAR(double(ours[size_t(i) * 4 + c]), want - 0.5, 0.75) << "ink " << ink << " pixel " << i << " c " << c;
+        ASSERT_NEAR(double(ours[size_t(i) * 4 + c]), want - 0.5, 0.75)
+            << "ink " << ink << " pixel " << i << " c " << c;
       }
     cmsDeleteTransform(xf);
     cmsCloseProfile(link);

@@ -183,8 +183,8 @@ TEST(ResolutionIndex, PairsGiveTheirTableIndex) {
   const struct {
     uint32_t x, y;
     int index;
-  } cases[] = {{300, 300, 2},   {600, 2400, 2}, {1200, 2400, 2}, {600, 1200, 0}, {1200, 1200, 0},
-               {1200, 600, 3},  {600, 600, 1},  {2400, 600, 1},  {0, 0, 1},      {300, 600, 1}};
+  } cases[] = {{300, 300, 2},  {600, 2400, 2}, {1200, 2400, 2}, {600, 1200, 0}, {1200, 1200, 0},
+               {1200, 600, 3}, {600, 600, 1},  {2400, 600, 1},  {0, 0, 1},      {300, 600, 1}};
   for (const auto& c : cases) EXPECT_EQ(GetResolutionIndex(c.x, c.y), c.index) << c.x << "x" << c.y;
 }
 

@@ -46,10 +46,9 @@ class ModuleExports : public plat_testing::PlatformTest {
 };
 
 TEST_F(ModuleExports, ExportsTheNineFunctions) {
-  for (const char* name :
-       {"OpenColorProfile", "CloseColorProfile", "CreateColorTransform", "CreateColorTransform2",
-        "CreateColorTransformCCM", "CreateColorTransformCCMCache", "DeleteColorTransform", "CopyColorTransformHToM",
-        "DCS_GetGammaResource2"})
+  for (const char* name : {"OpenColorProfile", "CloseColorProfile", "CreateColorTransform",
+                           "CreateColorTransform2", "CreateColorTransformCCM", "CreateColorTransformCCMCache",
+                           "DeleteColorTransform", "CopyColorTransformHToM", "DCS_GetGammaResource2"})
     EXPECT_NE(GetProcAddress(module_, name), nullptr) << name;
   // Internals stay hidden.
   EXPECT_EQ(GetProcAddress(module_, "BuildCCMTransform"), nullptr);
@@ -118,6 +117,14 @@ TEST_F(ModuleExports, OpenColorProfileCopiesBytesFromMemoryAndFile) {
   EXPECT_EQ(GlobalSize(h), 10u);
   EXPECT_EQ(std::memcmp(GlobalLock(h), "0123456789", 10), 0);
   GlobalUnlock(h);
+  EXPECT_TRUE(close(h));
+
+  // A name is read no further than the size given with it.
+  char unterminated[] = "C:\\drv\\p.icmGARBAGE";
+  PROFILE cut = {PROFILE_FILENAME, unterminated, 12};
+  h = open(&cut);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GlobalSize(h), 10u);
   EXPECT_TRUE(close(h));
 }
 

@@ -36,7 +36,9 @@ TEST(StageEvaluation, EndsOfTheRangeHitTheFirstAndLastGridSample) {
 TEST(StageEvaluation, FractionsWalkTheSimplexOfTheLargestFractions) {
   // Cell origin (0,0,0); fractions (8, 8, 3) of 16.
   OwnedStage s = MakeStage(1, 3, 3, 17, [](const int* n, int c) { return Wiggle(n, c, 255); });
-  const auto sample = [&](int a, int b, int d, int c) { return int(s.table[(size_t(a) * 289 + b * 17 + d) * 4 + c]); };
+  const auto sample = [&](int a, int b, int d, int c) {
+    return int(s.table[(size_t(a) * 289 + b * 17 + d) * 4 + c]);
+  };
   uint8_t px[4] = {8, 8, 3, 0};
   ASSERT_EQ(EvaluateLoneStage(&s.stage, px, 1), 1);
   for (int c = 0; c < 3; ++c) {
@@ -129,8 +131,8 @@ TEST_P(KernelOracle, MatchesLittleCmsOnTheSameGrid) {
   cmsContext ctx = cmsCreateContext(nullptr, nullptr);
   cmsPipeline* pipe = cmsPipelineAlloc(ctx, cmsUInt32Number(k.inputs), cmsUInt32Number(k.outputs));
   ASSERT_NE(pipe, nullptr);
-  cmsStage* stage =
-      cmsStageAllocCLutFloat(ctx, cmsUInt32Number(k.g), cmsUInt32Number(k.inputs), cmsUInt32Number(k.outputs), clut.data());
+  cmsStage* stage = cmsStageAllocCLutFloat(ctx, cmsUInt32Number(k.g), cmsUInt32Number(k.inputs),
+                                           cmsUInt32Number(k.outputs), clut.data());
   ASSERT_NE(stage, nullptr);
   ASSERT_TRUE(cmsPipelineInsertStage(pipe, cmsAT_END, stage));
 
@@ -155,7 +157,9 @@ TEST_P(KernelOracle, MatchesLittleCmsOnTheSameGrid) {
     const int* v = &inputs[size_t(i) * 4];
     float pos[4] = {0, 0, 0, 0};
     for (int c = 0; c < k.inputs; ++c)
-      pos[c] = v[c] == top ? 1.0f : float((v[c] >> s_bits) + double(v[c] & ((1 << s_bits) - 1)) / (1 << s_bits)) / float(k.g - 1);
+      pos[c] = v[c] == top ? 1.0f
+                           : float((v[c] >> s_bits) + double(v[c] & ((1 << s_bits) - 1)) / (1 << s_bits)) /
+                                 float(k.g - 1);
     float want[4] = {0, 0, 0, 0};
     cmsPipelineEvalFloat(pos, want, pipe);
     int got[4] = {0, 0, 0, 0};
@@ -196,16 +200,18 @@ TEST_P(KernelOracle, MatchesLittleCmsOnTheSameGrid) {
   cmsDeleteContext(ctx);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EightKernelsAndBothInputWidths, KernelOracle,
-    ::testing::Values(KernelCase{1, 3, 3, 17, false}, KernelCase{1, 3, 4, 17, false}, KernelCase{1, 4, 3, 17, false},
-                      KernelCase{1, 4, 4, 17, false}, KernelCase{2, 3, 3, 17, false}, KernelCase{2, 3, 4, 17, false},
-                      KernelCase{2, 4, 3, 17, false}, KernelCase{2, 4, 4, 17, false}, KernelCase{2, 3, 3, 17, true},
-                      KernelCase{1, 3, 4, 33, true}, KernelCase{1, 3, 3, 33, true}, KernelCase{1, 3, 3, 33, false}),
-    [](const ::testing::TestParamInfo<KernelCase>& info) {
-      const KernelCase& k = info.param;
-      return std::string(k.sampleSize == 1 ? "Samples8" : "Samples16") + "In" + std::to_string(k.inputs) + "Out" +
-             std::to_string(k.outputs) + "Grid" + std::to_string(k.g) + (k.input16 ? "Input16" : "Input8");
-    });
+INSTANTIATE_TEST_SUITE_P(EightKernelsAndBothInputWidths, KernelOracle,
+                         ::testing::Values(KernelCase{1, 3, 3, 17, false}, KernelCase{1, 3, 4, 17, false},
+                                           KernelCase{1, 4, 3, 17, false}, KernelCase{1, 4, 4, 17, false},
+                                           KernelCase{2, 3, 3, 17, false}, KernelCase{2, 3, 4, 17, false},
+                                           KernelCase{2, 4, 3, 17, false}, KernelCase{2, 4, 4, 17, false},
+                                           KernelCase{2, 3, 3, 17, true}, KernelCase{1, 3, 4, 33, true},
+                                           KernelCase{1, 3, 3, 33, true}, KernelCase{1, 3, 3, 33, false}),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                           const KernelCase& k = info.param;
+                           return std::string(k.sampleSize == 1 ? "Samples8" : "Samples16") + "In" +
+                                  std::to_string(k.inputs) + "Out" + std::to_string(k.outputs) + "Grid" +
+                                  std::to_string(k.g) + (k.input16 ? "Input16" : "Input8");
+                         });
 
 }  // namespace

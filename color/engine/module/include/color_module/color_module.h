@@ -61,7 +61,6 @@ static_assert(sizeof(DCSGammaParams) == 72);
 static_assert(offsetof(DCSGammaParams, kind) == 8);
 static_assert(offsetof(DCSGammaParams, tableType2) == 68);
 
-
 // Table index of a resolution pair.
 int GetResolutionIndex(uint32_t xResolution, uint32_t yResolution);
 

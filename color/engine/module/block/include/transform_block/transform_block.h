@@ -95,7 +95,7 @@ static_assert(sizeof(TransformBlock) == 4848);
 namespace transform_block {
 constexpr uint32_t kHeaderSize = 4848;
 constexpr uint32_t kStageSize = 128;
-constexpr uint32_t kWorkSize = 19200;  // workA and workB; workC is twice that
+constexpr uint32_t kWorkSize = 19200;                         // workA and workB; workC is twice that
 constexpr uint32_t kFixedSize = kHeaderSize + 4 * kWorkSize;  // 81,648
 constexpr uint32_t kConsumerAreaOffset = 592;
 constexpr uint32_t kConsumerAreaSize = 2160;
@@ -135,11 +135,11 @@ void ApplyToneAdjustments(TransformBlock* block, int32_t lightness, int32_t cont
 // Why a block was refused.
 enum class BlockCheck {
   kOk = 0,
-  kTooSmall,         // fewer bytes than a header with one stage
-  kSizeMismatch,     // totalSize differs from the bytes given or the size identity
-  kNoStages,         // stageCount 0 or more than the bytes can hold
-  kBadStage,         // a stage's kind, sizes or corner offsets do not fit its place
-  kBadReferences,    // reference bytes that do not fit the stage's place
+  kTooSmall,       // fewer bytes than a header with one stage
+  kSizeMismatch,   // totalSize differs from the bytes given or the size identity
+  kNoStages,       // stageCount 0 or more than the bytes can hold
+  kBadStage,       // a stage's kind, sizes or corner offsets do not fit its place
+  kBadReferences,  // reference bytes that do not fit the stage's place
 };
 // Checks bytes received from outside before anything relocates or reads
 // them: size identity in 64-bit arithmetic, stage kinds, offsets inside the
