@@ -614,6 +614,114 @@ const MergeRow kRows[] = {
        in.wPaperCheckFlags = 0;
      },
      [](const DriverDevmode& o) { EXPECT_EQ(o.wPaperCheckFlags & 0x2, 0x2); }},
+    {"manual feed of a small paper with stapling clears long-edge feed",
+     [](DevmodeTest&, ModelRecord&, DriverDevmode& in) {
+       in.dm.dmFields = DM_PAPERSIZE | DM_DEFAULTSOURCE;
+       in.dm.dmPaperSize = 9;
+       in.dm.dmDefaultSource = 4;
+       in.DeviceOption = DEVOPT_FINISHER;
+       in.UDOutputBin = 17;
+       in.dwFinishing = 0x20000;
+       in.wPaperCheckFlags = 0x3;
+     },
+     [](const DriverDevmode& o) {
+       EXPECT_EQ(o.dwFinishing, 0x20000u);
+       EXPECT_EQ(o.wPaperCheckFlags, 0x1);
+     }},
+    {"public display fields are taken whatever dmFields says",
+     [](DevmodeTest&, ModelRecord&, DriverDevmode& in) {
+       const char16_t form[] = u"Letterhead";
+       std::memcpy(in.dm.dmFormName, form, sizeof form);
+       in.dm.dmLogPixels = 96;
+       in.dm.dmBitsPerPel = 24;
+       in.dm.dmPelsWidth = 800;
+       in.dm.dmPelsHeight = 600;
+       in.dm.dmDisplayFrequency = 60;
+     },
+     [](const DriverDevmode& o) {
+       EXPECT_EQ(std::u16string(o.dm.dmFormName), u"Letterhead");
+       EXPECT_EQ(o.dm.dmLogPixels, 96);
+       EXPECT_EQ(o.dm.dmBitsPerPel, 24u);
+       EXPECT_EQ(o.dm.dmPelsWidth, 800u);
+       EXPECT_EQ(o.dm.dmPelsHeight, 600u);
+       EXPECT_EQ(o.dm.dmDisplayFrequency, 60u);
+     }},
+    {"TrueType option outside 1..4 becomes 2",
+     [](DevmodeTest&, ModelRecord&, DriverDevmode& in) {
+       in.dm.dmFields = DM_TTOPTION;
+       in.dm.dmTTOption = 9;
+     },
+     [](const DriverDevmode& o) { EXPECT_EQ(o.dm.dmTTOption, 2); }},
+    {"TrueType option in range is taken",
+     [](DevmodeTest&, ModelRecord&, DriverDevmode& in) {
+       in.dm.dmFields = DM_TTOPTION;
+       in.dm.dmTTOption = 3;
+     },
+     [](const DriverDevmode& o) { EXPECT_EQ(o.dm.dmTTOption, 3); }},
+    {"y resolution is taken as it is",
+     [](DevmodeTest&, ModelRecord&, DriverDevmode& in) {
+       in.dm.dmFields = DM_YRESOLUTION;
+       in.dm.dmYResolution = -17;
+     },
+     [](const DriverDevmode& o) { EXPECT_EQ(o.dm.dmYResolution, -17); }},
+    {"job and option words are limited",
+     [](DevmodeTest&, ModelRecord&, DriverDevmode& in) {
+       in.UDBlankPaper_Skip = 2;
+       in.wReserved454 = 3;
+       in.UDdwJobTypeOption = 0xF6;
+       in.wReserved1052 = 3;
+       in.wReserved1068 = 1000;
+       in.UDfOverPrint = 4;
+       in.UDColorDensity = 2;
+       in.UDSuperColor = -1;
+       in.UDwJobType = 3;
+       in.UDColorProcessMode = 4;
+     },
+     [](const DriverDevmode& o) {
+       EXPECT_EQ(o.UDBlankPaper_Skip, 0);
+       EXPECT_EQ(o.wReserved454, 1);
+       EXPECT_EQ(o.UDdwJobTypeOption, 0x6u);
+       EXPECT_EQ(o.wReserved1052, 0);
+       EXPECT_EQ(o.wReserved1068, 2);
+       EXPECT_EQ(o.UDfOverPrint, 0);
+       EXPECT_EQ(o.UDColorDensity, 0);
+       EXPECT_EQ(o.UDSuperColor, 0);
+       EXPECT_EQ(o.UDwJobType, 0);
+       EXPECT_EQ(o.UDColorProcessMode, 0);
+     }},
+    {"offset 452 is cleared at 600 dpi and more",
+     [](DevmodeTest& t, ModelRecord&, DriverDevmode& in) {
+       static_cast<MergeRules&>(t).SetUd16(kUdPrintQuality, 600);
+       in.dm.dmPrintQuality = 600;
+       in.wReserved452 = 1;
+     },
+     [](const DriverDevmode& o) { EXPECT_EQ(o.wReserved452, 0); }},
+    {"offset 452 keeps 1 below 600 dpi",
+     [](DevmodeTest& t, ModelRecord&, DriverDevmode& in) {
+       static_cast<MergeRules&>(t).SetUd16(kUdPrintQuality, 600);
+       in.dm.dmPrintQuality = 300;
+       in.wReserved452 = 1;
+     },
+     [](const DriverDevmode& o) { EXPECT_EQ(o.wReserved452, 1); }},
+    {"automatic poster direction on portrait A4 is portrait",
+     [](DevmodeTest&, ModelRecord&, DriverDevmode& in) { in.dwPosterFlags = 0x1; },
+     [](const DriverDevmode& o) { EXPECT_EQ(o.dwPosterFlags, 0x3u); }},
+    {"user paper flag needs paper 264 in the model",
+     [](DevmodeTest&, ModelRecord& m, DriverDevmode& in) {
+       m.cap.aPaperList[IDX_CUSTOM_ENV] = IDX_A4;
+       in.UDfUserDefPaper = 1;
+     },
+     [](const DriverDevmode& o) { EXPECT_EQ(o.UDfUserDefPaper, 0); }},
+    {"port direction outside 0..1 follows ReversePortrait",
+     [](DevmodeTest&, ModelRecord& m, DriverDevmode& in) {
+       m.cap.dwCapabilities |= kCapReversePortrait;
+       in.wPortDirect = 2;
+       in.wFontSubstitution = 5;
+     },
+     [](const DriverDevmode& o) {
+       EXPECT_EQ(o.wPortDirect, 1);
+       EXPECT_EQ(o.wFontSubstitution, 1);
+     }},
 };
 
 TEST_P(MergeRules, EachRuleOfTheMerge) {
