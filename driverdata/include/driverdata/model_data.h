@@ -25,6 +25,10 @@ void ReadCustomSizeLimits(ModelRecord* record, LPCWSTR defaultFile, LPCWSTR cust
 // Returns the count read into the list (at most maxCount).
 int ReadPaperSizeList(LONG* list, int maxCount, LPCWSTR key, LPCWSTR defaultFile, LPCWSTR customFile);
 
+// Unless the model is Japanese, copies the inch or the metric list (by the
+// user's country) over the paper list, its count and PaperOrder.
+void InstallCountryPaperList(ModelCapabilityRecord* cap);
+
 // Value grammars.
 // 0 for No, 1 for Yes (any case), 2 for anything else (keep the default).
 int ParseYesNo(LPCWSTR text);

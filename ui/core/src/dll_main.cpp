@@ -1,5 +1,6 @@
 #include "driverdata/common_tables.h"
 #include "driverdata/host.h"
+#include "driverdata/model_cache.h"
 #include "ui_core/process_state.h"
 
 namespace {
@@ -70,6 +71,7 @@ void ProcessDetach() {
   UnbindThemeFunctions();
   themesAvailable = 0;
   ThemeFunctions = ThemeFunctionTable{};
+  FreeModelRecordTable();
   SetDriverDataHost(nullptr);
   DeleteCriticalSection(&DriverLock);
 }
