@@ -84,9 +84,13 @@ namespace {
 
 const SHORT kScalePresets[6] = {100, 141, 115, 86, 81, 70};
 
-int DpiMemoryCut(int dpi) { return dpi == 300 ? 160 : dpi == 600 ? 320 : 480; }
+int DpiMemoryCut(int dpi) {
+  return dpi == 300 ? 160 : dpi == 600 ? 320 : 480;
+}
 
-bool IsQualityValue(int q) { return (q >= -4 && q <= -1) || (q >= 300 && q <= 1200); }
+bool IsQualityValue(int q) {
+  return (q >= -4 && q <= -1) || (q >= 300 && q <= 1200);
+}
 
 }  // namespace
 
@@ -147,8 +151,8 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
   pdm->wReserved810 = 1;
   pdm->wReserved908 = 1;
   pdm->wReserved1054 = 1;
-  const int defaultSource =
-      cap->SourceOrder == -1 ? GetPaperTypeIdAt(cap, cap->PaperTypeOrder) : GetSourceIdAt(cap, cap->SourceOrder);
+  const int defaultSource = cap->SourceOrder == -1 ? GetPaperTypeIdAt(cap, cap->PaperTypeOrder)
+                                                   : GetSourceIdAt(cap, cap->SourceOrder);
   pdm->dm.dmDefaultSource = SHORT(defaultSource);
   pdm->dm.dmColor = ((S(UD_fColor) & 1) && colorMode != 2) ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
 
@@ -199,9 +203,9 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
   pdm->UDautotray = S(UD_autotray) ? 1 : 0;
   pdm->SourceOption = WORD(S(UD_SouceOption));
   pdm->wNoLandDirect = S(UD_LandDirect) == 0 ? 1 : 0;
-  pdm->wPaperCheckFlags = WORD((S(UD_sizechk) ? 0x1 : 0) |
-                               ((HasCap(cap, CAPF_A3_PRINTER) && S(UD_LongEdge)) ? 0x2 : 0) |
-                               (S(UD_IntraySize) ? 0x4 : 0));
+  pdm->wPaperCheckFlags =
+      WORD((S(UD_sizechk) ? 0x1 : 0) | ((HasCap(cap, CAPF_A3_PRINTER) && S(UD_LongEdge)) ? 0x2 : 0) |
+           (S(UD_IntraySize) ? 0x4 : 0));
   pdm->UDMPFisManual = S(UD_MPFisManual);
   const bool residentFont = HasCap(cap, CAPF_RESIDENT_FONT);
   pdm->UDPrintMode = residentFont ? S(UD_PrintMode) : 1;
@@ -211,7 +215,8 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
   pdm->wColorMode = colorMode != 2 ? 1 : 0;
   pdm->dm.dmTTOption = S(UD_OUTorBIT) ? 2 : 4;
   pdm->wFontSubstitution = HasCap(cap, CAPF_FONT_SUBSTITUTION) ? 1 : 0;
-  pdm->dwPrinterMemory = (residentFont ? 3316 : 3496) - DpiMemoryCut(GetQualityDpi(cap, pdm->dm.dmPrintQuality));
+  pdm->dwPrinterMemory =
+      (residentFont ? 3316 : 3496) - DpiMemoryCut(GetQualityDpi(cap, pdm->dm.dmPrintQuality));
 
   // 7. Colour fields.
   const int blackFinish = S(UD_BlackFinish);
@@ -301,7 +306,8 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
   }
 
   // 14. Source.
-  if (FindSourceIndex(cap, pdm->dm.dmDefaultSource) < 0 && FindPaperTypeIndex(cap, pdm->dm.dmDefaultSource) < 0)
+  if (FindSourceIndex(cap, pdm->dm.dmDefaultSource) < 0 &&
+      FindPaperTypeIndex(cap, pdm->dm.dmDefaultSource) < 0)
     pdm->dm.dmDefaultSource = SHORT(defaultSource);
 
   // 15. Clamps.
@@ -338,7 +344,8 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
     pdm->UDfHbrMode = 1;
     pdm->wHbrModeCopy = 1;
   }
-  if (pdm->UDPrDensity == 0 || pdm->UDPrDensity < -5 || pdm->UDPrDensity > 5) pdm->UDPrDensity = S(UD_PrDensity);
+  if (pdm->UDPrDensity == 0 || pdm->UDPrDensity < -5 || pdm->UDPrDensity > 5)
+    pdm->UDPrDensity = S(UD_PrDensity);
   pdm->wMediaType = SHORT(pdm->wMediaType & 0x00FF);
   if (pdm->wReserved460 != 0 && pdm->wReserved460 != 1) pdm->wReserved460 = 0;
   if (pdm->wReserved798 < 0 || pdm->wReserved798 > 3) pdm->wReserved798 = 0;

@@ -13,10 +13,14 @@ constexpr WORD kHeaderBytes = offsetof(DEVMODEW, dmFields);
 
 WORD VersionForSize(WORD size, WORD own) {
   switch (size) {
-    case DEVMODE_SIZE_320: return 0x0320;
-    case DEVMODE_SIZE_400: return 0x0400;
-    case DEVMODE_SIZE_401: return 0x0401;
-    default: return own;
+    case DEVMODE_SIZE_320:
+      return 0x0320;
+    case DEVMODE_SIZE_400:
+      return 0x0400;
+    case DEVMODE_SIZE_401:
+      return 0x0401;
+    default:
+      return own;
   }
 }
 
@@ -28,7 +32,8 @@ constexpr DWORD kDriverDefaultSize = DRIVER_DEVMODE_SIZE;
 LONG ConvertDevmode(const DEVMODEW* pdmSrc, DEVMODEW* pdmDst) {
   if (!pdmSrc || !pdmDst) return -1;
   const WORD srcSize = pdmSrc->dmSize;
-  const bool knownSize = srcSize == DEVMODE_SIZE_320 || srcSize == DEVMODE_SIZE_400 || srcSize == DEVMODE_SIZE_401;
+  const bool knownSize =
+      srcSize == DEVMODE_SIZE_320 || srcSize == DEVMODE_SIZE_400 || srcSize == DEVMODE_SIZE_401;
   if (!knownSize && pdmSrc->dmSpecVersion == 0) return -1;
   if (srcSize < kHeaderBytes || pdmDst->dmSize < kHeaderBytes) return -1;
 

@@ -134,16 +134,22 @@ enum : DWORD {
   CAPF_WIDE_USER_DEFINE_PAPER = 0x00800000,
 };
 
-inline bool HasCap(const ModelCapabilityRecord* cap, DWORD flag) { return (cap->dwCapabilities & flag) != 0; }
+inline bool HasCap(const ModelCapabilityRecord* cap, DWORD flag) {
+  return (cap->dwCapabilities & flag) != 0;
+}
 
 // The loaded ModelRecord of a capability record: the table's own record, or
 // the model of that name when the caller holds a copy of the capability
 // record. NULL when the model is not loaded.
 const ModelRecord* RecordOfCap(const ModelCapabilityRecord* cap);
 
-inline bool IsRenderer() { return GetDriverDataHost().variant == DriverVariantRenderer; }
+inline bool IsRenderer() {
+  return GetDriverDataHost().variant == DriverVariantRenderer;
+}
 
-inline bool IsCustomPaperId(int id) { return id == 256 || id == 263 || id == 264; }
+inline bool IsCustomPaperId(int id) {
+  return id == 256 || id == 263 || id == 264;
+}
 
 inline bool FitsLimits(const SizeLimitRecord* limits, int width, int length) {
   return limits && width >= limits->minWidth && width <= limits->maxWidth && length >= limits->minLength &&

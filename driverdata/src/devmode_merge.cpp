@@ -21,7 +21,9 @@ void BoundedName(const WCHAR* field, WCHAR (&out)[DEVMODE_MODEL_CCH + 1]) {
   out[DEVMODE_MODEL_CCH] = 0;
 }
 
-WCHAR FoldAscii(WCHAR c) { return (c >= u'a' && c <= u'z') ? WCHAR(c - u'a' + u'A') : c; }
+WCHAR FoldAscii(WCHAR c) {
+  return (c >= u'a' && c <= u'z') ? WCHAR(c - u'a' + u'A') : c;
+}
 
 bool SameModel(const WCHAR* a, const WCHAR* b) {
   WCHAR na[DEVMODE_MODEL_CCH + 1], nb[DEVMODE_MODEL_CCH + 1];
@@ -36,7 +38,8 @@ bool SameModel(const WCHAR* a, const WCHAR* b) {
 }
 
 int DefaultSourceOf(const ModelCapabilityRecord* cap) {
-  return cap->SourceOrder == -1 ? GetPaperTypeIdAt(cap, cap->PaperTypeOrder) : GetSourceIdAt(cap, cap->SourceOrder);
+  return cap->SourceOrder == -1 ? GetPaperTypeIdAt(cap, cap->PaperTypeOrder)
+                                : GetSourceIdAt(cap, cap->SourceOrder);
 }
 
 void DefaultPaperSize(const ModelCapabilityRecord* cap, SHORT* w, SHORT* l) {
@@ -66,24 +69,36 @@ DWORD MediaMaskOf(const ModelCapabilityRecord* cap, int mediaId) {
 
 DWORD SourceBit(int source) {
   switch (source) {
-    case 1: return 0x01;
-    case 259: return 0x02;
+    case 1:
+      return 0x01;
+    case 259:
+      return 0x02;
     case 4:
-    case 257: return 0x04;
-    case 258: return 0x08;
-    case 260: return 0x10;
-    case 261: return 0x20;
-    case 262: return 0x40;
-    default: return 0x80;
+    case 257:
+      return 0x04;
+    case 258:
+      return 0x08;
+    case 260:
+      return 0x10;
+    case 261:
+      return 0x20;
+    case 262:
+      return 0x40;
+    default:
+      return 0x80;
   }
 }
 
 DWORD BinBit(int bin) {
   switch (bin) {
-    case 0: return 0x20000;
-    case 1: return 0x10000;
-    case 17: return 0x40000;
-    default: return 0x80000;
+    case 0:
+      return 0x20000;
+    case 1:
+      return 0x10000;
+    case 17:
+      return 0x40000;
+    default:
+      return 0x80000;
   }
 }
 
@@ -92,13 +107,18 @@ DWORD BinBit(int bin) {
 DWORD FinishingRequirement(int bin, DWORD finishing) {
   if (bin == 17) {
     switch (finishing) {
-      case 0x10000: return 0x2000000;
-      case 0x20000: return 0x1000000;
+      case 0x10000:
+        return 0x2000000;
+      case 0x20000:
+        return 0x1000000;
       case 0x100000:
-      case 0x1000000: return 0x8000000;
+      case 0x1000000:
+        return 0x8000000;
       case 0x200000:
-      case 0x2000000: return 0x4000000;
-      default: return 0;
+      case 0x2000000:
+        return 0x4000000;
+      default:
+        return 0;
     }
   }
   if (bin == 18) {
@@ -109,8 +129,10 @@ DWORD FinishingRequirement(int bin, DWORD finishing) {
       case 0x100000:
       case 0x100001:
       case 0x1000000:
-      case 0x1000001: return 0x10000000;
-      default: return 0;
+      case 0x1000001:
+        return 0x10000000;
+      default:
+        return 0;
     }
   }
   return 0;
@@ -121,7 +143,9 @@ void Keep(T& field, bool valid, T replacement) {
   if (!valid) field = replacement;
 }
 
-bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool In(int v, int lo, int hi) {
+  return v >= lo && v <= hi;
+}
 
 // Quality of step "quality": returns the new dmPrintQuality and adjusts
 // the shown quality; *pHighOnlyCut reports -4 turned into 600 with -3.
@@ -138,9 +162,15 @@ int MergeQuality(const ModelCapabilityRecord* cap, int q, SHORT* uiQuality, bool
   };
   switch (q) {
     case 150:
-    case 300: *uiQuality = -1; return q;
-    case 600: uiAtLeastTwo(); return 600;
-    case 1200: uiAtLeastTwo(); return def;
+    case 300:
+      *uiQuality = -1;
+      return q;
+    case 600:
+      uiAtLeastTwo();
+      return 600;
+    case 1200:
+      uiAtLeastTwo();
+      return def;
     case -4:
       if (highOnly) {
         *uiQuality = -3;
@@ -150,9 +180,14 @@ int MergeQuality(const ModelCapabilityRecord* cap, int q, SHORT* uiQuality, bool
       }
       return 600;
     case -3:
-    case -2: *uiQuality = SHORT(q); return 600;
-    case -1: *uiQuality = -1; return 300;
-    default: return def;
+    case -2:
+      *uiQuality = SHORT(q);
+      return 600;
+    case -1:
+      *uiQuality = -1;
+      return 300;
+    default:
+      return def;
   }
 }
 
@@ -193,7 +228,8 @@ BOOL MergeDevmode(DriverDevmode* pdmOut, const DEVMODEW* pdmIn) {
   return MergeDevmodeForModel(pdmOut, pdmIn, declared, cap);
 }
 
-BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, const ModelCapabilityRecord* cap) {
+BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
+                          const ModelCapabilityRecord* cap) {
   const ModelRecord* record = RecordOfCap(cap);
   if (!pdmOut || !record) return TRUE;
   DriverDevmode& out = *pdmOut;
@@ -319,7 +355,8 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, c
     out.dm.dmPaperLength = l;
 
     if (out.UDdwFinishingMode == 1) {
-      if (!(out.dwFitFlags & FIT_TO_OUTPUT_PAPER) && ResolveOutputPaper(cap, out.dm.dmPaperSize) != out.dm.dmPaperSize)
+      if (!(out.dwFitFlags & FIT_TO_OUTPUT_PAPER) &&
+          ResolveOutputPaper(cap, out.dm.dmPaperSize) != out.dm.dmPaperSize)
         out.dwFitFlags |= FIT_TO_OUTPUT_PAPER;
       if (out.dwFitFlags & FIT_TO_OUTPUT_PAPER) {
         const int resolved = ResolveOutputPaper(cap, out.dwOutputPaper);
@@ -338,7 +375,8 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, c
   // 11. Custom paper dimensions.
   if (out.dm.dmPaperSize == PAPER_ID_CUSTOM) {
     out.dm.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
-    if ((inFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) && FitsLimits(limits, in.dm.dmPaperWidth, in.dm.dmPaperLength)) {
+    if ((inFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) &&
+        FitsLimits(limits, in.dm.dmPaperWidth, in.dm.dmPaperLength)) {
       out.dm.dmPaperWidth = in.dm.dmPaperWidth;
       out.dm.dmPaperLength = in.dm.dmPaperLength;
     }
@@ -463,13 +501,15 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, c
   Keep<LONG>(out.UDmultipage, In(out.UDmultipage, 0, 6), 0);
 
   // 20. N-up grid.
-  static const LONG kGrid[7][3] = {{1, 1, 1}, {2, 1, 2}, {4, 2, 2}, {6, 2, 3}, {8, 2, 4}, {9, 3, 3}, {16, 4, 4}};
+  static const LONG kGrid[7][3] = {{1, 1, 1}, {2, 1, 2}, {4, 2, 2}, {6, 2, 3},
+                                   {8, 2, 4}, {9, 3, 3}, {16, 4, 4}};
   const LONG* grid = kGrid[out.UDmultipage];
   out.dwNupPages = grid[0];
   out.dwNupColumns = grid[1];
   out.dwNupRows = grid[2];
   const int paper = out.dm.dmPaperSize;
-  if (paper == 69 || ((paper == PAPER_ID_CUSTOM || paper >= USER_PAPER_FIRST_ID) && out.wCustomWidth > out.wCustomLength))
+  if (paper == 69 ||
+      ((paper == PAPER_ID_CUSTOM || paper >= USER_PAPER_FIRST_ID) && out.wCustomWidth > out.wCustomLength))
     std::swap(out.dwNupColumns, out.dwNupRows);
 
   if (renderer && out.UDdwFinishingMode == 2) out.dm.dmDuplex = DMDUP_SIMPLEX;
@@ -529,7 +569,8 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, c
     const bool index = out.dm.dmPrintQuality < 0;
     if (qualityFlags != 0 && !(out.dwFitFlags & FIT_TO_OUTPUT_PAPER) && out.dm.dmPaperLength > maxLength)
       out.dm.dmPrintQuality = SHORT(index ? GetPlainQuality(cap) : 600);
-    if (qualityFlags != 0 && out.UDdwFinishingMode == 2 && PrintedPaperLength(&out, cap, finisher) > maxLength)
+    if (qualityFlags != 0 && out.UDdwFinishingMode == 2 &&
+        PrintedPaperLength(&out, cap, finisher) > maxLength)
       out.dm.dmPrintQuality = SHORT(out.dm.dmPrintQuality < 0 ? FindQualityByDpi(cap, 0) : 600);
   }
 
@@ -602,7 +643,8 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, c
   }
 
   // 34. N-up order index and page border.
-  const DWORD c = out.dm.dmOrientation == DMORIENT_PORTRAIT ? (out.dwNupOrder & 0xFFFF) : (out.dwNupOrder >> 16);
+  const DWORD c =
+      out.dm.dmOrientation == DMORIENT_PORTRAIT ? (out.dwNupOrder & 0xFFFF) : (out.dwNupOrder >> 16);
   if (out.UDmultipage == 0)
     out.wNupOrderIndex = 0;
   else if (out.UDmultipage == 1)

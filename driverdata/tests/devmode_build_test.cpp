@@ -16,7 +16,8 @@ std::string FirstDifference(const void* a, const void* b, size_t n) {
   auto* y = static_cast<const BYTE*>(b);
   for (size_t i = 0; i < n; ++i)
     if (x[i] != y[i])
-      return "offset " + std::to_string(i) + ": built " + std::to_string(x[i]) + ", expected " + std::to_string(y[i]);
+      return "offset " + std::to_string(i) + ": built " + std::to_string(x[i]) + ", expected " +
+             std::to_string(y[i]);
   return "";
 }
 
@@ -25,18 +26,18 @@ class BuildDefaultDevmodeTest : public DevmodeTest {};
 // A model with a duplex unit, a hard disk, collate, 2-up order codes, a
 // scale preset and a black-finish choice: every byte written out.
 TEST_F(BuildDefaultDevmodeTest, GoldenRecordOfFixtureModel) {
-  SetUd16(418, 600);     // UDPrintQuality
-  SetUd16(286, 3);       // UDCopies
-  SetUd16(290, 1);       // UDfCollate
-  SetUd16(302, 1);       // UDDuplex
-  SetUd16(402, 2);       // UDdmDuplex
-  SetUd16(304, 1);       // UDHdd
-  SetUd32(328, 2);       // UDmultiPort
-  SetUd32(332, 1);       // UDmultiLand
-  SetUd16(2370, 2);      // UDExpand
-  SetUd16(384, 90);      // UDdmScale
-  SetUd16(390, 50);      // UDBandWidth_Nup
-  SetUd16(414, 2);       // UDBlackFinish
+  SetUd16(418, 600);  // UDPrintQuality
+  SetUd16(286, 3);    // UDCopies
+  SetUd16(290, 1);    // UDfCollate
+  SetUd16(302, 1);    // UDDuplex
+  SetUd16(402, 2);    // UDdmDuplex
+  SetUd16(304, 1);    // UDHdd
+  SetUd32(328, 2);    // UDmultiPort
+  SetUd32(332, 1);    // UDmultiLand
+  SetUd16(2370, 2);   // UDExpand
+  SetUd16(384, 90);   // UDdmScale
+  SetUd16(390, 50);   // UDBandWidth_Nup
+  SetUd16(414, 2);    // UDBlackFinish
 
   BYTE expected[DRIVER_DEVMODE_SIZE] = {};
   PutName(expected, 0, kDeviceName);
@@ -51,12 +52,12 @@ TEST_F(BuildDefaultDevmodeTest, GoldenRecordOfFixtureModel) {
   Put16(expected, 82, 2100);  // width
   Put16(expected, 84, 115);   // preset 2
   Put16(expected, 86, 3);
-  Put16(expected, 88, 1);     // source at row SourceOrder
+  Put16(expected, 88, 1);  // source at row SourceOrder
   Put16(expected, 90, 600);
-  Put16(expected, 92, 2);     // colour
-  Put16(expected, 94, 2);     // UDdmDuplex on a Duplex model
-  Put16(expected, 98, 2);     // UDOUTorBIT set
-  Put16(expected, 100, 1);    // collate
+  Put16(expected, 92, 2);   // colour
+  Put16(expected, 94, 2);   // UDdmDuplex on a Duplex model
+  Put16(expected, 98, 2);   // UDOUTorBIT set
+  Put16(expected, 100, 1);  // collate
   Put32(expected, 224, 1);
   Put32(expected, 228, 1);
   Put32(expected, 232, 1);
@@ -150,9 +151,7 @@ TEST_F(BuildDefaultDevmodeTest, ColourFieldsFollowColourKeys) {
 }
 
 TEST_F(BuildDefaultDevmodeTest, QualityKeyOutsideQualitiesTakesModelDefault) {
-  const struct {
-    int key, quality;
-  } rows[] = {{1, 600}, {-7, -3}, {-2, -2}, {1200, 1200}};
+  const struct { int key, quality; } rows[] = {{1, 600}, {-7, -3}, {-2, -2}, {1200, 1200}};
   for (const auto& r : rows) {
     SetUd16(418, r.key);
     EXPECT_EQ(Default().dm.dmPrintQuality, r.quality) << r.key;
@@ -249,7 +248,8 @@ TEST_F(BuildDefaultDevmodeTest, PrinterMemoryByResidentFontAndResolution) {
     bool resident;
     int quality;
     long memory;
-  } rows[] = {{true, 600, 2996}, {false, 300, 3336}, {true, 1200, 2836}, {false, -1, 3336}, {false, -3, 3176}};
+  } rows[] = {
+      {true, 600, 2996}, {false, 300, 3336}, {true, 1200, 2836}, {false, -1, 3336}, {false, -3, 3176}};
   for (const auto& r : rows) {
     if (r.resident)
       cap()->dwCapabilities |= kCapResidentFont;
@@ -261,15 +261,15 @@ TEST_F(BuildDefaultDevmodeTest, PrinterMemoryByResidentFontAndResolution) {
 }
 
 TEST_F(BuildDefaultDevmodeTest, ClampsOutOfRangeDefaults) {
-  SetUd16(278, 5);       // UDOrientation
-  SetUd16(286, 1000);    // UDCopies
-  SetUd16(2366, 0x0907); // UDDizaling: low 7, high 9
-  SetUd16(614, 300);     // UDDarkness
-  SetUd16(616, -1);      // UDContrast
-  SetUd16(2374, 9);      // UDfHbrMode
-  SetUd16(2380, 0);      // UDPrDensity 0 keeps the model's own value
-  SetUd16(608, 3);       // UDTonerSave
-  SetUd16(416, 0x7);     // UDfColor
+  SetUd16(278, 5);        // UDOrientation
+  SetUd16(286, 1000);     // UDCopies
+  SetUd16(2366, 0x0907);  // UDDizaling: low 7, high 9
+  SetUd16(614, 300);      // UDDarkness
+  SetUd16(616, -1);       // UDContrast
+  SetUd16(2374, 9);       // UDfHbrMode
+  SetUd16(2380, 0);       // UDPrDensity 0 keeps the model's own value
+  SetUd16(608, 3);        // UDTonerSave
+  SetUd16(416, 0x7);      // UDfColor
   DriverDevmode dm = Default();
   EXPECT_EQ(dm.dm.dmOrientation, 1);
   EXPECT_EQ(dm.dm.dmCopies, 1);

@@ -20,7 +20,8 @@ std::vector<BYTE> Image(WORD size, WORD extra, WORD spec, size_t capacity = 4096
   return b;
 }
 
-std::vector<BYTE> Target(WORD size, WORD extra, WORD spec, WORD driverVersion = 0x0500, size_t capacity = 4096) {
+std::vector<BYTE> Target(WORD size, WORD extra, WORD spec, WORD driverVersion = 0x0500,
+                         size_t capacity = 4096) {
   std::vector<BYTE> b(capacity, 0);
   auto* dm = reinterpret_cast<DEVMODEW*>(b.data());
   dm->dmSize = size;
@@ -30,7 +31,9 @@ std::vector<BYTE> Target(WORD size, WORD extra, WORD spec, WORD driverVersion = 
   return b;
 }
 
-DEVMODEW* Dm(std::vector<BYTE>& b) { return reinterpret_cast<DEVMODEW*>(b.data()); }
+DEVMODEW* Dm(std::vector<BYTE>& b) {
+  return reinterpret_cast<DEVMODEW*>(b.data());
+}
 
 class ConvertDevmodeTest : public DevmodeTest {};
 
@@ -40,12 +43,11 @@ TEST_F(ConvertDevmodeTest, CopiesSmallerPartsAndKeepsTargetHeader) {
     WORD dstVersion;
     LONG copied;
   } rows[] = {
-      {220, 1640, 220, 1640, 0x0401, 1860},  // same layout
-      {220, 1640, 188, 1640, 0x0320, 1828},  // to the 3.x public part
-      {188, 1640, 220, 1640, 0x0401, 1828},
-      {212, 0, 220, 1640, 0x0401, 212},      // no private bytes
-      {220, 3, 220, 1640, 0x0401, 223},      // odd private length
-      {220, 2000, 220, 1640, 0x0401, 1860},  // long private part cut
+      {220, 1640, 220, 1640, 0x0401, 1860},                                    // same layout
+      {220, 1640, 188, 1640, 0x0320, 1828},                                    // to the 3.x public part
+      {188, 1640, 220, 1640, 0x0401, 1828}, {212, 0, 220, 1640, 0x0401, 212},  // no private bytes
+      {220, 3, 220, 1640, 0x0401, 223},                                        // odd private length
+      {220, 2000, 220, 1640, 0x0401, 1860},                                    // long private part cut
       {220, 664, 212, 1640, 0x0400, 876},
   };
   for (const auto& r : rows) {
@@ -208,12 +210,10 @@ TEST_F(DataStampTest, ReadsOnlyWhatTheRecordDeclares) {
     WORD size, extra;
     SHORT expected[4];
   } rows[] = {
-      {220, 1640, {11, 12, 13, 14}},
-      {220, 864, {11, 12, 13, 14}},  // ends exactly behind the stamp
-      {220, 860, {11, 12, 0, 0}},    // holds two words
-      {220, 857, {11, 0, 0, 0}},     // odd: only the low byte of the first word
-      {220, 0, {0, 0, 0, 0}},
-      {60, 2000, {0, 0, 0, 0}},  // no header
+      {220, 1640, {11, 12, 13, 14}}, {220, 864, {11, 12, 13, 14}},  // ends exactly behind the stamp
+      {220, 860, {11, 12, 0, 0}},                                   // holds two words
+      {220, 857, {11, 0, 0, 0}},                                // odd: only the low byte of the first word
+      {220, 0, {0, 0, 0, 0}},        {60, 2000, {0, 0, 0, 0}},  // no header
   };
   for (const auto& r : rows) {
     // Only the declared bytes are allocated, so reading further is caught.
@@ -227,7 +227,8 @@ TEST_F(DataStampTest, ReadsOnlyWhatTheRecordDeclares) {
     if (1077 <= declared && 1078 > declared) b[1076] = 11;
     SHORT stamp[4] = {-1, -1, -1, -1};
     ReadDevmodeDataStamp(dm, stamp);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(stamp[i], r.expected[i]) << r.size << "/" << r.extra << " word " << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(stamp[i], r.expected[i]) << r.size << "/" << r.extra << " word " << i;
   }
 }
 

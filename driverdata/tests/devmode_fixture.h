@@ -19,10 +19,21 @@
 namespace dmtest {
 
 // Common paper table indexes used by the fixture model.
-enum PaperIndex { IDX_A4 = 0, IDX_LETTER, IDX_A3, IDX_CUSTOM, IDX_CUSTOM_ENV, IDX_B5, IDX_A6, IDX_POSTCARD, IDX_COUNT };
+enum PaperIndex {
+  IDX_A4 = 0,
+  IDX_LETTER,
+  IDX_A3,
+  IDX_CUSTOM,
+  IDX_CUSTOM_ENV,
+  IDX_B5,
+  IDX_A6,
+  IDX_POSTCARD,
+  IDX_COUNT
+};
 
 // Option mask bits (paper and media).
-inline constexpr DWORD kTray1 = 0x1, kTray2 = 0x2, kMpt = 0x4, kManual = 0x8, kDuplex = 0x100, kNoOutputList = 0x200;
+inline constexpr DWORD kTray1 = 0x1, kTray2 = 0x2, kMpt = 0x4, kManual = 0x8, kDuplex = 0x100,
+                       kNoOutputList = 0x200;
 inline constexpr DWORD kStackUp = 0x10000, kStackDown = 0x20000, kFinUp = 0x40000, kFinDown = 0x80000;
 inline constexpr DWORD kAllMask = 0x1FF | 0x30000 | 0xC0000 | 0x5F000000;
 

@@ -733,8 +733,8 @@ TEST_P(MergeRules, EachRuleOfTheMerge) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, MergeRules, ::testing::Values(DriverVariantInterface, DriverVariantRenderer),
-                         VariantName);
+INSTANTIATE_TEST_SUITE_P(Variants, MergeRules,
+                         ::testing::Values(DriverVariantInterface, DriverVariantRenderer), VariantName);
 
 // Differences of the rendering driver, each beside the printer interface.
 class MergeVariantDifferences : public DevmodeTest {
@@ -776,9 +776,7 @@ TEST_F(MergeVariantDifferences, UnknownUserPaperIdKeptWithApplicationSizeOnlyInR
 }
 
 TEST_F(MergeVariantDifferences, RendererRejectsUnusableSizeOfUnknownUserPaper) {
-  const struct {
-    SHORT w, l;
-  } rows[] = {{0, 0}, {0, 2000}, {-100, 2000}, {2000, 9000}, {500, 2000}};
+  const struct { SHORT w, l; } rows[] = {{0, 0}, {0, 2000}, {-100, 2000}, {2000, 9000}, {500, 2000}};
   for (const auto& r : rows) {
     DriverDevmode in = Default();
     in.dm.dmFields = DM_PAPERSIZE;
@@ -856,7 +854,6 @@ TEST_F(MergeVariantDifferences, RendererPrintsLongPaperAtPlainQuality) {
 // list does not know counts as no envelope.
 TEST_F(MergeVariantDifferences, EnvelopeFlagOfPrintedUserPaper) {
   SetUserPapers({MakeUserPaper(357, 1100, 2200, 1), MakeUserPaper(358, 2000, 2500, 0)});
-  cap()->aPaperList[cap()->nPapers] = IDX_A4;  // keep 264 listed
   DriverDevmode in = Default();
   in.dm.dmFields = DM_PAPERSIZE;
   in.dm.dmPaperSize = 358;
@@ -915,8 +912,9 @@ TEST_F(MergeVariantDifferences, PrivatePartNeedsFullPublicPartVersionsAndLength)
     WORD size, spec, driver, extra;
     bool taken;
   } rows[] = {
-      {220, 0x0401, 0x0500, 1640, true},  {220, 0x0401, 0x0500, 664, true}, {220, 0x0401, 0x0500, 663, false},
-      {212, 0x0400, 0x0500, 1640, false}, {220, 0x0400, 0x0500, 1640, false}, {220, 0x0401, 0x0501, 1640, false},
+      {220, 0x0401, 0x0500, 1640, true},  {220, 0x0401, 0x0500, 664, true},
+      {220, 0x0401, 0x0500, 663, false},  {212, 0x0400, 0x0500, 1640, false},
+      {220, 0x0400, 0x0500, 1640, false}, {220, 0x0401, 0x0501, 1640, false},
       {220, 0x0401, 0x0500, 2000, true},
   };
   for (const auto& r : rows) {

@@ -17,7 +17,9 @@ namespace {
 const char16_t kModel[] = u"Fuzz Model";
 ModelRecord* g_model;
 
-void Fail() { std::abort(); }
+void Fail() {
+  std::abort();
+}
 
 void SetPaper(int index, SHORT id, SHORT w, SHORT l) {
   PaperRecord& p = g_PaperTable.records[index];

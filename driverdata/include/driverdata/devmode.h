@@ -358,7 +358,8 @@ BOOL BuildPrinterDefaultDevmode(DriverDevmode* pdm, LPCWSTR deviceName, HANDLE h
 BOOL MergeDevmode(DriverDevmode* pdmOut, const DEVMODEW* pdmIn);
 // The same with the model's capability record given and the incoming bytes
 // bounded by cbIn as well as by the sizes it declares.
-BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn, const ModelCapabilityRecord* cap);
+BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
+                          const ModelCapabilityRecord* cap);
 // Sets or clears the ICM method and intent by the colour-matching choice.
 void ApplyIcmDefaults(DriverDevmode* pdm, const DEVMODEW* pdmIn, const ModelCapabilityRecord* cap);
 // Derives the black-finish fields from wColorFlags.
