@@ -52,9 +52,18 @@ bool InstallDriver(const DriverInstallOptions& o, DriverInstallResult* result, s
       sources.push_back(it->path());
   std::string data = o.testdataDir.empty() ? TestdataDir() : o.testdataDir;
   if (o.testdataFiles.empty()) {
-    for (fs::directory_iterator it(data + "/driver", ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_regular_file() && it->path().filename().string() != "README.md")
+    // The driver data file and the data files it names sit at the top of
+    // testdata/, the model data files and capability files in models/.
+    // VRDX.INI is the settings file, which lives in the data folder instead.
+    for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (it->is_regular_file() && name != "VRDX.INI" &&
+          (EndsWithNoCase(name, ".DAT") || EndsWithNoCase(name, ".INI")))
         sources.push_back(it->path());
+    }
+    ec.clear();
+    for (fs::directory_iterator it(data + "/models", ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file()) sources.push_back(it->path());
     ec.clear();
   } else {
     for (const std::string& f : o.testdataFiles) {

@@ -28,10 +28,11 @@ class SpoolerTest : public plat_testing::DriverTest {
   plat_testing::DriverInstallOptions InstallOptions() const override {
     std::string src = fs::temp_directory_path().string() + "/vrdx-spooler-src-" + std::to_string(::getpid());
     fs::create_directories(src + "/bin");
-    fs::create_directories(src + "/testdata/driver");
+    fs::create_directories(src + "/testdata/models");
+    // VRDX.INI is a settings file and README.md no driver file: neither is installed.
     for (const char* f :
-         {"bin/VRDX_UI.DLL", "bin/VRDX_UM.DLL", "bin/VRDXCMSC.DLL", "testdata/driver/VRDX.DAT",
-          "testdata/driver/ZBKC01.cap", "testdata/driver/KC01.ini"})
+         {"bin/VRDX_UI.DLL", "bin/VRDX_UM.DLL", "bin/VRDXCMSC.DLL", "testdata/VRDX.DAT", "testdata/VRDX.INI",
+          "testdata/README.md", "testdata/models/ZBKC01.cap", "testdata/models/KC01.ini"})
       std::ofstream(src + "/" + f) << f;
     plat_testing::DriverInstallOptions o;
     o.binDir = src + "/bin";
