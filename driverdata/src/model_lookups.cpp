@@ -135,9 +135,9 @@ void SheetDots(const DEVMODEW* dm, const ModelCapabilityRecord* cap, int paperId
 }  // namespace
 
 int FindPaperIndex(const ModelCapabilityRecord* cap, int paperId, BOOL fFinisherInstalled) {
-  if (!cap) return -1;
+  if (!cap || paperId == 0) return -1;
   int row = ListRowOfPaper(cap, paperId);
-  if (row >= 0 || paperId == 0) return row;
+  if (row >= 0) return row;
   if (IsRenderer()) return -2;
   SHORT size[2] = {};
   if (UserPaperQuery(cap, UPQ_SIZE, paperId, size, sizeof(size)) == -1) return -1;
