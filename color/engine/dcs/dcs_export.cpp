@@ -2,7 +2,8 @@
 #include "color_dcs/dcs.h"
 #include "color_dcs/dcs_unit.h"
 
-DLLEXPORT int WINAPI DCS_GetGammaResource2(const DCSGammaParams* params, const char* densities, uint8_t* tables) {
+DLLEXPORT int WINAPI DCS_GetGammaResource2(const DCSGammaParams* params, const char* densities,
+                                           uint8_t* tables) {
   // Without an output there is nothing to answer into; no unit is made.
   if (tables == nullptr) return 3;
   CMS_DCSCU* unit = CMS_DCSCU::GetInstance();

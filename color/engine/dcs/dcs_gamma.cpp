@@ -29,7 +29,8 @@ void DCS_Gamma::SetTargetRanges() {
   }
 }
 
-void DCS_Gamma::Load(const uint8_t* targetDensity, const uint8_t* gradationDensity, const double fitted[4][16]) {
+void DCS_Gamma::Load(const uint8_t* targetDensity, const uint8_t* gradationDensity,
+                     const double fitted[4][16]) {
   for (int p = 0; p < 4; ++p) {
     gradation_[p].LoadBytes(gradationDensity + 16 * p);
     targetsA_[p].LoadBytes(targetDensity + 20 * p);

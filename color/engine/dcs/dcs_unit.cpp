@@ -104,8 +104,8 @@ void CMS_DCSCU::ReadFilterConfiguration() {
   exports.delinst(inst);
 }
 
-int LoadDensityTables(CMS_DCSCU* unit, int32_t tableType, int32_t resolutionIndex, int32_t kind, int32_t curveSet,
-                      int32_t keepFull, int32_t tableType2) {
+int LoadDensityTables(CMS_DCSCU* unit, int32_t tableType, int32_t resolutionIndex, int32_t kind,
+                      int32_t curveSet, int32_t keepFull, int32_t tableType2) {
   const DcsTableExports& x = unit->exports;
   void* inst = x.getinst();
   if (inst == nullptr) return -1;

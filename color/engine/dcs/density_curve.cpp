@@ -1,7 +1,8 @@
 // Natural cubic-spline density curves and their 256-entry tables.
+#include "color_dcs/density_curve.h"
+
 #include <cmath>
 
-#include "color_dcs/density_curve.h"
 #include "color_dcs/density_model.h"
 
 namespace dcs {
@@ -183,8 +184,7 @@ AdjustCurve::AdjustCurve() {
 void AdjustCurve::Shape(const int32_t steps[3], float lo, float hi) {
   lo_ = lo;
   hi_ = hi;
-  for (int k = 1; k <= 3; ++k)
-    SetY(k, std::pow(X(k), 2.0f / 3.0f) * 0.025f * hi * float(steps[k - 1]));
+  for (int k = 1; k <= 3; ++k) SetY(k, std::pow(X(k), 2.0f / 3.0f) * 0.025f * hi * float(steps[k - 1]));
 }
 
 }  // namespace dcs

@@ -10,8 +10,10 @@ namespace dcs {
 
 const double kMeasureWeight[kNodeCount] = {1.0, 0.5, 0.5, 1.0, 0.5, 1.0, 0.5, 1.0,
                                            0.5, 1.0, 0.5, 0.5, 1.0, 0.5, 0.5, 1.0};
-const double kLowHalfWeight[kNodeCount] = {1, 1, 1, 1, 1, 1, 1, 1, 0.98, 0.85, 0.5, 0.2, 0.1, 0.05, 0.03, 0.01};
-const double kHighHalfWeight[kNodeCount] = {0.01, 0.03, 0.05, 0.1, 0.2, 0.5, 0.85, 0.98, 1, 1, 1, 1, 1, 1, 1, 1};
+const double kLowHalfWeight[kNodeCount] = {1,    1,    1,   1,   1,   1,    1,    1,
+                                           0.98, 0.85, 0.5, 0.2, 0.1, 0.05, 0.03, 0.01};
+const double kHighHalfWeight[kNodeCount] = {0.01, 0.03, 0.05, 0.1, 0.2, 0.5, 0.85, 0.98,
+                                            1,    1,    1,    1,   1,   1,   1,    1};
 
 namespace {
 
@@ -86,8 +88,8 @@ void InterpolateNodes(const double corrected[kPatchCount], double y[kNodeCount])
   }
 }
 
-bool RegularisationWeight(const double y[kNodeCount], const double t[kNodeCount], double gain, double threshold,
-                          double* lambda) {
+bool RegularisationWeight(const double y[kNodeCount], const double t[kNodeCount], double gain,
+                          double threshold, double* lambda) {
   double e = 0.0;
   for (int node : kPatchNodes) {
     if (t[node] == 0.0 || !std::isfinite(t[node])) return false;
@@ -186,7 +188,8 @@ void LoadReference(const uint8_t* datarf, int plane, int32_t counter, DensityPla
     const size_t base = (half == 0 ? cmdt::kRefLowBasis : cmdt::kRefHighBasis) +
                         cmdt::kRefPlaneStride * size_t(plane) + cmdt::kRefSetStride * set;
     for (int r = 0; r < 3; ++r)
-      for (int k = 0; k < kNodeCount; ++k) out->basis[half][r][k] = F64(datarf, base + 128 * size_t(r) + 8 * size_t(k));
+      for (int k = 0; k < kNodeCount; ++k)
+        out->basis[half][r][k] = F64(datarf, base + 128 * size_t(r) + 8 * size_t(k));
   }
   const size_t record = cmdt::kRefPlaneRecord + cmdt::kRefRecordStride * size_t(plane);
   double r[kNodeCount];

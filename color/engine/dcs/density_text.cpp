@@ -45,8 +45,10 @@ double ReadNumber(const char* p, const char* end) {
   }
   double value = 0.0;
   const std::from_chars_result r = std::from_chars(start, p, value, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) value = negativeExponent ? 0.0 : HUGE_VAL;
-  else if (r.ec != std::errc()) value = 0.0;
+  if (r.ec == std::errc::result_out_of_range)
+    value = negativeExponent ? 0.0 : HUGE_VAL;
+  else if (r.ec != std::errc())
+    value = 0.0;
   return negative ? -value : value;
 }
 

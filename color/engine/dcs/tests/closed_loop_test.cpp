@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ostream>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "ccm/ccm_tables.h"
@@ -83,7 +83,7 @@ DCSGammaParams Request600() {
 
 struct LoopCase {
   const char* name;
-  double strength;  // toner strength of every ink
+  double strength;   // toner strength of every ink
   double tolerance;  // largest density error allowed where the target is reachable
 };
 
@@ -133,10 +133,11 @@ TEST_P(ClosedLoopStrengthTest, CorrectedPrintMeetsTheTargets) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Toners, ClosedLoopStrengthTest,
-                         ::testing::Values(LoopCase{"MuchTooLight", 0.75, 0.02}, LoopCase{"TooLight", 0.85, 0.02},
-                                           LoopCase{"SlightlyDark", 1.1, 0.02}, LoopCase{"TooDark", 1.25, 0.02}),
-                         [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Toners, ClosedLoopStrengthTest,
+    ::testing::Values(LoopCase{"MuchTooLight", 0.75, 0.02}, LoopCase{"TooLight", 0.85, 0.02},
+                      LoopCase{"SlightlyDark", 1.1, 0.02}, LoopCase{"TooDark", 1.25, 0.02}),
+    [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 // Curve set 0 works from the library's gradation alone: the measurement
 // does not change the curves.

@@ -1,4 +1,6 @@
 // Density curves and the inversion of targets against responses.
+#include "color_dcs/density_curve.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "color_dcs/density_curve.h"
 #include "color_dcs/density_model.h"
 
 namespace {

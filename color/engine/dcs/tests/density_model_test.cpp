@@ -1,12 +1,13 @@
 // The density model: filter correction, node interpolation, regularisation
 // and the two weighted least-squares fits, floor and outlier pass.
+#include "color_dcs/density_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "color_dcs/density_model.h"
 #include "color_tables/cmdt_layout.h"
 
 namespace {
@@ -92,7 +93,8 @@ TEST(DensityNodesTest, InterpolatesLinearlyInNodeIndex) {
   const double corrected[7] = {0.0, 0.9, 1.0, 1.2, 1.2, 1.5, 2.1};
   double y[16];
   dcs::InterpolateNodes(corrected, y);
-  const double expected[16] = {0.0, 0.3, 0.6, 0.9, 0.95, 1.0, 1.1, 1.2, 1.2, 1.2, 1.3, 1.4, 1.5, 1.7, 1.9, 2.1};
+  const double expected[16] = {0.0, 0.3, 0.6, 0.9, 0.95, 1.0, 1.1, 1.2,
+                               1.2, 1.2, 1.3, 1.4, 1.5,  1.7, 1.9, 2.1};
   for (int k = 0; k < 16; ++k) EXPECT_NEAR(y[k], expected[k], 1e-12) << k;
 }
 

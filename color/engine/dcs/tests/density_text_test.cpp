@@ -1,4 +1,6 @@
 // The sensor-density text: 28 densities and 4 counters, comma separated.
+#include "color_dcs/density_text.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -6,8 +8,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "color_dcs/density_text.h"
 
 namespace {
 
@@ -62,29 +62,30 @@ std::string WithFirst(const std::string& first, const std::string& counter0 = "1
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, DensityFieldTest,
-    ::testing::Values(
-        FieldCase{"Plain", WithFirst("1.25"), true, 1.25, 1},
-        FieldCase{"DensityAboveRangeCountsAsTop", WithFirst("3.0"), true, 2.55, 1},
-        FieldCase{"NegativeDensityCountsAsZero", WithFirst("-0.4"), true, 0.0, 1},
-        FieldCase{"BlanksBeforeNumber", WithFirst("  \t0.75"), true, 0.75, 1},
-        FieldCase{"NotANumberReadsZero", WithFirst("abc"), true, 0.0, 1},
-        FieldCase{"SignAloneReadsZero", WithFirst("-"), true, 0.0, 1},
-        FieldCase{"NumberPrefixIsRead", WithFirst("1.5x"), true, 1.5, 1},
-        FieldCase{"LeadingPoint", WithFirst(".5"), true, 0.5, 1},
-        FieldCase{"Exponent", WithFirst("12e-1"), true, 1.2, 1},
-        FieldCase{"HugeExponentClampsToTop", WithFirst("1e999"), true, 2.55, 1},
-        FieldCase{"NoInfinityOrNan", WithFirst("inf"), true, 0.0, 1},
-        FieldCase{"CounterRoundsHalfUp", WithFirst("1", "2.5"), true, 1.0, 3},
-        FieldCase{"CounterTruncatesBelowHalf", WithFirst("1", "2.4"), true, 1.0, 2},
-        FieldCase{"NegativeCounterCountsAsZero", WithFirst("1", "-5"), true, 1.0, 0},
-        FieldCase{"LargeCounterCountsAsMax", WithFirst("1", "123456"), true, 1.0, 99999},
-        FieldCase{"ConsecutiveCommasAreOneSeparator", ",,1.0,,," + Text().substr(5), true, 1.0, 1},
-        FieldCase{"ExtraFieldsIgnored", Text() + ",9,9,9", true, 0.10, 1},
-        FieldCase{"TrailingLineEnd", Text() + "\r\n", true, 0.10, 1},
-        FieldCase{"ThreeCountersFail", Text("1,2,3"), false, 0, 0},
-        FieldCase{"TwentySevenDensitiesFail", Text().substr(5), false, 0, 0},
-        FieldCase{"EmptyFails", "", false, 0, 0},
-        FieldCase{"OnlyCommasFail", std::string(40, ','), false, 0, 0}),
+    ::testing::Values(FieldCase{"Plain", WithFirst("1.25"), true, 1.25, 1},
+                      FieldCase{"DensityAboveRangeCountsAsTop", WithFirst("3.0"), true, 2.55, 1},
+                      FieldCase{"NegativeDensityCountsAsZero", WithFirst("-0.4"), true, 0.0, 1},
+                      FieldCase{"BlanksBeforeNumber", WithFirst("  \t0.75"), true, 0.75, 1},
+                      FieldCase{"NotANumberReadsZero", WithFirst("abc"), true, 0.0, 1},
+                      FieldCase{"SignAloneReadsZero", WithFirst("-"), true, 0.0, 1},
+                      FieldCase{"NumberPrefixIsRead", WithFirst("1.5x"), true, 1.5, 1},
+                      FieldCase{"LeadingPoint", WithFirst(".5"), true, 0.5, 1},
+                      FieldCase{"TrailingPoint", WithFirst("2."), true, 2.0, 1},
+                      FieldCase{"Exponent", WithFirst("12e-1"), true, 1.2, 1},
+                      FieldCase{"HugeExponentClampsToTop", WithFirst("1e999"), true, 2.55, 1},
+                      FieldCase{"NoInfinityOrNan", WithFirst("inf"), true, 0.0, 1},
+                      FieldCase{"CounterRoundsHalfUp", WithFirst("1", "2.5"), true, 1.0, 3},
+                      FieldCase{"CounterTruncatesBelowHalf", WithFirst("1", "2.4"), true, 1.0, 2},
+                      FieldCase{"NegativeCounterCountsAsZero", WithFirst("1", "-5"), true, 1.0, 0},
+                      FieldCase{"LargeCounterCountsAsMax", WithFirst("1", "123456"), true, 1.0, 99999},
+                      FieldCase{"ConsecutiveCommasAreOneSeparator", ",,1.0,,," + Text().substr(5), true, 1.0,
+                                1},
+                      FieldCase{"ExtraFieldsIgnored", Text() + ",9,9,9", true, 0.10, 1},
+                      FieldCase{"TrailingLineEnd", Text() + "\r\n", true, 0.10, 1},
+                      FieldCase{"ThreeCountersFail", Text("1,2,3"), false, 0, 0},
+                      FieldCase{"TwentySevenDensitiesFail", Text().substr(5), false, 0, 0},
+                      FieldCase{"EmptyFails", "", false, 0, 0},
+                      FieldCase{"OnlyCommasFail", std::string(40, ','), false, 0, 0}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 TEST(DensityTextTest, FailureLeavesOutputUntouched) {

@@ -88,12 +88,12 @@ void FakeDelInst(void* inst) {
 const void* FakeFilter(void* inst, int32_t) {
   return inst ? g_fake->filter.data() : nullptr;
 }
-#define FAKE_GETTER(name, slot, table)                                                          \
-  const void* name(void* inst, int32_t type, int32_t res, int32_t kind, int32_t type2) {       \
-    const int32_t a[4] = {type, res, kind, type2};                                              \
-    std::memcpy(g_fake->args[slot], a, sizeof a);                                               \
-    if (inst == nullptr || (slot == 3 && g_fake->noTarget)) return nullptr;                     \
-    return g_fake->table.data();                                                                \
+#define FAKE_GETTER(name, slot, table)                                                   \
+  const void* name(void* inst, int32_t type, int32_t res, int32_t kind, int32_t type2) { \
+    const int32_t a[4] = {type, res, kind, type2};                                       \
+    std::memcpy(g_fake->args[slot], a, sizeof a);                                        \
+    if (inst == nullptr || (slot == 3 && g_fake->noTarget)) return nullptr;              \
+    return g_fake->table.data();                                                         \
   }
 FAKE_GETTER(FakeDatarf, 0, datarf)
 FAKE_GETTER(FakeConvert, 1, convert)
@@ -190,7 +190,8 @@ TEST_P(GammaFailureTest, WritesRampsAndReleasesEveryInstance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, GammaFailureTest,
-    ::testing::Values(FailureCase{"NoRequest", false, 1, "\x01", 3}, FailureCase{"NoText", true, 1, nullptr, 3},
+    ::testing::Values(FailureCase{"NoRequest", false, 1, "\x01", 3},
+                      FailureCase{"NoText", true, 1, nullptr, 3},
                       FailureCase{"NoTextKindThree", true, 3, nullptr, 3},
                       FailureCase{"KindThreeWithGoodText", true, 3, "\x01", 0},
                       FailureCase{"KindThreeWithUnusableText", true, 3, "x", 0},
@@ -279,7 +280,8 @@ TEST_F(GammaResourceTest, ClampedValuesAnswerLikeTheirLimits) {
   std::string top = high;
   high.replace(high.find("1.48"), 4, "3.00");
   top.replace(top.find("1.48"), 4, "2.55");
-  const Pair pairs[] = {{high, top}, {Densities("-5,0,0,0"), Densities()}, {Densities("123456,0,0,0"), Densities()}};
+  const Pair pairs[] = {
+      {high, top}, {Densities("-5,0,0,0"), Densities()}, {Densities("123456,0,0,0"), Densities()}};
   for (const Pair& p : pairs) {
     uint8_t other[1024];
     ASSERT_EQ(DCS_GetGammaResource2(&r, p.a.c_str(), out_), 0);
@@ -293,8 +295,8 @@ TEST(ResolutionIndexTest, PairsGiveTheirTableIndex) {
     uint32_t x, y;
     int index;
   };
-  const Case cases[] = {{300, 300, 2}, {600, 2400, 2}, {1200, 2400, 2}, {600, 1200, 0}, {1200, 1200, 0},
-                        {1200, 600, 3}, {600, 600, 1},   {2400, 600, 1},  {0, 0, 1}};
+  const Case cases[] = {{300, 300, 2},  {600, 2400, 2}, {1200, 2400, 2}, {600, 1200, 0}, {1200, 1200, 0},
+                        {1200, 600, 3}, {600, 600, 1},  {2400, 600, 1},  {0, 0, 1}};
   for (const Case& c : cases) EXPECT_EQ(DcsResolutionIndex(c.x, c.y), c.index) << c.x << " x " << c.y;
 }
 

@@ -40,14 +40,15 @@ inline constexpr size_t kDCSGammaTablesSize = 1024;
 
 // 0 success, 3 missing argument, -1 unusable density text or no density
 // unit. Straight ramps are written on every failure that has an output.
-DLLEXPORT int WINAPI DCS_GetGammaResource2(const DCSGammaParams* params, const char* densities, uint8_t* tables);
+DLLEXPORT int WINAPI DCS_GetGammaResource2(const DCSGammaParams* params, const char* densities,
+                                           uint8_t* tables);
 
 extern "C" {
 typedef void* (*DcsGetInstFn)(void);
 typedef void (*DcsDelInstFn)(void* instance);
 typedef const void* (*DcsGetFilterFn)(void* instance, int32_t selector);
-typedef const void* (*DcsGetDensityFn)(void* instance, int32_t tableType, int32_t resolutionIndex, int32_t kind,
-                                       int32_t tableType2);
+typedef const void* (*DcsGetDensityFn)(void* instance, int32_t tableType, int32_t resolutionIndex,
+                                       int32_t kind, int32_t tableType2);
 }
 
 // The colour table library's exports the density unit calls.

@@ -39,5 +39,5 @@ int GetGammaResource(CMS_DCSCU* unit, const DCSGammaParams* params, const char* 
 
 // Fetches the four density tables, fits the model and builds the curves.
 // 0, or -1 when the library has no instance or one of the tables is missing.
-int LoadDensityTables(CMS_DCSCU* unit, int32_t tableType, int32_t resolutionIndex, int32_t kind, int32_t curveSet,
-                      int32_t keepFull, int32_t tableType2);
+int LoadDensityTables(CMS_DCSCU* unit, int32_t tableType, int32_t resolutionIndex, int32_t kind,
+                      int32_t curveSet, int32_t keepFull, int32_t tableType2);

@@ -11,7 +11,8 @@ namespace dcs {
 inline constexpr int kNodeCount = 16;
 inline constexpr int kPatchCount = 7;
 // Node levels (of 255) and the nodes the seven patches sit at.
-inline constexpr int kNodeLevels[kNodeCount] = {0, 13, 26, 38, 51, 77, 102, 128, 153, 178, 191, 204, 217, 229, 242, 255};
+inline constexpr int kNodeLevels[kNodeCount] = {0,   13,  26,  38,  51,  77,  102, 128,
+                                                153, 178, 191, 204, 217, 229, 242, 255};
 inline constexpr int kPatchNodes[kPatchCount] = {0, 3, 5, 7, 9, 12, 15};
 
 // Weights of the measurement and of the two halves of the fit.
@@ -40,8 +41,8 @@ void CorrectForFilter(const uint8_t* convert, int plane, const double measured[k
 void InterpolateNodes(const double corrected[kPatchCount], double y[kNodeCount]);
 // The regularisation weight; false when a reference density at a measured
 // node is zero or no number, where the relative deviation has no meaning.
-bool RegularisationWeight(const double y[kNodeCount], const double t[kNodeCount], double gain, double threshold,
-                          double* lambda);
+bool RegularisationWeight(const double y[kNodeCount], const double t[kNodeCount], double gain,
+                          double threshold, double* lambda);
 // Gauss-Jordan elimination without row exchanges on the size x size system
 // n * c = b. False, with c untouched, on a zero, tiny or non-finite pivot.
 bool SolveGaussJordan(double n[3][3], double b[3], int size, double c[3]);
