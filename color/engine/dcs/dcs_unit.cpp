@@ -1,11 +1,10 @@
-// The density unit and the body of the tone-curve request.
+// The density unit: its colour table library and the density tables.
 #include "color_dcs/dcs_unit.h"
 
 #include <cstring>
 #include <new>
 
 #include "ccm/ccm_tables.h"
-#include "color_dcs/density_text.h"
 #include "color_tables/cmdt_layout.h"
 
 namespace {
@@ -133,39 +132,4 @@ int LoadDensityTables(CMS_DCSCU* unit, int32_t tableType, int32_t resolutionInde
   }
   x.delinst(inst);
   return result;
-}
-
-int GetGammaResource(CMS_DCSCU* unit, const DCSGammaParams* params, const char* densities, uint8_t* tables) {
-  if (tables == nullptr) return 3;
-  if (params == nullptr || densities == nullptr) {
-    WriteIdentityRamps(tables);
-    return 3;
-  }
-  if (params->kind == 3) {
-    WriteIdentityRamps(tables);
-    return 0;
-  }
-  dcs::SensorDensities read;
-  if (unit == nullptr || !dcs::ParseSensorDensityText(densities, &read)) {
-    WriteIdentityRamps(tables);
-    return -1;
-  }
-  for (int p = 0; p < 4; ++p) {
-    std::memcpy(unit->model.planes[p].measured, read.density[p], sizeof read.density[p]);
-    unit->counters[p] = read.counter[p];
-  }
-  const int resolution = DcsResolutionIndex(params->xResolution, params->yResolution);
-  if (LoadDensityTables(unit, params->tableType, resolution, params->kind, params->curveSet, params->keepFull,
-                        params->tableType2) != 0) {
-    WriteIdentityRamps(tables);
-    return -1;
-  }
-  int32_t steps[4][3];
-  std::memcpy(steps[0], params->adjustPlane0, sizeof steps[0]);
-  std::memcpy(steps[1], params->adjustPlane1, sizeof steps[1]);
-  std::memcpy(steps[2], params->adjustPlane2, sizeof steps[2]);
-  std::memcpy(steps[3], params->adjustPlane3, sizeof steps[3]);
-  unit->gamma.Adjust(steps);
-  unit->gamma.Output(tables);
-  return 0;
 }
