@@ -4,6 +4,7 @@
 
 #include "ccm/ccm_tables.h"
 #include "color_module/color_module.h"
+#include "color_module/logcs_transform.h"
 #include "platform/windows.h"
 
 namespace {
@@ -104,13 +105,30 @@ DLLEXPORT BOOL WINAPI CloseColorProfile(HGLOBAL profile) {
   return TRUE;
 }
 
-// Transforms from a logical colour space are built by their own part of the
-// module; until it is present no chain can be made from one.
+// Source colour space -> target -> destination; blocks ending in RGB or CMY
+// get three-ink black tables.
 DLLEXPORT HGLOBAL WINAPI CreateColorTransform(const LOGCOLORSPACEA* source, HGLOBAL destination,
                                               HGLOBAL target, DWORD) {
   if (source == nullptr || destination == nullptr) return nullptr;
-  (void)target;
-  return nullptr;
+  HGLOBAL block = nullptr;
+  const void* last = GlobalLock(destination);
+  const void* middle = target ? GlobalLock(target) : nullptr;
+  if (last != nullptr && (target == nullptr || middle != nullptr)) {
+    // Profiles are read within the blocks that hold them.
+    const ProfileBytes destinationBytes{last, GlobalSize(destination)};
+    const ProfileBytes targetBytes{middle, middle ? GlobalSize(target) : 0};
+    block = BuildProfileTransform(source, destinationBytes, targetBytes, g_module);
+  }
+  if (middle != nullptr) GlobalUnlock(target);
+  if (last != nullptr) GlobalUnlock(destination);
+  if (block == nullptr) return nullptr;
+
+  if (TransformBlock* b = static_cast<TransformBlock*>(GlobalLock(block))) {
+    const uint32_t space = b->stages[b->stageCount - 1].outputSpace;
+    if (space == icc::kSigRGB || space == icc::kSigCMY) SetupBlackTables(b, 3, 0, 0, 0);
+    GlobalUnlock(block);
+  }
+  return block;
 }
 
 DLLEXPORT HGLOBAL WINAPI CreateColorTransform2(const LOGCOLORSPACEA* source, HGLOBAL destination,

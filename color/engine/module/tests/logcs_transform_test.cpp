@@ -1,0 +1,350 @@
+// Transforms from a logical colour space through the module's exports: the
+// sRGB colour spaces, profile files, monitor profiles built from the
+// colour space, targets, and profiles that claim more bytes than they have.
+#include "color_module/logcs_transform.h"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "module_fixture.h"
+#include "platform/internal/loader_hooks.h"
+
+using namespace cmsc_test;
+
+namespace {
+
+typedef HGLOBAL (*OpenFn)(const PROFILE*);
+typedef BOOL (*CloseFn)(HGLOBAL);
+typedef HGLOBAL (*CreateFn)(const LOGCOLORSPACEA*, HGLOBAL, HGLOBAL, DWORD);
+typedef HGLOBAL (*Create2Fn)(const LOGCOLORSPACEA*, HGLOBAL, HGLOBAL, const int32_t*, DWORD);
+typedef BOOL (*DeleteFn)(HGLOBAL);
+typedef BOOL (*CopyFn)(HGLOBAL, void*, DWORD*);
+
+template <typename Fn>
+Fn Bind(HMODULE m, const char* name) {
+  return reinterpret_cast<Fn>(GetProcAddress(m, name));
+}
+
+constexpr uint32_t kLab = 0x4C616220;  // 'Lab '
+constexpr uint32_t kRgb = 0x52474220;  // 'RGB '
+
+// sRGB as Little CMS writes it: the destination and target of the tests.
+std::vector<uint8_t> LcmsSrgb() {
+  cmsHPROFILE p = cmsCreate_sRGBProfile();
+  cmsSetProfileVersion(p, 2.1);
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(p, nullptr, &n);
+  std::vector<uint8_t> bytes(n);
+  cmsSaveProfileToMem(p, bytes.data(), &n);
+  cmsCloseProfile(p);
+  return bytes;
+}
+
+LOGCOLORSPACEA Space(uint32_t type) {
+  LOGCOLORSPACEA s;
+  std::memset(&s, 0, sizeof s);
+  s.lcsSignature = LCS_SIGNATURE;
+  s.lcsVersion = 0x400;
+  s.lcsSize = sizeof s;
+  s.lcsCSType = LCSCSTYPE(type);
+  s.lcsIntent = LCS_GM_IMAGES;
+  return s;
+}
+
+// A calibrated space with the sRGB primaries adapted to D50, in 2.30 fixed
+// point, and one gamma (16.16) for all channels.
+LOGCOLORSPACEA Calibrated(DWORD gamma) {
+  LOGCOLORSPACEA s = Space(LCS_CALIBRATED_RGB);
+  s.lcsEndpoints.ciexyzRed = {468258809, 238907556, 14925011};     // 0.4361 0.2225 0.0139
+  s.lcsEndpoints.ciexyzGreen = {413497976, 769765514, 104260331};  // 0.3851 0.7169 0.0971
+  s.lcsEndpoints.ciexyzBlue = {153652455, 65068755, 766759037};    // 0.1431 0.0606 0.7141
+  s.lcsGammaRed = s.lcsGammaGreen = s.lcsGammaBlue = gamma;
+  return s;
+}
+
+// The 16-bit Lab sample of the first stage at grid node (k, k, k).
+struct Lab16 {
+  int L, a, b;
+};
+Lab16 FirstStageGrey(const TransformBlock* block, int k) {
+  const TransformStage& s = block->stages[0];
+  const int g = s.gridPoints;
+  const size_t node = size_t((k * g + k) * g + k);
+  const uint16_t* v = reinterpret_cast<const uint16_t*>(s.lutData) + node * 4;
+  return Lab16{v[0], v[1], v[2]};
+}
+
+class LogicalColorSpace : public plat_testing::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatLoaderResetHooks();
+    InstallModules(root_, true);
+    module_ = LoadLibraryA("C:\\drv\\VRDXCMSC.DLL");
+    ASSERT_NE(module_, nullptr);
+    create_ = Bind<CreateFn>(module_, "CreateColorTransform");
+    create2_ = Bind<Create2Fn>(module_, "CreateColorTransform2");
+    ASSERT_NE(create_, nullptr);
+    ASSERT_NE(create2_, nullptr);
+    srgb_ = LcmsSrgb();
+    destination_ = Open(srgb_.data(), DWORD(srgb_.size()));
+    ASSERT_NE(destination_, nullptr);
+  }
+  void TearDown() override {
+    for (HGLOBAL h : blocks_) Bind<DeleteFn>(module_, "DeleteColorTransform")(h);
+    for (HGLOBAL h : profiles_) Bind<CloseFn>(module_, "CloseColorProfile")(h);
+    if (module_) FreeLibrary(module_);
+    PlatLoaderResetHooks();
+  }
+  HGLOBAL Open(const void* bytes, DWORD size) {
+    PROFILE p = {PROFILE_MEMBUFFER, const_cast<void*>(bytes), size};
+    HGLOBAL h = Bind<OpenFn>(module_, "OpenColorProfile")(&p);
+    if (h) profiles_.push_back(h);
+    return h;
+  }
+  const TransformBlock* Keep(HGLOBAL h) {
+    if (h == nullptr) return nullptr;
+    blocks_.push_back(h);
+    const TransformBlock* b = static_cast<const TransformBlock*>(GlobalLock(h));
+    GlobalUnlock(h);
+    return b;
+  }
+  const TransformBlock* Build(const LOGCOLORSPACEA& space, HGLOBAL target = nullptr) {
+    return Keep(create_(&space, destination_, target, 0));
+  }
+  // The block's bytes as a copy-out places them at one fixed address.
+  std::vector<uint8_t> CopiedOut(HGLOBAL h) {
+    DWORD size = 0;
+    const auto copy = Bind<CopyFn>(module_, "CopyColorTransformHToM");
+    EXPECT_TRUE(copy(h, nullptr, &size));
+    scratch_.assign(size, 0);
+    EXPECT_TRUE(copy(h, scratch_.data(), &size));
+    return std::vector<uint8_t>(scratch_.begin(), scratch_.end());
+  }
+
+  HMODULE module_ = nullptr;
+  CreateFn create_ = nullptr;
+  Create2Fn create2_ = nullptr;
+  std::vector<uint8_t> srgb_;
+  HGLOBAL destination_ = nullptr;
+  std::vector<HGLOBAL> blocks_, profiles_;
+  std::vector<uint8_t> scratch_;
+};
+
+TEST_F(LogicalColorSpace, SrgbSpaceGivesTwoStagesToAnRgbDestination) {
+  const TransformBlock* b = Build(Space(LCS_sRGB));
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->stageCount, 2u);
+  EXPECT_EQ(b->lutValid, 1);
+  EXPECT_EQ(b->evaluateWhiteBlack, 0u);
+  const TransformStage& first = b->stages[0];
+  EXPECT_EQ(first.sampleSize, 2);
+  EXPECT_EQ(first.gridPoints, 17);
+  EXPECT_EQ(first.inputSpace, kRgb);
+  EXPECT_EQ(first.outputSpace, kLab);
+  EXPECT_EQ(first.paramBytes, 0);
+  const TransformStage& last = b->stages[1];
+  EXPECT_EQ(last.sampleSize, 1);
+  EXPECT_EQ(last.gridPoints, 33);
+  EXPECT_EQ(last.inputSpace, kLab);
+  EXPECT_EQ(last.outputSpace, kRgb);
+  EXPECT_EQ(b->totalSize, 81648u + 2 * 128 + 2 * 17 * 17 * 17 * 4 + 33 * 33 * 33 * 4);
+  // Three-ink black tables of the table library for an RGB destination.
+  EXPECT_EQ(b->outputChannels, 3);
+  EXPECT_EQ(b->blackFlags, 2u);
+}
+
+TEST_F(LogicalColorSpace, EmbeddedSrgbSamplesMatchTheStandard) {
+  const TransformBlock* b = Build(Space(LCS_sRGB));
+  ASSERT_NE(b, nullptr);
+  // White: L 100, a = b = 0 (128 * 256).
+  const Lab16 white = FirstStageGrey(b, 16);
+  EXPECT_NEAR(white.L, 65535, 40);
+  EXPECT_NEAR(white.a, 32768, 120);
+  EXPECT_NEAR(white.b, 32768, 120);
+  // Device 0.5 is linear 0.21404, L 53.389 (* 655.35).
+  const Lab16 grey = FirstStageGrey(b, 8);
+  EXPECT_NEAR(grey.L, 34988, 100);
+  EXPECT_NEAR(grey.a, 32768, 120);
+  EXPECT_NEAR(grey.b, 32768, 120);
+}
+
+TEST_F(LogicalColorSpace, SrgbAndWindowsSpaceGiveIdenticalBlocks) {
+  const LOGCOLORSPACEA srgb = Space(LCS_sRGB), windows = Space(LCS_WINDOWS_COLOR_SPACE);
+  HGLOBAL a = create_(&srgb, destination_, nullptr, 0);
+  HGLOBAL b = create_(&windows, destination_, nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  Keep(a);
+  Keep(b);
+  const std::vector<uint8_t> first = CopiedOut(a);
+  const std::vector<uint8_t> second = CopiedOut(b);
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == second);
+}
+
+TEST_F(LogicalColorSpace, OtherColourSpaceTypesAndMissingArgumentsGiveNull) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+  } cases[] = {
+      {"CMYK", 0x434D594B},
+      {"GRAY", 0x47524159},
+      {"1", 1},
+  };
+  for (const Case& c : cases) {
+    const LOGCOLORSPACEA s = Space(c.type);
+    EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr) << c.name;
+  }
+  const LOGCOLORSPACEA s = Space(LCS_sRGB);
+  EXPECT_EQ(create_(nullptr, destination_, nullptr, 0), nullptr);
+  EXPECT_EQ(create_(&s, nullptr, nullptr, 0), nullptr);
+}
+
+TEST_F(LogicalColorSpace, TargetMakesThreeStagesWithASixteenBitLabMiddle) {
+  HGLOBAL target = Open(srgb_.data(), DWORD(srgb_.size()));
+  ASSERT_NE(target, nullptr);
+  const TransformBlock* b = Build(Space(LCS_sRGB), target);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->stageCount, 3u);
+  const TransformStage& middle = b->stages[1];
+  EXPECT_EQ(middle.sampleSize, 2);
+  EXPECT_EQ(middle.gridPoints, 17);
+  EXPECT_EQ(middle.inputSpace, kLab);
+  EXPECT_EQ(middle.outputSpace, kLab);
+  EXPECT_EQ(middle.inputChannels, 3u);
+  EXPECT_EQ(middle.outputChannels, 3u);
+  EXPECT_EQ(middle.lutBytes, 2 * 17 * 17 * 17 * 4);
+  EXPECT_EQ(b->stages[2].outputSpace, kRgb);
+  EXPECT_EQ(b->outputChannels, 3);
+}
+
+TEST_F(LogicalColorSpace, ProfilesClaimingMoreBytesThanTheirBlockAreRefused) {
+  // The same profile with its last bytes cut off: the header still declares
+  // the full size.
+  HGLOBAL cut = Open(srgb_.data(), DWORD(srgb_.size() - 16));
+  ASSERT_NE(cut, nullptr);
+  const LOGCOLORSPACEA s = Space(LCS_sRGB);
+  EXPECT_EQ(create_(&s, cut, nullptr, 0), nullptr);
+  EXPECT_EQ(create_(&s, destination_, cut, 0), nullptr);
+  // A whole profile in a larger block is fine.
+  std::vector<uint8_t> padded = srgb_;
+  padded.resize(srgb_.size() + 64, 0xEE);
+  HGLOBAL roomy = Open(padded.data(), DWORD(padded.size()));
+  EXPECT_NE(Keep(create_(&s, roomy, nullptr, 0)), nullptr);
+}
+
+TEST_F(LogicalColorSpace, NotAProfileAsDestinationOrTargetGivesNull) {
+  std::vector<uint8_t> junk(srgb_.size(), 0x41);
+  HGLOBAL bad = Open(junk.data(), DWORD(junk.size()));
+  const LOGCOLORSPACEA s = Space(LCS_sRGB);
+  EXPECT_EQ(create_(&s, bad, nullptr, 0), nullptr);
+  EXPECT_EQ(create_(&s, destination_, bad, 0), nullptr);
+}
+
+TEST_F(LogicalColorSpace, CalibratedSpaceLoadsTheNamedProfileFile) {
+  const std::filesystem::path host = root_.Host(u"C:\\prof\\lcms srgb.icc");
+  std::filesystem::create_directories(host.parent_path());
+  std::ofstream(host, std::ios::binary)
+      .write(reinterpret_cast<const char*>(srgb_.data()), std::streamsize(srgb_.size()));
+  LOGCOLORSPACEA s = Space(LCS_CALIBRATED_RGB);
+  std::strcpy(s.lcsFilename, "C:\\prof\\lcms srgb.icc");
+  const TransformBlock* b = Build(s);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->stageCount, 2u);
+  EXPECT_NEAR(FirstStageGrey(b, 8).L, 34988, 100);
+
+  std::strcpy(s.lcsFilename, "C:\\prof\\missing.icc");
+  EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr);
+  // A file shorter than its header says.
+  const std::filesystem::path cut = root_.Host(u"C:\\prof\\cut.icc");
+  std::ofstream(cut, std::ios::binary)
+      .write(reinterpret_cast<const char*>(srgb_.data()), std::streamsize(srgb_.size() - 16));
+  std::strcpy(s.lcsFilename, "C:\\prof\\cut.icc");
+  EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr);
+  // A name that fills the whole field without ending.
+  std::memset(s.lcsFilename, 'a', sizeof s.lcsFilename);
+  EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr);
+}
+
+TEST_F(LogicalColorSpace, CalibratedSpaceWithoutNameSamplesItsGamma) {
+  // sRGB primaries (their sum is the D50 white): grey 0.5 has Y = 0.5^gamma.
+  struct Case {
+    DWORD gamma;
+    int greyL;  // L * 655.35 of grid node 8 of 16
+  } cases[] = {
+      {65536, 49852},   // gamma 1: Y 0.5, L 76.069
+      {131072, 37404},  // gamma 2: Y 0.25, L 57.075
+  };
+  for (const Case& c : cases) {
+    const TransformBlock* b = Build(Calibrated(c.gamma));
+    ASSERT_NE(b, nullptr) << c.gamma;
+    EXPECT_EQ(b->stageCount, 2u);
+    const Lab16 white = FirstStageGrey(b, 16);
+    EXPECT_NEAR(white.L, 65535, 40) << c.gamma;
+    const Lab16 grey = FirstStageGrey(b, 8);
+    EXPECT_NEAR(grey.L, c.greyL, 40) << c.gamma;
+    EXPECT_NEAR(grey.a, 32768, 120) << c.gamma;
+    EXPECT_NEAR(grey.b, 32768, 120) << c.gamma;
+  }
+}
+
+TEST_F(LogicalColorSpace, ToneAdjustmentsOfTheSecondFormLandInTheBlock) {
+  const LOGCOLORSPACEA s = Space(LCS_sRGB);
+  const int32_t adjust[2] = {30, -20};
+  const TransformBlock* b = Keep(create2_(&s, destination_, nullptr, adjust, 0));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->lightness, 30);
+  EXPECT_EQ(b->contrast, -20);
+  const TransformBlock* plain = Keep(create2_(&s, destination_, nullptr, nullptr, 0));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->lightness, 0);
+  EXPECT_EQ(plain->contrast, 0);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(plain->lightnessTable[i], i);
+}
+
+// The monitor profile itself: its curves and header.
+struct MonitorCase {
+  DWORD gamma;
+  int entry0, entry100, entry512, entry1023;
+};
+
+class MonitorProfile : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(MonitorProfile, CurvesFollowTheGammaField) {
+  const MonitorCase c = GetParam();
+  LOGCOLORSPACEA s = Calibrated(c.gamma);
+  s.lcsIntent = 0x104;  // only the low byte is the intent
+  ICC_Profile profile;
+  ASSERT_EQ(BuildMonitorProfile(&profile, &s), 0);
+  EXPECT_EQ(profile.getDeviceClass(), 0x6D6E7472u);  // 'mntr'
+  EXPECT_EQ(profile.getColorSpace(), kRgb);
+  EXPECT_EQ(profile.getPCS(), 0x58595A20u);  // 'XYZ '
+  EXPECT_EQ(profile.getHeader().intent[3], 4);
+  EXPECT_EQ(profile.getHeader().intent[2], 0);
+  auto* matrix = dynamic_cast<ICC_prf3ComMat*>(profile.getClassObject());
+  ASSERT_NE(matrix, nullptr);
+  for (ICC_supCurve* curve : {&matrix->rTRC, &matrix->gTRC, &matrix->bTRC}) {
+    uint32_t n = 0;
+    uint8_t* bytes = curve->serialize(&n);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(n, 12u + 2 * 1024);
+    const auto entry = [&](int i) { return int(bytes[12 + 2 * i]) << 8 | bytes[13 + 2 * i]; };
+    EXPECT_EQ(entry(0), c.entry0);
+    EXPECT_EQ(entry(100), c.entry100);
+    EXPECT_EQ(entry(512), c.entry512);
+    EXPECT_EQ(entry(1023), c.entry1023);
+    delete[] bytes;
+  }
+}
+
+// entry i = (i / 1023)^gamma * 65535 + 0.5, truncated.
+INSTANTIATE_TEST_SUITE_P(Gammas, MonitorProfile,
+                         ::testing::Values(MonitorCase{65536, 0, 6406, 32800, 65535},
+                                           MonitorCase{131072, 0, 626, 16416, 65535}));
+
+}  // namespace
