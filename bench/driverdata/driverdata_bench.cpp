@@ -45,9 +45,7 @@ class Machine {
     if (host_.hModule) FreeLibrary(host_.hModule);
     DeleteCriticalSection(&lock_);
   }
-  void RemoveCaches() {
-    std::filesystem::remove_all(root_.Host(u"C:\\ProgramData\\Corvane\\Drv\\VRDX"));
-  }
+  void RemoveCaches() { std::filesystem::remove_all(root_.Host(u"C:\\ProgramData\\Corvane\\Drv\\VRDX")); }
 
  private:
   plat_testing::ScopedPlatformRoot root_;

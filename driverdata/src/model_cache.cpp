@@ -14,16 +14,21 @@ ModelRecordTable* g_pModelRecordTable = nullptr;
 
 namespace {
 
-constexpr int kGrayCacheOrder[GRAY_TABLE_COUNT] = {1, 2, 3, 4, 7, 5, 8, 6, 9, 10, 11, 12, 13, 16, 14, 17, 15, 18};
+constexpr int kGrayCacheOrder[GRAY_TABLE_COUNT] = {1,  2,  3,  4,  7,  5,  8,  6,  9,
+                                                   10, 11, 12, 13, 16, 14, 17, 15, 18};
 constexpr size_t kCommonPaperOffset = 8;
 constexpr size_t kCommonGrayOffset = kCommonPaperOffset + PAPER_TABLE_SIZE * sizeof(PaperRecord);
 static_assert(kCommonGrayOffset == 11784);
 static_assert(kCommonGrayOffset + GRAY_TABLE_COUNT * GRAY_TABLE_BYTES == COMMON_CACHE_SIZE);
 constexpr DWORD kPathCch = DRIVER_DATA_VALUE_CCH + MAX_PATH;
 
-bool IsRenderer() { return GetDriverDataHost().variant == DriverVariantRenderer; }
+bool IsRenderer() {
+  return GetDriverDataHost().variant == DriverVariantRenderer;
+}
 
-size_t TableBytes(int records) { return offsetof(ModelRecordTable, apRecords) + size_t(records) * sizeof(ModelRecord*); }
+size_t TableBytes(int records) {
+  return offsetof(ModelRecordTable, apRecords) + size_t(records) * sizeof(ModelRecord*);
+}
 
 // [VERSION] Ver of a data file named in the driver data file.
 SHORT DataFileVersion(LPCWSTR section, LPCWSTR key) {
@@ -69,7 +74,8 @@ ModelRecord* FindOrAddRecord(LPCWSTR modelName, bool* pFound) {
     GlobalFree(r);
     return nullptr;
   }
-  auto* grown = static_cast<ModelRecordTable*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, TableBytes(count + 1)));
+  auto* grown =
+      static_cast<ModelRecordTable*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, TableBytes(count + 1)));
   if (!grown) {
     GlobalFree(r);
     return nullptr;
@@ -164,8 +170,8 @@ void WriteWhole(LPCWSTR path, const BYTE* data, DWORD cb) {
 
 void LoadModelLocked(LPCWSTR modelName, SHORT* pVersions, ModelRecord* record, bool* pOk) {
   ModelRecordTable* t = g_pModelRecordTable;
-  bool commonStale = !t->fCommonLoaded || record->awVersions[0] != pVersions[0] ||
-                     record->awVersions[1] != pVersions[1];
+  bool commonStale =
+      !t->fCommonLoaded || record->awVersions[0] != pVersions[0] || record->awVersions[1] != pVersions[1];
   if (commonStale) {
     if (ReadCommonCache(false, 0, 0)) t->fCommonLoaded = 1;
   }
@@ -211,7 +217,8 @@ BOOL BuildCachePath(LPWSTR out, DWORD cchOut, LPCWSTR fileValue) {
 HANDLE ReadExactSizeFile(LPCWSTR path, DWORD cb, HGLOBAL* phBlock) {
   if (phBlock) *phBlock = nullptr;
   if (!path || !phBlock || cb < 4) return INVALID_HANDLE_VALUE;
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return h;
   HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
   BYTE* p = hBlock ? static_cast<BYTE*>(GlobalLock(hBlock)) : nullptr;
@@ -345,9 +352,12 @@ BOOL LoadDriverData(LPCWSTR modelName, SHORT* pStamp, BOOL fForce) {
   SHORT versions[DATA_STAMP_WORDS] = {DataFileVersion(u"Common", u"InitDataFile2"),
                                       DataFileVersion(u"Common", u"InitDataFile3"),
                                       DataFileVersion(modelName, u"DefaultFile"),
-                                      DataFileVersion(modelName, u"CustomFile"), 0, 0};
+                                      DataFileVersion(modelName, u"CustomFile"),
+                                      0,
+                                      0};
   ModelRecordTable* t = g_pModelRecordTable;
-  if (!t->fCommonLoaded || record->awVersions[0] != versions[0] || record->awVersions[1] != versions[1] || fForce)
+  if (!t->fCommonLoaded || record->awVersions[0] != versions[0] || record->awVersions[1] != versions[1] ||
+      fForce)
     RefreshCommonTables(versions[0], versions[1], fForce);
   // The common versions count too: the record holds papers of the common table.
   if (!record->fLoaded || memcmp(record->awVersions, versions, 4 * sizeof(SHORT)) != 0 || fForce)
@@ -369,7 +379,9 @@ BOOL LoadModelData(LPCWSTR modelName) {
   SHORT versions[DATA_STAMP_WORDS] = {DataFileVersion(u"Common", u"InitDataFile2"),
                                       DataFileVersion(u"Common", u"InitDataFile3"),
                                       DataFileVersion(modelName, u"DefaultFile"),
-                                      DataFileVersion(modelName, u"CustomFile"), 0, 0};
+                                      DataFileVersion(modelName, u"CustomFile"),
+                                      0,
+                                      0};
   bool ok = false;
   LoadModelLocked(modelName, versions, record, &ok);
   return ok ? TRUE : FALSE;

@@ -53,13 +53,33 @@ struct FlagKey {
   LPCWSTR key;
 };
 constexpr FlagKey kFlagKeys[] = {
-    {0, u"True1200"},        {1, u"ResidentFont"},         {2, u"Japan"},          {3, u"A3Printer"},
-    {4, u"NoWatermark"},     {5, u"Duplex"},               {6, u"DirectRaster"},   {7, u"HeiseFont"},
-    {9, u"EnvRotate"},       {10, u"Collate"},             {11, u"FontSubstitution"}, {12, u"DuplexOption"},
-    {13, u"Fast600"},        {14, u"OnlyFast600"},         {15, u"Monochrome"},    {16, u"ReversePortrait"},
-    {17, u"MKK"},            {18, u"GL2"},                 {20, u"MTP_ShortFeed"}, {21, u"Finisher"},
-    {23, u"WideUserDefinePaper"}, {24, u"MPT_Duplex"},     {26, u"OptionTray"},    {27, u"OperationPanel"},
-    {28, u"FastMonoPrint"},  {29, u"OfficeDocument"},      {30, u"PermanentOverlay"},
+    {0, u"True1200"},
+    {1, u"ResidentFont"},
+    {2, u"Japan"},
+    {3, u"A3Printer"},
+    {4, u"NoWatermark"},
+    {5, u"Duplex"},
+    {6, u"DirectRaster"},
+    {7, u"HeiseFont"},
+    {9, u"EnvRotate"},
+    {10, u"Collate"},
+    {11, u"FontSubstitution"},
+    {12, u"DuplexOption"},
+    {13, u"Fast600"},
+    {14, u"OnlyFast600"},
+    {15, u"Monochrome"},
+    {16, u"ReversePortrait"},
+    {17, u"MKK"},
+    {18, u"GL2"},
+    {20, u"MTP_ShortFeed"},
+    {21, u"Finisher"},
+    {23, u"WideUserDefinePaper"},
+    {24, u"MPT_Duplex"},
+    {26, u"OptionTray"},
+    {27, u"OperationPanel"},
+    {28, u"FastMonoPrint"},
+    {29, u"OfficeDocument"},
+    {30, u"PermanentOverlay"},
 };
 
 // The Japanese system: USER.EXE of the system folder is translated 1041/932.
@@ -135,7 +155,9 @@ void ReadMasks(ModelRecord* record, LPCWSTR defaultFile, LPCWSTR customFile) {
   record->nMediaTypes = MEDIA_ROWS;
 }
 
-void StoreShort(ModelUserDefaults* ud, int offset, SHORT v) { memcpy(reinterpret_cast<BYTE*>(ud) + offset, &v, 2); }
+void StoreShort(ModelUserDefaults* ud, int offset, SHORT v) {
+  memcpy(reinterpret_cast<BYTE*>(ud) + offset, &v, 2);
+}
 
 void ComputeDefaultsFromLists(ModelRecord* record) {
   ModelUserDefaults* ud = &record->defaults;
@@ -166,7 +188,8 @@ void BindGrayTables(ModelCapabilityRecord* cap) {
     BYTE mesh = cap->abGrayMeshIds[i];
     BYTE line = cap->abGrayLineIds[i];
     const BYTE* meshTable = mesh == 0 ? nullptr : (mesh <= 9 ? g_GrayTables[mesh - 1] : g_GrayTables[5]);
-    const BYTE* lineTable = line == 0 ? nullptr : ((line >= 10 && line <= 18) ? g_GrayTables[line - 1] : g_GrayTables[14]);
+    const BYTE* lineTable =
+        line == 0 ? nullptr : ((line >= 10 && line <= 18) ? g_GrayTables[line - 1] : g_GrayTables[14]);
     memcpy(cap->apGrayMesh[i], &meshTable, sizeof(meshTable));
     memcpy(cap->apGrayLine[i], &lineTable, sizeof(lineTable));
   }
@@ -213,13 +236,14 @@ void ReadPrinterInfo(ModelCapabilityRecord* cap, LPCWSTR modelName, LPCWSTR defa
   cap->AnotoFontFontSize = SHORT(IntValue(kInfo, u"AnotoFontFontSize", defaultFile, customFile, 0));
   cap->AnotoFontSizeUnit = SHORT(IntValue(kInfo, u"AnotoFontSizeUnit", defaultFile, customFile, 0));
 
-  cap->nPapers = SHORT(ReadPaperSizeList(cap->aPaperList, MODEL_PAPER_LIST_MAX, u"PaperSize", defaultFile, customFile));
-  cap->nPapersInch =
-      SHORT(ReadPaperSizeList(cap->aPaperListInch, MODEL_PAPER_LIST_MAX, u"PaperSize_inch", defaultFile, customFile));
-  cap->nPapersMm =
-      SHORT(ReadPaperSizeList(cap->aPaperListMm, MODEL_PAPER_LIST_MAX, u"PaperSize_mm", defaultFile, customFile));
-  cap->nSources = SHORT(ReadList(Value(kInfo, u"Source", defaultFile, customFile, u"0,7,1,2,6"), cap->aSourceList,
-                                 MODEL_LIST_MAX));
+  cap->nPapers =
+      SHORT(ReadPaperSizeList(cap->aPaperList, MODEL_PAPER_LIST_MAX, u"PaperSize", defaultFile, customFile));
+  cap->nPapersInch = SHORT(ReadPaperSizeList(cap->aPaperListInch, MODEL_PAPER_LIST_MAX, u"PaperSize_inch",
+                                             defaultFile, customFile));
+  cap->nPapersMm = SHORT(
+      ReadPaperSizeList(cap->aPaperListMm, MODEL_PAPER_LIST_MAX, u"PaperSize_mm", defaultFile, customFile));
+  cap->nSources = SHORT(ReadList(Value(kInfo, u"Source", defaultFile, customFile, u"0,7,1,2,6"),
+                                 cap->aSourceList, MODEL_LIST_MAX));
   std::u16string types = Value(kInfo, u"PaperType", defaultFile, customFile, u"0,5,1,4,6,7,3,2");
   // An empty (blank) value lists no paper types.
   bool blank = types.find_first_not_of(u" \t") == std::u16string::npos;
@@ -233,17 +257,19 @@ void ReadPrinterInfo(ModelCapabilityRecord* cap, LPCWSTR modelName, LPCWSTR defa
   std::u16string memory = Value(kInfo, u"dwDefAvlMemory", defaultFile, customFile, u"3696");
   LPWSTR cursor = memory.data();
   cap->dwDefAvlMemory = ParseUnsignedField(&cursor);
-  cap->wFinisherType =
-      ParseFinisherMask(Value(kInfo, u"wFinisherType", defaultFile, customFile, u"PUNCH.2__ + TRAY._2_45").c_str());
+  cap->wFinisherType = ParseFinisherMask(
+      Value(kInfo, u"wFinisherType", defaultFile, customFile, u"PUNCH.2__ + TRAY._2_45").c_str());
   std::u16string anoto = Value(kInfo, u"AnotoFontName", defaultFile, customFile, u"");
   CopyName(cap->szAnotoFontName, 64, anoto);
 
   LONG ids[MODEL_LIST_MAX];
-  int nMesh = ReadList(Value(u"DITHER", u"UDlpgrayEntryMesh", defaultFile, customFile, u" 1, 2, 3, 4, 5, 6, 7, 8, 9"),
-                       ids, MODEL_LIST_MAX);
+  int nMesh =
+      ReadList(Value(u"DITHER", u"UDlpgrayEntryMesh", defaultFile, customFile, u" 1, 2, 3, 4, 5, 6, 7, 8, 9"),
+               ids, MODEL_LIST_MAX);
   for (int i = 0; i < nMesh; ++i) cap->abGrayMeshIds[i] = BYTE(ids[i]);
-  int nLine = ReadList(Value(u"DITHER", u"UDlpgrayEntryLine", defaultFile, customFile, u"10,11,12,13,14,15,16,17,18"),
-                       ids, MODEL_LIST_MAX);
+  int nLine =
+      ReadList(Value(u"DITHER", u"UDlpgrayEntryLine", defaultFile, customFile, u"10,11,12,13,14,15,16,17,18"),
+               ids, MODEL_LIST_MAX);
   for (int i = 0; i < nLine; ++i) cap->abGrayLineIds[i] = BYTE(ids[i]);
   BindGrayTables(cap);
 
@@ -265,7 +291,8 @@ void InstallCountryPaperList(ModelCapabilityRecord* cap) {
 void ReadCustomSizeLimits(ModelRecord* record, LPCWSTR defaultFile, LPCWSTR customFile) {
   if (!record) return;
   for (int k = 0; k < SIZE_LIMIT_KINDS; ++k) {
-    std::u16string v = Value(u"USERFREESIZE", kSizeLimitKeys[k], defaultFile, customFile, kSizeLimitDefaults[k]);
+    std::u16string v =
+        Value(u"USERFREESIZE", kSizeLimitKeys[k], defaultFile, customFile, kSizeLimitDefaults[k]);
     LPWSTR cursor = v.data();
     SHORT values[8];
     for (SHORT& s : values) s = SHORT(ParseUnsignedField(&cursor));
@@ -277,7 +304,8 @@ BOOL ParseModelData(LPCWSTR modelName, ModelRecord* record) {
   if (!record) return FALSE;
   WCHAR defaultFile[DRIVER_DATA_VALUE_CCH + MAX_PATH];
   WCHAR customFile[DRIVER_DATA_VALUE_CCH + MAX_PATH];
-  BOOL found = ReadDriverDataFileKey(modelName, u"DefaultFile", defaultFile, DRIVER_DATA_VALUE_CCH + MAX_PATH, TRUE);
+  BOOL found =
+      ReadDriverDataFileKey(modelName, u"DefaultFile", defaultFile, DRIVER_DATA_VALUE_CCH + MAX_PATH, TRUE);
   ReadDriverDataFileKey(modelName, u"CustomFile", customFile, DRIVER_DATA_VALUE_CCH + MAX_PATH, TRUE);
 
   ReadPrinterInfo(&record->cap, modelName, defaultFile, customFile);

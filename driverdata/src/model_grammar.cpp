@@ -2,9 +2,13 @@
 
 namespace {
 
-WCHAR Upper(WCHAR c) { return (c >= u'a' && c <= u'z') ? WCHAR(c - 32) : c; }
+WCHAR Upper(WCHAR c) {
+  return (c >= u'a' && c <= u'z') ? WCHAR(c - 32) : c;
+}
 
-bool EndsMask(WCHAR c) { return c == 0 || c == u';' || c == u',' || c == u'"'; }
+bool EndsMask(WCHAR c) {
+  return c == 0 || c == u';' || c == u',' || c == u'"';
+}
 
 // Matches a word's fixed head (case-insensitive); advances past it.
 bool MatchHead(LPCWSTR* p, const char* head) {
@@ -48,13 +52,13 @@ void SkipWord(LPCWSTR* p) {
   *p = q;
 }
 
-constexpr Position kTray[] = {{'1', 0x1, true},  {'2', 0x2, true},   {'3', 0x10, true}, {'4', 0x20, true},
-                              {'5', 0x40, true}, {'A', 0x80, true},  {'M', 0x4, true},  {'P', 0x8, true},
+constexpr Position kTray[] = {{'1', 0x1, true},   {'2', 0x2, true},  {'3', 0x10, true}, {'4', 0x20, true},
+                              {'5', 0x40, true},  {'A', 0x80, true}, {'M', 0x4, true},  {'P', 0x8, true},
                               {'D', 0x100, true}, {'F', 0x200, true}};
 constexpr Position kStk[] = {{'U', 0x10000, true}, {'D', 0x20000, true}};
 constexpr Position kFin[] = {{'U', 0x40000, true}, {'D', 0x80000, true}};
-constexpr Position kEjs[] = {{'2', 0x1000000, true},  {'3', 0x4000000, true},  {'L', 0, false},
-                             {'2', 0x2000000, true},  {'3', 0x8000000, true},  {'P', 0x10000000, true},
+constexpr Position kEjs[] = {{'2', 0x1000000, true}, {'3', 0x4000000, true}, {'L', 0, false},
+                             {'2', 0x2000000, true}, {'3', 0x8000000, true}, {'P', 0x10000000, true},
                              {'S', 0x40000000, true}};
 constexpr Position kPunch[] = {{'2', 0x1, true}, {'3', 0x2, true}, {'4', 0x4, true}};
 constexpr Position kFinTray[] = {

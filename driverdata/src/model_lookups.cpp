@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kUdPrintQuality = 418;
 
-bool IsRenderer() { return GetDriverDataHost().variant == DriverVariantRenderer; }
+bool IsRenderer() {
+  return GetDriverDataHost().variant == DriverVariantRenderer;
+}
 
 // The ModelRecord of a capability record: the table's own record when the
 // pointer is one of them, else the loaded model of that name. Callers may
@@ -30,7 +32,9 @@ const ModelRecord* RecordOf(const ModelCapabilityRecord* cap) {
   return FindModelRecord(name);
 }
 
-int Count(int n, int max) { return n < 0 ? 0 : (n > max ? max : n); }
+int Count(int n, int max) {
+  return n < 0 ? 0 : (n > max ? max : n);
+}
 
 // The row itself when valid, else the default row, else the first; -1 for
 // an empty list.
@@ -41,7 +45,9 @@ int ClampRow(int row, int count, LONG order) {
   return 0;
 }
 
-int PaperCount(const ModelCapabilityRecord* cap) { return Count(cap->nPapers, MODEL_PAPER_LIST_MAX); }
+int PaperCount(const ModelCapabilityRecord* cap) {
+  return Count(cap->nPapers, MODEL_PAPER_LIST_MAX);
+}
 
 const PaperRecord* PaperAt(const ModelCapabilityRecord* cap, int row) {
   LONG index = cap->aPaperList[row];
@@ -68,8 +74,12 @@ const MediaTypeEntry* MediaAt(const ModelCapabilityRecord* cap, int row) {
   return &model->aMediaTypes[index];
 }
 
-bool IsQualityIndex(int q) { return q >= -4 && q <= -1; }
-bool IsResolution(int q) { return q == 300 || q == 600 || q == 1200; }
+bool IsQualityIndex(int q) {
+  return q >= -4 && q <= -1;
+}
+bool IsResolution(int q) {
+  return q == 300 || q == 600 || q == 1200;
+}
 
 // The resolution table row of a quality index, -1 when none.
 int QualityEntry(const ModelCapabilityRecord* cap, int q) {
@@ -83,7 +93,9 @@ int DefaultEntry(const ModelCapabilityRecord* cap) {
   return IsQualityIndex(d) ? QualityEntry(cap, d) : -1;
 }
 
-int EntryDpi(int entry) { return entry >= 0 ? g_ResolutionTable[entry].dpi : 600; }
+int EntryDpi(int entry) {
+  return entry >= 0 ? g_ResolutionTable[entry].dpi : 600;
+}
 
 int UserPaperQuery(const ModelCapabilityRecord* cap, int kind, int paperId, SHORT* out, DWORD cbOut) {
   if (IsRenderer()) return -1;
@@ -99,7 +111,9 @@ int ListRowOfPaper(const ModelCapabilityRecord* cap, int paperId) {
   return -1;
 }
 
-int ToDots(int64_t tenthMm) { return int((int64_t(tenthMm) * 3000 + 1270) / 2540); }
+int ToDots(int64_t tenthMm) {
+  return int((int64_t(tenthMm) * 3000 + 1270) / 2540);
+}
 
 template <typename T>
 T Field(const DEVMODEW* dm, size_t offset) {
@@ -256,7 +270,8 @@ BOOL GetPaperSizeTenthMm(const ModelCapabilityRecord* cap, int row, SHORT* pWidt
   return TRUE;
 }
 
-BOOL GetPrintableSize(const ModelCapabilityRecord* cap, int row, int orientation, SHORT* pWidth, SHORT* pLength) {
+BOOL GetPrintableSize(const ModelCapabilityRecord* cap, int row, int orientation, SHORT* pWidth,
+                      SHORT* pLength) {
   SHORT w = 0, l = 0;
   int r = cap ? ClampRow(row, PaperCount(cap), cap->PaperOrder) : -1;
   if (const PaperRecord* p = r >= 0 ? PaperAt(cap, r) : nullptr) {
@@ -300,8 +315,18 @@ const SizeLimitRecord* GetCustomSizeLimits(const ModelCapabilityRecord* cap, BOO
 
 BOOL IsInchCountry(int code) {
   switch (code) {
-    case 1: case 2: case 51: case 52: case 54: case 56: case 57: case 58:
-    case 591: case 593: case 595: case 598:
+    case 1:
+    case 2:
+    case 51:
+    case 52:
+    case 54:
+    case 56:
+    case 57:
+    case 58:
+    case 591:
+    case 593:
+    case 595:
+    case 598:
       return TRUE;
     default:
       return code >= 501 && code <= 507;
@@ -362,7 +387,15 @@ int GetPlainQuality(const ModelCapabilityRecord* cap) {
 
 BOOL IsEnvelopePaper(const ModelCapabilityRecord* cap, int paperId, BOOL fCustomIsEnvelope) {
   switch (paperId) {
-    case 73: case 74: case 91: case 259: case 264: case 271: case 272: case 273: case 274:
+    case 73:
+    case 74:
+    case 91:
+    case 259:
+    case 264:
+    case 271:
+    case 272:
+    case 273:
+    case 274:
       return TRUE;
     case PAPER_ID_CUSTOM:
       return fCustomIsEnvelope ? TRUE : FALSE;
@@ -387,7 +420,8 @@ int ResolveOutputPaper(const ModelCapabilityRecord* cap, int paperId) {
 }
 
 int ChoosePosterDirection(const DEVMODEW* dm, const ModelCapabilityRecord* cap) {
-  if (!dm || !cap || dm->dmSize < sizeof(DEVMODEW) || size_t(dm->dmSize) + dm->dmDriverExtra < kPrivateEnd) return 1;
+  if (!dm || !cap || dm->dmSize < sizeof(DEVMODEW) || size_t(dm->dmSize) + dm->dmDriverExtra < kPrivateEnd)
+    return 1;
   DWORD posterFlags = Field<DWORD>(dm, kPosterFlags);
   if (!(posterFlags & 1)) return (posterFlags & 2) ? 1 : 2;
   int w = 0, l = 0;

@@ -145,8 +145,12 @@ constexpr UdKey kUdKeys[] = {
     {u"MISC", u"UDbIgnoreAPScale", UD_I16, 2410, 0},
 };
 
-BYTE* Bytes(ModelUserDefaults* ud) { return reinterpret_cast<BYTE*>(ud); }
-const BYTE* Bytes(const ModelUserDefaults* ud) { return reinterpret_cast<const BYTE*>(ud); }
+BYTE* Bytes(ModelUserDefaults* ud) {
+  return reinterpret_cast<BYTE*>(ud);
+}
+const BYTE* Bytes(const ModelUserDefaults* ud) {
+  return reinterpret_cast<const BYTE*>(ud);
+}
 
 LONG Get(const ModelUserDefaults* ud, const UdKey& k) {
   const BYTE* p = Bytes(ud) + k.offset;
@@ -211,8 +215,7 @@ void ReadKey(ModelUserDefaults* ud, const UdKey& k, LPCWSTR file) {
   switch (k.type) {
     case UD_I16:
     case UD_I32:
-    case UD_BYTE:
-    {
+    case UD_BYTE: {
       LONG v = LONG(GetPrivateProfileIntW(k.section, k.key, Get(ud, k), file));
       // The job type is kept only when its low 16 bits are clear.
       if (k.offset == kJobTypeOffset && (v & 0xFFFF) != 0) v = 0;
@@ -243,7 +246,8 @@ void ReadKey(ModelUserDefaults* ud, const UdKey& k, LPCWSTR file) {
 void ImportWatermarks() {
   if (GetDriverDataHost().variant != DriverVariantInterface) return;
   WCHAR path[DRIVER_DATA_VALUE_CCH + MAX_PATH];
-  if (!ReadDriverDataFileKey(u"Common", u"InitDataFile3", path, DRIVER_DATA_VALUE_CCH + MAX_PATH, TRUE)) return;
+  if (!ReadDriverDataFileKey(u"Common", u"InitDataFile3", path, DRIVER_DATA_VALUE_CCH + MAX_PATH, TRUE))
+    return;
   int count = int(GetPrivateProfileIntW(u"WatermarkList", u"numDefine", 0, path));
   if (count != 0) ImportWatermarkList(path, count);
 }

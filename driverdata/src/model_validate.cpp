@@ -16,7 +16,9 @@ bool Terminated(const WCHAR* s, size_t cch) {
   return false;
 }
 
-bool CountOk(int count, int max) { return count >= 0 && count <= max; }
+bool CountOk(int count, int max) {
+  return count >= 0 && count <= max;
+}
 
 bool ListOk(const LONG* list, int count, int tableRows) {
   for (int i = 0; i < count; ++i)
@@ -50,12 +52,17 @@ BOOL ValidateModelRecord(const ModelRecord* r) {
       !CountOk(c.nPaperTypes, MODEL_LIST_MAX) || !CountOk(c.nMedia, MODEL_LIST_MAX) ||
       !CountOk(r->nMediaTypes, MODEL_LIST_MAX) || r->nFontSubstSlots != FONT_SUBST_SLOTS)
     return FALSE;
-  if (!ListOk(c.aPaperList, c.nPapers, PAPER_TABLE_SIZE) || !ListOk(c.aPaperListInch, c.nPapersInch, PAPER_TABLE_SIZE) ||
-      !ListOk(c.aPaperListMm, c.nPapersMm, PAPER_TABLE_SIZE) || !ListOk(c.aSourceList, c.nSources, SOURCE_TABLE_ROWS) ||
-      !ListOk(c.aPaperTypeList, c.nPaperTypes, PAPER_TYPE_ROWS) || !ListOk(c.aMediaList, c.nMedia, r->nMediaTypes))
+  if (!ListOk(c.aPaperList, c.nPapers, PAPER_TABLE_SIZE) ||
+      !ListOk(c.aPaperListInch, c.nPapersInch, PAPER_TABLE_SIZE) ||
+      !ListOk(c.aPaperListMm, c.nPapersMm, PAPER_TABLE_SIZE) ||
+      !ListOk(c.aSourceList, c.nSources, SOURCE_TABLE_ROWS) ||
+      !ListOk(c.aPaperTypeList, c.nPaperTypes, PAPER_TYPE_ROWS) ||
+      !ListOk(c.aMediaList, c.nMedia, r->nMediaTypes))
     return FALSE;
-  if (!OrderOk(c.PaperOrder, c.nPapers, false, true) || !OrderOk(c.PaperOrderInch, c.nPapersInch, false, true) ||
-      !OrderOk(c.PaperOrderMm, c.nPapersMm, false, true) || !OrderOk(c.SourceOrder, c.nSources, true, false) ||
+  if (!OrderOk(c.PaperOrder, c.nPapers, false, true) ||
+      !OrderOk(c.PaperOrderInch, c.nPapersInch, false, true) ||
+      !OrderOk(c.PaperOrderMm, c.nPapersMm, false, true) ||
+      !OrderOk(c.SourceOrder, c.nSources, true, false) ||
       !OrderOk(c.PaperTypeOrder, c.nPaperTypes, false, false) ||
       !OrderOk(c.MediatypeOrder, c.nMedia, false, false))
     return FALSE;

@@ -12,8 +12,8 @@ namespace {
 
 using CacheFilesTest = ModelDataTest;
 
-constexpr size_t kCapName = 4 + 16 + 2;      // cache offset of the capability model name
-constexpr size_t kUdName = 4 + 2128;         // cache offset of the user defaults' model name
+constexpr size_t kCapName = 4 + 16 + 2;  // cache offset of the capability model name
+constexpr size_t kUdName = 4 + 2128;     // cache offset of the user defaults' model name
 
 TEST_F(CacheFilesTest, StampReportsChangesAndReceivesTheVersions) {
   SHORT stamp[6] = {0, 0, 0, 0, 9, 9};
@@ -234,26 +234,16 @@ TEST_P(ForgedCacheTest, IsRefusedByBothVariants) {
 
 constexpr size_t kC = 4 + 16;  // the capability record in the cache
 const Forgery kForgeries[] = {
-    {"paper count", kC + 396, 2, 500},
-    {"negative paper count", kC + 396, 2, -1},
-    {"paper index", kC + 140 + 4 * 3, 4, 64},
-    {"negative paper index", kC + 140, 4, -100000},
-    {"paper order", kC + 400, 4, 40},
-    {"inch count", kC + 664, 2, 65},
-    {"source count", kC + 1080, 2, 33},
-    {"source index", kC + 952, 4, 32},
-    {"source order", kC + 1084, 4, -2},
-    {"paper type index", kC + 1092 + 4, 4, 9},
-    {"media index", kC + 1232, 4, 21},
-    {"media rows", 4 + 13792, 2, 40},
-    {"quality entry", kC + 1962, 2, 8},
-    {"font slots", 4 + 12796, 2, 33},
-    {"model name", kCapName, 0, 65},
-    {"defaults name", kUdName, 0, 128},
-    {"anoto font name", kC + 1978, 0, 64},
-    {"watermark font", 4 + 2128 + 486, 0, 33},
-    {"substitution face", 4 + 4540, 0, 64},
-    {"substitution device font", 4 + 4540 + 258 * 5 + 128, 0, 64},
+    {"paper count", kC + 396, 2, 500},        {"negative paper count", kC + 396, 2, -1},
+    {"paper index", kC + 140 + 4 * 3, 4, 64}, {"negative paper index", kC + 140, 4, -100000},
+    {"paper order", kC + 400, 4, 40},         {"inch count", kC + 664, 2, 65},
+    {"source count", kC + 1080, 2, 33},       {"source index", kC + 952, 4, 32},
+    {"source order", kC + 1084, 4, -2},       {"paper type index", kC + 1092 + 4, 4, 9},
+    {"media index", kC + 1232, 4, 21},        {"media rows", 4 + 13792, 2, 40},
+    {"quality entry", kC + 1962, 2, 8},       {"font slots", 4 + 12796, 2, 33},
+    {"model name", kCapName, 0, 65},          {"defaults name", kUdName, 0, 128},
+    {"anoto font name", kC + 1978, 0, 64},    {"watermark font", 4 + 2128 + 486, 0, 33},
+    {"substitution face", 4 + 4540, 0, 64},   {"substitution device font", 4 + 4540 + 258 * 5 + 128, 0, 64},
 };
 INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedCacheTest, ::testing::ValuesIn(kForgeries));
 

@@ -1,9 +1,10 @@
 // The capability file: found among the driver's dependent files, the
 // model's section and its keys, the colour-correction settings, and the
 // language monitor's own reader.
+#include "driverdata/capability_file.h"
+
 #include <gtest/gtest.h>
 
-#include "driverdata/capability_file.h"
 #include "model_fixture.h"
 
 namespace ddtest {
@@ -13,7 +14,8 @@ class CapabilityFileTest : public ModelDataTest {
  protected:
   // Adds a driver with the dependent files given and a printer for it.
   HANDLE AddPrinterWith(const std::u16string& driverName, const std::vector<std::u16string>& deps) {
-    std::u16string name = driverName, env = PLAT_PRINT_ENVIRONMENT, driver = u"VRDX_UM.DLL", config = u"VRDX_UI.DLL";
+    std::u16string name = driverName, env = PLAT_PRINT_ENVIRONMENT, driver = u"VRDX_UM.DLL",
+                   config = u"VRDX_UI.DLL";
     std::u16string data = u"VRDX.DAT", type = u"RAW", list;
     for (const std::u16string& d : deps) list += d + u'\0';
     list += u'\0';
@@ -117,8 +119,8 @@ TEST_F(CapabilityFileTest, ColourAndGammaSettingsRememberTheirIds) {
 
 TEST_F(CapabilityFileTest, FileExistsWhileAnotherHandleHasItOpen) {
   std::u16string path = DriverPath(u"zbtest.cap");
-  HANDLE other = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE other = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(FileExists(path.c_str()));
   CloseHandle(other);

@@ -24,7 +24,9 @@ class LookupTest : public ModelDataTest {
     LoadDriverData(model, nullptr, FALSE);
     return GetModelCapabilities(model);
   }
-  void SetUd(ModelRecord* r, int offset, SHORT v) { std::memcpy(reinterpret_cast<BYTE*>(&r->defaults) + offset, &v, 2); }
+  void SetUd(ModelRecord* r, int offset, SHORT v) {
+    std::memcpy(reinterpret_cast<BYTE*>(&r->defaults) + offset, &v, 2);
+  }
   ModelRecord* golden_ = nullptr;
 };
 
@@ -61,7 +63,7 @@ TEST_F(LookupTest, SourcePaperTypeAndMediaLookups) {
   EXPECT_EQ(FindSourceIndex(cap, 4), -1);
   EXPECT_EQ(GetSourceIdAt(cap, 0), 7);
   EXPECT_EQ(GetSourceIdAt(cap, 2), 259);
-  EXPECT_EQ(GetSourceIdAt(cap, 3), 7);  // default row SourceOrder 0
+  EXPECT_EQ(GetSourceIdAt(cap, 3), 7);      // default row SourceOrder 0
   EXPECT_EQ(GetSourceIdAt(cap, 257), 517);  // paper-type row 1
   EXPECT_EQ(GetPaperTypeIdAt(cap, 1), 517);
   EXPECT_EQ(GetPaperTypeIdAt(cap, 256 + 7), 514);
@@ -136,7 +138,7 @@ TEST_F(LookupTest, QualityLookupsOnAnIndexModel) {
 
 TEST_F(LookupTest, QualityFlagsAndPlainQuality) {
   const ModelCapabilityRecord* cap = &golden_->cap;
-  SetUd(golden_, 418, -1);  // default entry 0 -> row 0 (300 dpi, flags 16)
+  SetUd(golden_, 418, -1);                      // default entry 0 -> row 0 (300 dpi, flags 16)
   EXPECT_EQ(GetQualityFlags(cap, -4, 0), 2);    // entry 3: row 3
   EXPECT_EQ(GetQualityFlags(cap, 300, -3), 1);  // fallback -3: row 2
   EXPECT_EQ(GetQualityFlags(cap, 600, 0), 16);  // no index: the default's entry
@@ -157,7 +159,8 @@ struct DefaultQualityCase {
 };
 
 TEST_F(LookupTest, DefaultQualityKeepsIndexesAndResolutions) {
-  const DefaultQualityCase cases[] = {{-4, -4}, {-1, -1}, {300, 300}, {1200, 1200}, {-5, -3}, {-100, -3}, {0, 600}, {2400, 600}};
+  const DefaultQualityCase cases[] = {{-4, -4}, {-1, -1},   {300, 300}, {1200, 1200},
+                                      {-5, -3}, {-100, -3}, {0, 600},   {2400, 600}};
   for (const DefaultQualityCase& c : cases) {
     SetUd(golden_, 418, c.value);
     EXPECT_EQ(GetModelDefaultQuality(&golden_->cap), c.expected) << c.value;
@@ -194,22 +197,25 @@ TEST_F(LookupTest, UsesInchPaperListByTheUsersCountry) {
 
 TEST_F(LookupTest, PrinterMemoryByTierResolutionAndResidentFont) {
   const ModelCapabilityRecord* resident = &golden_->cap;  // ResidentFont built in
-  const ModelCapabilityRecord* mono = Cap(kMono);          // ResidentFont=No
+  const ModelCapabilityRecord* mono = Cap(kMono);         // ResidentFont=No
   struct Case {
     const ModelCapabilityRecord* cap;
     int tier, dpi;
     LONG expected;
   } cases[] = {
-      {resident, 0, 300, 3156},  {resident, 1, 600, 11088}, {resident, 2, 1200, 19120}, {resident, 3, 600, 35664},
-      {resident, 7, 600, 2996},  {resident, -1, 300, 3156}, {mono, 1, 1200, 11108},     {mono, 0, 600, 3176},
+      {resident, 0, 300, 3156},  {resident, 1, 600, 11088}, {resident, 2, 1200, 19120},
+      {resident, 3, 600, 35664}, {resident, 7, 600, 2996},  {resident, -1, 300, 3156},
+      {mono, 1, 1200, 11108},    {mono, 0, 600, 3176},
   };
-  for (const Case& c : cases) EXPECT_EQ(ComputePrinterMemory(c.cap, c.tier, c.dpi), c.expected) << c.tier << " " << c.dpi;
+  for (const Case& c : cases)
+    EXPECT_EQ(ComputePrinterMemory(c.cap, c.tier, c.dpi), c.expected) << c.tier << " " << c.dpi;
 }
 
 TEST_F(LookupTest, EnvelopePapers) {
   SetUserPapers({UserPaper(357, u"Env", 1100, 2200, 1), UserPaper(358, u"Plain", 1000, 1500, 0)});
   const ModelCapabilityRecord* cap = &golden_->cap;
-  for (int id : {73, 74, 91, 259, 264, 271, 272, 273, 274, 357}) EXPECT_TRUE(IsEnvelopePaper(cap, id, FALSE)) << id;
+  for (int id : {73, 74, 91, 259, 264, 271, 272, 273, 274, 357})
+    EXPECT_TRUE(IsEnvelopePaper(cap, id, FALSE)) << id;
   for (int id : {9, 1, 75, 270, 275, 358, 359}) EXPECT_FALSE(IsEnvelopePaper(cap, id, FALSE)) << id;
   EXPECT_FALSE(IsEnvelopePaper(cap, 256, FALSE));
   EXPECT_TRUE(IsEnvelopePaper(cap, 256, TRUE));
@@ -219,10 +225,10 @@ TEST_F(LookupTest, OutputPaperMustAllowDuplex) {
   const ModelCapabilityRecord* cap = &golden_->cap;
   golden_->adwPaperMasks[3] = 0x1;  // A3 without duplex
   golden_->adwPaperMasks[0] = 0x101;
-  golden_->cap.PaperOrder = 0;      // default paper A4
+  golden_->cap.PaperOrder = 0;  // default paper A4
   EXPECT_EQ(ResolveOutputPaper(cap, 9), 9);
   EXPECT_EQ(ResolveOutputPaper(cap, 8), 9);
-  EXPECT_EQ(ResolveOutputPaper(cap, 300), 9);  // not listed: the default paper
+  EXPECT_EQ(ResolveOutputPaper(cap, 300), 9);    // not listed: the default paper
   EXPECT_EQ(ResolveOutputPaper(cap, 400), 256);  // user papers count as custom
 }
 

@@ -1,10 +1,11 @@
 // Model data files read into the ModelRecord: overrides, built-in defaults,
 // font substitutions, size limits and the country paper lists.
+#include "driverdata/model_data.h"
+
 #include <gtest/gtest.h>
 
 #include "driverdata/common_tables.h"
 #include "driverdata/model_cache.h"
-#include "driverdata/model_data.h"
 #include "model_fixture.h"
 
 namespace ddtest {
@@ -33,10 +34,11 @@ class ModelParseTest : public ModelDataTest {
 };
 
 TEST_F(ModelParseTest, CustomFileOverridesAndDefaultsFillTheRest) {
-  AddModel(u"Parse One",
-           "[PRINTERINFO]\nwPPM=30\nwModelID=22\n[COPIES]\nUDCopies=5\n[LAYOUTTYPE]\nUDdwRegistColor=0xff00ff\n"
-           "[ETC]\nUDBandWidth_Nup=255\n",
-           "[PRINTERINFO]\nwPPM=40\n[COPIES]\nUDfCollate=1\n[LAYOUTTYPE]\nUDOverlapWidth=-20\n");
+  AddModel(
+      u"Parse One",
+      "[PRINTERINFO]\nwPPM=30\nwModelID=22\n[COPIES]\nUDCopies=5\n[LAYOUTTYPE]\nUDdwRegistColor=0xff00ff\n"
+      "[ETC]\nUDBandWidth_Nup=255\n",
+      "[PRINTERINFO]\nwPPM=40\n[COPIES]\nUDfCollate=1\n[LAYOUTTYPE]\nUDOverlapWidth=-20\n");
   const ModelRecord* r = Load(u"Parse One");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->cap.wPPM, 40);
@@ -153,8 +155,10 @@ TEST_F(ModelParseTest, SizeLimitsAndMasksComeFromTheModelFiles) {
 }
 
 TEST_F(ModelParseTest, OutOfRangeListEntriesAndOrdersAreBroughtIntoTheTables) {
-  AddModel(u"Wild", "[PRINTERINFO]\nPaperSize=0,99,-3\nPaperOrder=7\nSource=0,40\nSourceOrder=9\nQualityType=3,12,-7,1\n",
-           "");
+  AddModel(
+      u"Wild",
+      "[PRINTERINFO]\nPaperSize=0,99,-3\nPaperOrder=7\nSource=0,40\nSourceOrder=9\nQualityType=3,12,-7,1\n",
+      "");
   const ModelRecord* r = Load(u"Wild");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->cap.aPaperList[1], 0);

@@ -10,10 +10,10 @@
 namespace ddtest {
 
 namespace {
-constexpr const char* kModelFiles[] = {"GOLDDEF.INI", "GOLDCUS.INI", "LTRDEF.INI",   "LTRCUS.INI",   "MONODEF.INI",
-                                       "MONOCUS.INI", "A3FDEF.INI",  "A3FCUS.INI",   "FONTDEF.INI",  "FONTCUS.INI",
-                                       "TWIN.INI",    "TWIN.DEF",    "TWINACUS.INI", "TWINBCUS.INI", "zbtest.cap",
-                                       "CCMGOLD.INI"};
+constexpr const char* kModelFiles[] = {"GOLDDEF.INI",  "GOLDCUS.INI",  "LTRDEF.INI", "LTRCUS.INI",
+                                       "MONODEF.INI",  "MONOCUS.INI",  "A3FDEF.INI", "A3FCUS.INI",
+                                       "FONTDEF.INI",  "FONTCUS.INI",  "TWIN.INI",   "TWIN.DEF",
+                                       "TWINACUS.INI", "TWINBCUS.INI", "zbtest.cap", "CCMGOLD.INI"};
 }
 
 void ModelDataTest::SetUp() {
@@ -46,7 +46,8 @@ std::vector<unsigned char> ModelDataTest::ReadHostFile(const std::string& hostPa
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void ModelDataTest::WriteHostFile(const std::string& hostPath, const std::vector<unsigned char>& bytes) const {
+void ModelDataTest::WriteHostFile(const std::string& hostPath,
+                                  const std::vector<unsigned char>& bytes) const {
   std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -14,7 +14,7 @@ struct YesNoCase {
 
 TEST(ModelGrammarTest, YesNoReadsWholeWordsInAnyCase) {
   const YesNoCase cases[] = {
-      {u"Yes", 1}, {u"YES", 1}, {u"yes", 1},  {u"  yes ; note", 1}, {u"No", 0},   {u"no", 0}, {u"NO", 0},
+      {u"Yes", 1}, {u"YES", 1},  {u"yes", 1}, {u"  yes ; note", 1}, {u"No", 0},    {u"no", 0}, {u"NO", 0},
       {u"Y", 2},   {u"Nope", 0}, {u"", 2},    {u"maybe", 2},        {u"; Yes", 2}, {u"1", 2},
   };
   for (const YesNoCase& c : cases) EXPECT_EQ(ParseYesNo(c.text), c.expected) << std::u16string(c.text).size();
@@ -39,14 +39,15 @@ TEST(ModelGrammarTest, OptionMaskReadsEveryWordPositionByPosition) {
       {u"EJS2_L__P_", 0x11000000},
       {u"EJS23L23PS", 0x5F000000},
       {u"TRAY.1_________ + EJS2_X__P_", 0x5F000000},  // a bad EJS word replaces earlier bits
-      {u"EJS2_L__P_ + EJS2__L_P_", 0x5F000000},      // no underscore where the L stands
+      {u"EJS2_L__P_ + EJS2__L_P_", 0x5F000000},       // no underscore where the L stands
       {u"TRAY.12345AMPD_ + STK.UD + FIN.UD + EJS23L23PS", 0x5F0F01FF},
       {u"TRAY.1_________, STK.UD", 0x1},  // a comma ends the text
       {u"TRAY.1_________; STK.UD", 0x1},
       {u"", 0},
   };
   for (const MaskCase& c : cases)
-    EXPECT_EQ(ParseOptionMask(c.text), c.expected) << "mask of " << std::string(c.text, c.text + std::u16string(c.text).size());
+    EXPECT_EQ(ParseOptionMask(c.text), c.expected)
+        << "mask of " << std::string(c.text, c.text + std::u16string(c.text).size());
 }
 
 TEST(ModelGrammarTest, FinisherMaskReadsPunchAndTrayWords) {
@@ -54,7 +55,7 @@ TEST(ModelGrammarTest, FinisherMaskReadsPunchAndTrayWords) {
       {u"PUNCH.2__ + TRAY._2_45", 0x1A01},
       {u"PUNCH.23_ + TRAY.12___", 0x303},
       {u"PUNCH.__4", 0x4},
-      {u"PUNCH.2X4", 0x1},           // malformed: the mask becomes 1
+      {u"PUNCH.2X4", 0x1},                  // malformed: the mask becomes 1
       {u"TRAY.1_X__ + PUNCH.2__", 0x1B01},  // malformed tray word: also 0x1A00
       {u"", 0},
   };

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     GetPlainQuality(cap);
     for (int id : {0, 1, 9, 256, 357, 512, 520})
-      FindPaperIndex(cap, id, FALSE), FindSourceIndex(cap, id), FindPaperTypeIndex(cap, id), ResolveOutputPaper(cap, id);
+      FindPaperIndex(cap, id, FALSE), FindSourceIndex(cap, id), FindPaperTypeIndex(cap, id),
+          ResolveOutputPaper(cap, id);
   }
   delete record;
   return 0;

@@ -50,7 +50,8 @@ DWORD GetPaperSourceMask(const ModelCapabilityRecord* cap, int row);
 BOOL GetPaperSizeTenthMm(const ModelCapabilityRecord* cap, int row, SHORT* pWidth, SHORT* pLength);
 // Printable width and length in 300-dpi dots: portrait for orientation 1,
 // else landscape.
-BOOL GetPrintableSize(const ModelCapabilityRecord* cap, int row, int orientation, SHORT* pWidth, SHORT* pLength);
+BOOL GetPrintableSize(const ModelCapabilityRecord* cap, int row, int orientation, SHORT* pWidth,
+                      SHORT* pLength);
 // Display names, cut to cbOut bytes (with the NUL). Return the characters.
 int CopySourceName(const ModelCapabilityRecord* cap, int row, LPWSTR out, DWORD cbOut);
 int CopyPaperTypeName(const ModelCapabilityRecord* cap, int row, LPWSTR out, DWORD cbOut);

@@ -186,7 +186,8 @@ static_assert(offsetof(ModelRecord, nMediaTypes) == 13792);
 
 // The model record that holds a capability record.
 inline const ModelRecord* ModelRecordOf(const ModelCapabilityRecord* cap) {
-  return reinterpret_cast<const ModelRecord*>(reinterpret_cast<const BYTE*>(cap) - offsetof(ModelRecord, cap));
+  return reinterpret_cast<const ModelRecord*>(reinterpret_cast<const BYTE*>(cap) -
+                                              offsetof(ModelRecord, cap));
 }
 
 // The limits that custom and user-defined papers must keep: the finisher
