@@ -850,6 +850,21 @@ TEST_F(MergeVariantDifferences, RendererPrintsLongPaperAtPlainQuality) {
   EXPECT_EQ(MergeAs(DriverVariantRenderer, in).dm.dmPrintQuality, -3);
 }
 
+TEST_F(MergeVariantDifferences, RendererChecksPrintedPaperInLayoutMode2) {
+  SetUd16(kUdPrintQuality, -3);
+  model_->aSizeLimits[SIZE_LIMIT_DPI_CHANGE_PORTRAIT].maxLength = 4000;
+  DriverDevmode in = Default();
+  in.UDdwFinishingMode = 2;
+  in.dwFitFlags = FIT_TO_OUTPUT_PAPER;
+  in.dwOutputPaper = 8;  // A3, 4200 long
+  in.dm.dmPrintQuality = -3;
+  EXPECT_EQ(MergeAs(DriverVariantInterface, in).dm.dmPrintQuality, -3);
+  // No quality has 0 dpi: the index becomes -1.
+  EXPECT_EQ(MergeAs(DriverVariantRenderer, in).dm.dmPrintQuality, -1);
+  in.dwOutputPaper = 9;
+  EXPECT_EQ(MergeAs(DriverVariantRenderer, in).dm.dmPrintQuality, -3);
+}
+
 // The envelope flag comes from the paper that is printed; an id the user
 // list does not know counts as no envelope.
 TEST_F(MergeVariantDifferences, EnvelopeFlagOfPrintedUserPaper) {
