@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +44,74 @@ std::vector<uint8_t> LcmsSrgb() {
   std::vector<uint8_t> bytes(n);
   cmsSaveProfileToMem(p, bytes.data(), &n);
   cmsCloseProfile(p);
+  return bytes;
+}
+
+// A CLUT stage sampled from f on grid points per axis, values in 0..1.
+typedef void (*Sampler)(const double* in, double* out);
+cmsStage* Clut(int in, int out, int grid, Sampler f) {
+  cmsStage* s = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), cmsUInt32Number(in),
+                                       cmsUInt32Number(out), nullptr);
+  struct Ctx {
+    Sampler f;
+    int in, out;
+  } ctx{f, in, out};
+  cmsStageSampleCLut16bit(
+      s,
+      [](const cmsUInt16Number inV[], cmsUInt16Number outV[], void* cargo) -> cmsInt32Number {
+        const Ctx* c = static_cast<const Ctx*>(cargo);
+        double x[4] = {}, y[4] = {};
+        for (int i = 0; i < c->in; ++i) x[i] = inV[i] / 65535.0;
+        c->f(x, y);
+        for (int k = 0; k < c->out; ++k)
+          outV[k] = cmsUInt16Number(std::lround(std::clamp(y[k], 0.0, 1.0) * 65535));
+        return 1;
+      },
+      &ctx, 0);
+  return s;
+}
+
+void WriteLut(cmsHPROFILE h, cmsTagSignature tag, int in, int out, int grid, Sampler f) {
+  cmsPipeline* p = cmsPipelineAlloc(nullptr, cmsUInt32Number(in), cmsUInt32Number(out));
+  cmsPipelineInsertStage(p, cmsAT_END, Clut(in, out, grid, f));
+  cmsWriteTag(h, tag, p);
+  cmsPipelineFree(p);
+}
+
+// A version-2 CMYK printer profile with simple affine tables.
+std::vector<uint8_t> CmykPrinter() {
+  cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(h, 2.1);
+  cmsSetDeviceClass(h, cmsSigOutputClass);
+  cmsSetColorSpace(h, cmsSigCmykData);
+  cmsSetPCS(h, cmsSigLabData);
+  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(mlu, "en", "US", "cmyk printer");
+  cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
+  cmsWriteTag(h, cmsSigCopyrightTag, mlu);
+  cmsMLUfree(mlu);
+  cmsCIEXYZ d50 = {0.9642, 1.0, 0.8249};
+  cmsWriteTag(h, cmsSigMediaWhitePointTag, &d50);
+  // Every intent gets the same tables.
+  const Sampler toLab = [](const double* x, double* y) {
+    y[0] = 1 - 0.3 * (x[0] + x[1] + x[2]) - 0.1 * x[3];
+    y[1] = 0.5 - 0.1 * x[0] + 0.1 * x[1];
+    y[2] = 0.5 - 0.1 * x[1] + 0.1 * x[2];
+  };
+  const Sampler toCmyk = [](const double* x, double* y) {
+    y[0] = y[1] = y[2] = 0.8 * (1 - x[0]);
+    y[3] = 0.2 * (1 - x[0]);
+  };
+  for (cmsTagSignature tag : {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag})
+    WriteLut(h, tag, 4, 3, 5, toLab);
+  for (cmsTagSignature tag : {cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag})
+    WriteLut(h, tag, 3, 4, 9, toCmyk);
+  WriteLut(h, cmsSigGamutTag, 3, 1, 5, [](const double*, double* y) { y[0] = 0; });
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(h, nullptr, &n);
+  std::vector<uint8_t> bytes(n);
+  cmsSaveProfileToMem(h, bytes.data(), &n);
+  cmsCloseProfile(h);
   return bytes;
 }
 
@@ -291,6 +361,23 @@ TEST_F(LogicalColorSpace, CalibratedSpaceWithoutNameSamplesItsGamma) {
     EXPECT_NEAR(grey.a, 32768, 120) << c.gamma;
     EXPECT_NEAR(grey.b, 32768, 120) << c.gamma;
   }
+}
+
+TEST_F(LogicalColorSpace, CmykDestinationKeepsTheBlockWithoutBlackTables) {
+  const std::vector<uint8_t> cmyk = CmykPrinter();
+  HGLOBAL destination = Open(cmyk.data(), DWORD(cmyk.size()));
+  ASSERT_NE(destination, nullptr);
+  const LOGCOLORSPACEA s = Space(LCS_sRGB);
+  const TransformBlock* b = Keep(create_(&s, destination, nullptr, 0));
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->stageCount, 2u);
+  EXPECT_EQ(b->stages[1].outputSpace, 0x434D594Bu);  // 'CMYK'
+  EXPECT_EQ(b->stages[1].outputChannels, 4u);
+  EXPECT_EQ(b->outputChannels, 0);
+  EXPECT_EQ(b->blackFlags, 0u);
+  // Channel maps, curve and limits stay zero.
+  const uint8_t* tables = reinterpret_cast<const uint8_t*>(b) + 2800;
+  EXPECT_TRUE(std::all_of(tables, tables + 2048, [](uint8_t v) { return v == 0; }));
 }
 
 TEST_F(LogicalColorSpace, ToneAdjustmentsOfTheSecondFormLandInTheBlock) {
