@@ -35,7 +35,8 @@ void CopyNameField(WCHAR* field, size_t cch, LPCWSTR name) {
 bool UserPaperSize(const ModelCapabilityRecord* cap, int paperId, SHORT* pWidth, SHORT* pLength) {
   if (IsRenderer()) return false;
   WORD size[2] = {0, 0};
-  if (QueryUserPaperList(cap, UPQ_SIZE, size, sizeof size, paperId, nullptr) < 0) return false;
+  if (QueryUserPaperList(cap, UPQ_SIZE | UPQ_ALSO_OUTSIDE, size, sizeof size, paperId, nullptr) < 0)
+    return false;
   *pWidth = SHORT(size[0]);
   *pLength = SHORT(size[1]);
   return true;
@@ -44,7 +45,8 @@ bool UserPaperSize(const ModelCapabilityRecord* cap, int paperId, SHORT* pWidth,
 int UserPaperEnvelope(const ModelCapabilityRecord* cap, int paperId) {
   if (IsRenderer()) return 0;
   WORD flag = 0;
-  if (QueryUserPaperList(cap, UPQ_ENVELOPE, &flag, sizeof flag, paperId, nullptr) < 0) return 0;
+  if (QueryUserPaperList(cap, UPQ_ENVELOPE | UPQ_ALSO_OUTSIDE, &flag, sizeof flag, paperId, nullptr) < 0)
+    return 0;
   return SHORT(flag);
 }
 

@@ -157,7 +157,8 @@ inline bool FitsLimits(const SizeLimitRecord* limits, int width, int length) {
 }
 
 // The width and length of a user-defined paper (tenths of a millimetre)
-// from the shared list; FALSE when the list does not give them.
+// from the shared list; FALSE when the list does not give them. The caller
+// has checked the size limits (with its own finisher state).
 bool UserPaperSize(const ModelCapabilityRecord* cap, int paperId, SHORT* pWidth, SHORT* pLength);
 // The envelope flag of a user-defined paper; 0 when the list does not know
 // the id.

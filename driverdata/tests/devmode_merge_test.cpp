@@ -803,6 +803,24 @@ TEST_F(MergeVariantDifferences, UserPaperSizeComesFromListInInterface) {
   EXPECT_EQ(out.wCustomLength, 2500);
 }
 
+// A long user paper that only the finisher limits allow keeps its size when
+// the DEVMODE says a finisher is installed.
+TEST_F(MergeVariantDifferences, UserPaperWithinFinisherLimitsOnA3Printer) {
+  cap()->dwCapabilities |= kCapA3;
+  SetUserPapers({MakeUserPaper(357, 2000, 6000, 0)});
+  DriverDevmode in = Default();
+  in.dm.dmFields = DM_PAPERSIZE;
+  in.dm.dmPaperSize = 357;
+  in.DeviceOption = DEVOPT_FINISHER;
+  DriverDevmode out = MergeAs(DriverVariantInterface, in);
+  EXPECT_EQ(out.dm.dmPaperSize, 357);
+  EXPECT_EQ(out.dm.dmPaperLength, 6000);
+  in.DeviceOption = 0;
+  out = MergeAs(DriverVariantInterface, in);
+  EXPECT_EQ(out.dm.dmPaperSize, 9);
+  EXPECT_EQ(out.dm.dmPaperLength, 2970);
+}
+
 TEST_F(MergeVariantDifferences, RendererSetsFitForPaperKeptOutOfOutputList) {
   DriverDevmode in = Default();
   in.dm.dmFields = DM_PAPERSIZE;

@@ -354,7 +354,8 @@ BOOL BuildPrinterDefaultDevmode(DriverDevmode* pdm, LPCWSTR deviceName, HANDLE h
 
 // Merges an incoming DEVMODE (of any size; bytes behind dmSize +
 // dmDriverExtra are never read) into the printer's default and validates
-// every field. The model is the one named in the default. Returns TRUE.
+// every field. The model is the one named in the default (nothing changes
+// when it is not loaded). Returns TRUE.
 BOOL MergeDevmode(DriverDevmode* pdmOut, const DEVMODEW* pdmIn);
 // The same with the model's capability record given and the incoming bytes
 // bounded by cbIn as well as by the sizes it declares.
