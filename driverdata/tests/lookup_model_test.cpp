@@ -179,6 +179,15 @@ TEST_F(LookupTest, CustomSizeLimitsFollowTheFinisherStateGiven) {
   EXPECT_EQ(GetCustomSizeLimits(a3, FALSE)->maxLength, 4200);
 }
 
+TEST_F(LookupTest, ModelCapabilitiesClearInfoTypeBitZero) {
+  golden_->cap.InfoType = 7;
+  const ModelCapabilityRecord* cap = GetModelCapabilities(u"KALTO-C golden");
+  ASSERT_EQ(cap, &golden_->cap);
+  EXPECT_EQ(cap->InfoType, 6);
+  EXPECT_EQ(GetModelCapabilities(u"Nobody"), nullptr);
+  EXPECT_EQ(GetModelCapabilities(nullptr), nullptr);
+}
+
 TEST(LookupCountryTest, InchCountries) {
   for (int code : {1, 2, 51, 52, 54, 56, 57, 58, 501, 504, 507, 591, 593, 595, 598})
     EXPECT_TRUE(IsInchCountry(code)) << code;

@@ -16,11 +16,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto* record = new ModelRecord;
   std::memset(record, 0, sizeof(*record));
-  std::memcpy(record, data, size < sizeof(*record) ? size : sizeof(*record));
-  // Short inputs spread over the counts and lists too.
-  if (size > 0 && size < 64)
-    for (size_t i = 0; i < sizeof(ModelCapabilityRecord); ++i)
-      reinterpret_cast<uint8_t*>(&record->cap)[i] = data[i % size];
+  if (size >= sizeof(*record)) {
+    std::memcpy(record, data, sizeof(*record));
+  } else {
+    // A sound small record, then the input as patches: u16 offset, u32 value,
+    // so that most inputs reach the lookups with bent counts and indexes.
+    record->cap.nPapers = 3;
+    record->cap.nSources = 2;
+    record->cap.nPaperTypes = 2;
+    record->cap.nMedia = 2;
+    record->nMediaTypes = 4;
+    record->nFontSubstSlots = FONT_SUBST_SLOTS;
+    BYTE* bytes = reinterpret_cast<BYTE*>(record);
+    for (size_t i = 0; i + 6 <= size; i += 6) {
+      size_t offset = size_t(data[i] | (data[i + 1] << 8)) % (sizeof(*record) - 3);
+      std::memcpy(bytes + offset, data + i + 2, 4);
+    }
+  }
   if (ValidateModelRecord(record)) {
     const ModelCapabilityRecord* cap = &record->cap;
     for (int row : {-1000, -1, 0, 1, 5, 31, 32, 63, 64, 255, 256, 257, 300, 100000}) {
