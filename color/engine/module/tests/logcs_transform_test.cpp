@@ -380,6 +380,21 @@ TEST_F(LogicalColorSpace, CmykDestinationKeepsTheBlockWithoutBlackTables) {
   EXPECT_TRUE(std::all_of(tables, tables + 2048, [](uint8_t v) { return v == 0; }));
 }
 
+TEST_F(LogicalColorSpace, SrgbNeedsTheProfileResourceOfTheModule) {
+  const LOGCOLORSPACEA s = Space(LCS_sRGB);
+  const ProfileBytes destination{srgb_.data(), srgb_.size()};
+  const ProfileBytes noTarget{nullptr, 0};
+  // The table library carries no profile resource.
+  HMODULE tables = LoadLibraryA("C:\\drv\\VRDXCMDT.DLL");
+  ASSERT_NE(tables, nullptr);
+  EXPECT_EQ(BuildProfileTransform(&s, destination, noTarget, tables), nullptr);
+  FreeLibrary(tables);
+  const TransformBlock* b = Keep(BuildProfileTransform(&s, destination, noTarget, module_));
+  ASSERT_NE(b, nullptr);
+  // Black tables are the exports' business.
+  EXPECT_EQ(b->outputChannels, 0);
+}
+
 TEST_F(LogicalColorSpace, ToneAdjustmentsOfTheSecondFormLandInTheBlock) {
   const LOGCOLORSPACEA s = Space(LCS_sRGB);
   const int32_t adjust[2] = {30, -20};
