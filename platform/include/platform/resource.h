@@ -13,6 +13,8 @@
 // string, LoadString finds nothing.
 #pragma once
 
+#include <array>
+
 #include "platform/module.h"
 #include "platform/types.h"
 
@@ -185,6 +187,10 @@ constexpr PLAT_RESOURCE_ENTRY Raw(WORD type, WORD id, const void* bytes, DWORD s
 template <size_t N>
 constexpr PLAT_RESOURCE_ENTRY StringTable(LANGID lang, const PLAT_STRING_ENTRY (&entries)[N]) {
   return PLAT_RESOURCE_ENTRY{PLAT_RES_STRINGS, 6, nullptr, 0, nullptr, lang, entries, DWORD(N)};
+}
+template <size_t N>
+constexpr PLAT_RESOURCE_ENTRY StringTable(LANGID lang, const std::array<PLAT_STRING_ENTRY, N>& entries) {
+  return PLAT_RESOURCE_ENTRY{PLAT_RES_STRINGS, 6, nullptr, 0, nullptr, lang, entries.data(), DWORD(N)};
 }
 template <size_t N>
 constexpr PLAT_VERSION_INFO Version(DWORD fileMS, DWORD fileLS, LANGID lang,
