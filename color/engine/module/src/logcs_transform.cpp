@@ -19,8 +19,9 @@ uint32_t ReadBigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// A profile file read whole into memory, so that it is loaded like any
-// other block: within its real length.
+// A profile file read into memory, so that it is loaded like any other
+// block: within its real length. Only the bytes its header declares are
+// read; a header that declares more than the file holds is refused.
 class FileBytes {
  public:
   ~FileBytes() { delete[] data_; }
@@ -29,13 +30,21 @@ class FileBytes {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD high = 0;
-    const DWORD size = GetFileSize(file, &high);
-    bool ok = false;
-    if (size != INVALID_FILE_SIZE && high == 0 && size > 0) {
-      data_ = new (std::nothrow) uint8_t[size];
-      DWORD got = 0;
-      ok = data_ != nullptr && ReadFile(file, data_, size, &got, nullptr) && got == size;
-      size_ = ok ? size : 0;
+    const DWORD length = GetFileSize(file, &high);
+    uint8_t header[128];
+    DWORD got = 0;
+    bool ok = length != INVALID_FILE_SIZE && ReadFile(file, header, sizeof header, &got, nullptr) &&
+              got == sizeof header;
+    const uint32_t declared = ok ? ReadBigEndian32(header) : 0;
+    ok = ok && declared >= sizeof header && (high != 0 || declared <= length);
+    if (ok) {
+      data_ = new (std::nothrow) uint8_t[declared];
+      const DWORD rest = declared - DWORD(sizeof header);
+      ok = data_ != nullptr && ReadFile(file, data_ + sizeof header, rest, &got, nullptr) && got == rest;
+      if (ok) {
+        std::memcpy(data_, header, sizeof header);
+        size_ = declared;
+      }
     }
     CloseHandle(file);
     return ok;

@@ -115,6 +115,10 @@ std::vector<uint8_t> CmykPrinter() {
   return bytes;
 }
 
+void SetDeclaredSize(std::vector<uint8_t>& profile, uint32_t size) {
+  for (int i = 0; i < 4; ++i) profile[size_t(i)] = uint8_t(size >> (24 - 8 * i));
+}
+
 LOGCOLORSPACEA Space(uint32_t type) {
   LOGCOLORSPACEA s;
   std::memset(&s, 0, sizeof s);
@@ -294,13 +298,19 @@ TEST_F(LogicalColorSpace, TargetMakesThreeStagesWithASixteenBitLabMiddle) {
 }
 
 TEST_F(LogicalColorSpace, ProfilesClaimingMoreBytesThanTheirBlockAreRefused) {
-  // The same profile with its last bytes cut off: the header still declares
-  // the full size.
-  HGLOBAL cut = Open(srgb_.data(), DWORD(srgb_.size() - 16));
-  ASSERT_NE(cut, nullptr);
   const LOGCOLORSPACEA s = Space(LCS_sRGB);
-  EXPECT_EQ(create_(&s, cut, nullptr, 0), nullptr);
-  EXPECT_EQ(create_(&s, destination_, cut, 0), nullptr);
+  // Every tag within the block, but the header claims 1000 bytes more.
+  std::vector<uint8_t> claims = srgb_;
+  SetDeclaredSize(claims, uint32_t(claims.size() + 1000));
+  // The last bytes cut off: the header still declares the full size.
+  const std::vector<uint8_t> cut(srgb_.begin(), srgb_.end() - 16);
+  const std::vector<uint8_t>* faulty[] = {&claims, &cut};
+  for (const std::vector<uint8_t>* bytes : faulty) {
+    HGLOBAL bad = Open(bytes->data(), DWORD(bytes->size()));
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(create_(&s, bad, nullptr, 0), nullptr);
+    EXPECT_EQ(create_(&s, destination_, bad, 0), nullptr);
+  }
   // A whole profile in a larger block is fine.
   std::vector<uint8_t> padded = srgb_;
   padded.resize(srgb_.size() + 64, 0xEE);
@@ -330,12 +340,36 @@ TEST_F(LogicalColorSpace, CalibratedSpaceLoadsTheNamedProfileFile) {
 
   std::strcpy(s.lcsFilename, "C:\\prof\\missing.icc");
   EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr);
-  // A file shorter than its header says.
-  const std::filesystem::path cut = root_.Host(u"C:\\prof\\cut.icc");
-  std::ofstream(cut, std::ios::binary)
-      .write(reinterpret_cast<const char*>(srgb_.data()), std::streamsize(srgb_.size() - 16));
-  std::strcpy(s.lcsFilename, "C:\\prof\\cut.icc");
-  EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr);
+
+  // Files other than the exact profile: only the declared bytes count.
+  std::vector<uint8_t> padded = srgb_;
+  padded.resize(srgb_.size() + 100, 0x5A);
+  std::vector<uint8_t> claims = srgb_;
+  SetDeclaredSize(claims, uint32_t(claims.size() + 1000));
+  const struct {
+    const char* name;
+    const char16_t* host;
+    const char* path;
+    std::vector<uint8_t> bytes;
+    bool builds;
+  } files[] = {
+      {"trailing bytes", u"C:\\prof\\padded.icc", "C:\\prof\\padded.icc", padded, true},
+      {"declares more than it holds", u"C:\\prof\\claims.icc", "C:\\prof\\claims.icc", claims, false},
+      {"shorter than declared", u"C:\\prof\\cut.icc", "C:\\prof\\cut.icc",
+       std::vector<uint8_t>(srgb_.begin(), srgb_.end() - 16), false},
+      {"header only", u"C:\\prof\\head.icc", "C:\\prof\\head.icc",
+       std::vector<uint8_t>(srgb_.begin(), srgb_.begin() + 128), false},
+      {"shorter than a header", u"C:\\prof\\tiny.icc", "C:\\prof\\tiny.icc",
+       std::vector<uint8_t>(srgb_.begin(), srgb_.begin() + 60), false},
+      {"empty", u"C:\\prof\\empty.icc", "C:\\prof\\empty.icc", {}, false},
+  };
+  for (const auto& f : files) {
+    std::ofstream(root_.Host(f.host), std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
+    std::strcpy(s.lcsFilename, f.path);
+    const TransformBlock* built = Keep(create_(&s, destination_, nullptr, 0));
+    EXPECT_EQ(built != nullptr, f.builds) << f.name;
+  }
   // A name that fills the whole field without ending.
   std::memset(s.lcsFilename, 'a', sizeof s.lcsFilename);
   EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr);
