@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "module_fixture.h"
@@ -481,6 +482,9 @@ TEST_P(MonitorProfile, CurvesFollowTheGammaField) {
 // entry i = (i / 1023)^gamma * 65535 + 0.5, truncated.
 INSTANTIATE_TEST_SUITE_P(Gammas, MonitorProfile,
                          ::testing::Values(MonitorCase{65536, 0, 6406, 32800, 65535},
-                                           MonitorCase{131072, 0, 626, 16416, 65535}));
+                                           MonitorCase{131072, 0, 626, 16416, 65535}),
+                         [](const ::testing::TestParamInfo<MonitorCase>& info) {
+                           return "Gamma" + std::to_string(info.param.gamma);
+                         });
 
 }  // namespace
