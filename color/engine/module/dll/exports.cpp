@@ -42,11 +42,6 @@ BOOL FindTableLibrary(HMODULE module) {
   return TRUE;
 }
 
-void WriteRamps(uint8_t* tables) {
-  for (int p = 0; p < 4; ++p)
-    for (int i = 0; i < 256; ++i) tables[256 * p + i] = uint8_t(i);
-}
-
 }  // namespace
 
 DLLEXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -165,18 +160,6 @@ DLLEXPORT BOOL WINAPI DeleteColorTransform(HGLOBAL transform) {
     GlobalUnlock(transform);
   }
   return GlobalFree(transform) == nullptr ? TRUE : FALSE;
-}
-
-// Tone curves from sensor densities come with their own part of the module;
-// until then every request that needs them gets straight ramps and -1.
-DLLEXPORT int WINAPI DCS_GetGammaResource2(const DCSGammaParams* params, const char* densities,
-                                           uint8_t* tables) {
-  (void)densities;
-  if (tables == nullptr) return 3;
-  WriteRamps(tables);
-  if (params == nullptr) return 3;
-  if (params->kind == 3) return 0;
-  return -1;
 }
 
 DLLEXPORT BOOL WINAPI CopyColorTransformHToM(HGLOBAL transform, void* destination, DWORD* size) {

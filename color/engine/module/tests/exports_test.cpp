@@ -2,6 +2,8 @@
 // handles, transform handles and the copy-out protocol.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -203,8 +205,13 @@ TEST_F(ModuleExports, GammaResourceWritesStraightRampsOnEveryFailure) {
   EXPECT_EQ(gamma(&params, nullptr, nullptr), 3);
   EXPECT_EQ(gamma(nullptr, "1,2", tables.data()), 3);
   for (int i = 0; i < 1024; ++i) ASSERT_EQ(tables[size_t(i)], i % 256);
+  // Kind 3 asks for ramps: 0 with any text, even one that would not parse;
+  // without a text the request is still missing an argument.
   params.kind = 3;
-  EXPECT_EQ(gamma(&params, nullptr, tables.data()), 0);
+  std::fill(tables.begin(), tables.end(), 0xEE);
+  EXPECT_EQ(gamma(&params, "not densities", tables.data()), 0);
+  for (int i = 0; i < 1024; ++i) ASSERT_EQ(tables[size_t(i)], i % 256);
+  EXPECT_EQ(gamma(&params, nullptr, tables.data()), 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "color_dcs/dcs.h"
 #include "color_engine/ccm_param.h"
 #include "icc/icc.h"
 #include "platform/windows.h"
@@ -41,25 +42,8 @@ struct ColorAdjustment {
 };
 static_assert(sizeof(ColorAdjustment) == 16);
 
-#pragma pack(push, 1)
-struct DCSGammaParams {
-  uint16_t xResolution;
-  uint16_t yResolution;
-  uint8_t tableType;
-  uint8_t pad[3];
-  int32_t kind;
-  int32_t keepFull;
-  int32_t curveSet;
-  int32_t adjustPlane0[3];
-  int32_t adjustPlane1[3];
-  int32_t adjustPlane2[3];
-  int32_t adjustPlane3[3];
-  int32_t tableType2;
-};
-#pragma pack(pop)
-static_assert(sizeof(DCSGammaParams) == 72);
-static_assert(offsetof(DCSGammaParams, kind) == 8);
-static_assert(offsetof(DCSGammaParams, tableType2) == 68);
+// DCSGammaParams, the request of DCS_GetGammaResource2, is the tone-curve unit's.
+
 
 // Table index of a resolution pair.
 int GetResolutionIndex(uint32_t xResolution, uint32_t yResolution);
