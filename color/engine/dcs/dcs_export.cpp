@@ -24,7 +24,7 @@ int GetGammaResource(CMS_DCSCU* unit, const DCSGammaParams* params, const char* 
     std::memcpy(unit->model.planes[p].measured, read.density[p], sizeof read.density[p]);
     unit->counters[p] = read.counter[p];
   }
-  const int resolution = DcsResolutionIndex(params->xResolution, params->yResolution);
+  const int resolution = GetResolutionIndex(params->xResolution, params->yResolution);
   if (LoadDensityTables(unit, params->tableType, resolution, params->kind, params->curveSet, params->keepFull,
                         params->tableType2) != 0) {
     WriteIdentityRamps(tables);

@@ -38,15 +38,6 @@ void WriteIdentityRamps(uint8_t* tables) {
     for (int j = 0; j < 256; ++j) tables[256 * p + j] = uint8_t(j);
 }
 
-int DcsResolutionIndex(uint32_t x, uint32_t y) {
-  const uint32_t pair = (x << 16) + y;
-  auto is = [pair](uint32_t a, uint32_t b) { return pair == (a << 16) + b; };
-  if (is(300, 300) || is(600, 2400) || is(1200, 2400)) return 2;
-  if (is(600, 1200) || is(1200, 1200)) return 0;
-  if (is(1200, 600)) return 3;
-  return 1;
-}
-
 CMS_DCSCU* CMS_DCSCU::GetInstance() {
   if (g_unit != nullptr) return g_unit;
   CMS_DCSCU* unit = new (std::nothrow) CMS_DCSCU();

@@ -297,7 +297,7 @@ TEST(ResolutionIndexTest, PairsGiveTheirTableIndex) {
   };
   const Case cases[] = {{300, 300, 2},  {600, 2400, 2}, {1200, 2400, 2}, {600, 1200, 0}, {1200, 1200, 0},
                         {1200, 600, 3}, {600, 600, 1},  {2400, 600, 1},  {0, 0, 1}};
-  for (const Case& c : cases) EXPECT_EQ(DcsResolutionIndex(c.x, c.y), c.index) << c.x << " x " << c.y;
+  for (const Case& c : cases) EXPECT_EQ(GetResolutionIndex(c.x, c.y), c.index) << c.x << " x " << c.y;
 }
 
 }  // namespace

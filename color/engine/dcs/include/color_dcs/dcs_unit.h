@@ -7,6 +7,7 @@
 #include "color_dcs/dcs.h"
 #include "color_dcs/density_curve.h"
 #include "color_dcs/density_model.h"
+#include "color_engine/resolution_index.h"
 #include "platform/windows.h"
 
 class CMS_DCSCU {
@@ -31,8 +32,6 @@ class CMS_DCSCU {
 // Identity ramps in the four curves.
 void WriteIdentityRamps(uint8_t* tables);
 
-// Table index of a resolution pair.
-int DcsResolutionIndex(uint32_t xResolution, uint32_t yResolution);
 
 // The body of DCS_GetGammaResource2 on a made unit.
 int GetGammaResource(CMS_DCSCU* unit, const DCSGammaParams* params, const char* densities, uint8_t* tables);

@@ -8,6 +8,7 @@
 
 #include "color_dcs/dcs.h"
 #include "color_engine/ccm_param.h"
+#include "color_engine/resolution_index.h"
 #include "icc/icc.h"
 #include "platform/windows.h"
 #include "transform_block/transform_block.h"
@@ -45,8 +46,6 @@ static_assert(sizeof(ColorAdjustment) == 16);
 // DCSGammaParams, the request of DCS_GetGammaResource2, is the tone-curve unit's.
 
 
-// Table index of a resolution pair.
-int GetResolutionIndex(uint32_t xResolution, uint32_t yResolution);
 
 // Chain sampling ------------------------------------------------------------------------
 
