@@ -36,4 +36,9 @@ static_assert(sizeof(DeviceFontTable) == 16);
 // the records block, then the table (FreeDeviceFontTable does both). Names
 // are copied behind the records, so they outlive the data file's module.
 DeviceFontTable* LoadDeviceFontTable(HANDLE hPrinter, const ModelRecord* model);
+// The table from the bytes of the data file's device-font resource: NULL
+// unless the header describes exactly the records that follow and every
+// name lies terminated inside them. Japanese fonts only when keepJapanese.
+DeviceFontTable* ParseDeviceFontResource(const BYTE* bytes, DWORD size, const ModelRecord* model,
+                                         BOOL keepJapanese);
 void FreeDeviceFontTable(DeviceFontTable* table);
