@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
-          liblcms2-dev pkg-config icc-profiles-free colord-data libjbig-dev clang libclang-rt-14-dev)
+          liblcms2-dev pkg-config icc-profiles-free colord-data)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
