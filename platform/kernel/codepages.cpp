@@ -317,6 +317,29 @@ BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) {
   return IsDBCSLeadByteEx(CP_ACP, TestChar);
 }
 
+namespace {
+
+// The size protocol of both conversions: the length needed for a capacity
+// of 0, else the converted text, or what fits with ERROR_INSUFFICIENT_BUFFER.
+template <typename Char>
+int CopyConverted(const std::basic_string<Char>& out, Char* dest, int capacity) {
+  if (out.size() > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  int needed = static_cast<int>(out.size());
+  if (capacity == 0) return needed;
+  if (needed > capacity) {
+    std::char_traits<Char>::copy(dest, out.data(), size_t(capacity));
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::char_traits<Char>::copy(dest, out.data(), out.size());
+  return needed;
+}
+
+}  // namespace
+
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar) {
   UINT cp = Resolve(CodePage);
@@ -342,19 +365,7 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteS
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
-  if (out.size() > 0x7FFFFFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int needed = static_cast<int>(out.size());
-  if (cchWideChar == 0) return needed;
-  if (needed > cchWideChar) {
-    std::char_traits<char16_t>::copy(lpWideCharStr, out.data(), size_t(cchWideChar));
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::char_traits<char16_t>::copy(lpWideCharStr, out.data(), out.size());
-  return needed;
+  return CopyConverted(out, lpWideCharStr, cchWideChar);
 }
 
 int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
@@ -394,17 +405,5 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
     return 0;
   }
   if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
-  if (out.size() > 0x7FFFFFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int needed = static_cast<int>(out.size());
-  if (cbMultiByte == 0) return needed;
-  if (needed > cbMultiByte) {
-    std::char_traits<char>::copy(lpMultiByteStr, out.data(), size_t(cbMultiByte));
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::char_traits<char>::copy(lpMultiByteStr, out.data(), out.size());
-  return needed;
+  return CopyConverted(out, lpMultiByteStr, cbMultiByte);
 }

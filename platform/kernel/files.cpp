@@ -465,17 +465,22 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD access, DWORD share, LPSECURI
   return CreateFileW(Widen(lpFileName).c_str(), access, share, sa, disposition, flags, tmpl);
 }
 
-BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD count, LPDWORD lpRead, LPOVERLAPPED ov) {
+namespace {
+
+// ReadFile and WriteFile: one transfer through the handle's object, with the
+// overlapped record's offset, result and event.
+template <typename Transfer>
+BOOL TransferFile(HANDLE hFile, LPDWORD lpDone, LPOVERLAPPED ov, Transfer transfer) {
   std::shared_ptr<KernelObject> object = LookupHandle(hFile);
   if (!object) {
-    if (lpRead) *lpRead = 0;
+    if (lpDone) *lpDone = 0;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   TransferPosition at{ov ? (ULONGLONG(ov->OffsetHigh) << 32) | ov->Offset : 0};
   DWORD done = 0;
-  BOOL ok = object->Read(lpBuffer, count, &done, ov ? &at : nullptr);
-  if (lpRead) *lpRead = done;
+  BOOL ok = transfer(*object, &done, ov ? &at : nullptr);
+  if (lpDone) *lpDone = done;
   if (ov) {
     ov->Internal = ok ? 0 : GetLastError();
     ov->InternalHigh = done;
@@ -484,23 +489,18 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD count, LPDWORD lpRead,
   return ok;
 }
 
+}  // namespace
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD count, LPDWORD lpRead, LPOVERLAPPED ov) {
+  return TransferFile(hFile, lpRead, ov, [&](KernelObject& object, DWORD* done, TransferPosition* at) {
+    return object.Read(lpBuffer, count, done, at);
+  });
+}
+
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD count, LPDWORD lpWritten, LPOVERLAPPED ov) {
-  std::shared_ptr<KernelObject> object = LookupHandle(hFile);
-  if (!object) {
-    if (lpWritten) *lpWritten = 0;
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  TransferPosition at{ov ? (ULONGLONG(ov->OffsetHigh) << 32) | ov->Offset : 0};
-  DWORD done = 0;
-  BOOL ok = object->Write(lpBuffer, count, &done, ov ? &at : nullptr);
-  if (lpWritten) *lpWritten = done;
-  if (ov) {
-    ov->Internal = ok ? 0 : GetLastError();
-    ov->InternalHigh = done;
-    if (ov->hEvent) SetEvent(ov->hEvent);
-  }
-  return ok;
+  return TransferFile(hFile, lpWritten, ov, [&](KernelObject& object, DWORD* done, TransferPosition* at) {
+    return object.Write(lpBuffer, count, done, at);
+  });
 }
 
 BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER distance, PLARGE_INTEGER newPointer, DWORD method) {

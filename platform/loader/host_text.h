@@ -1,6 +1,5 @@
 // Text helpers shared by the loader, registry and spooler: the process code
-// page conversions (from the kernel side when present) and small UTF-16
-// utilities.
+// page conversions and small UTF-16 utilities.
 #pragma once
 
 #include <string>
@@ -21,9 +20,9 @@ inline std::u16string Str(const WCHAR* s) {
   return s ? std::u16string(s, Length(s)) : std::u16string();
 }
 
-// The current thread's locale LANGID (kernel side when present).
+// The current thread's locale LANGID.
 LANGID ThreadLanguage();
-// The current user's name (kernel side when present), else "User".
+// The current user's name, else "User".
 std::u16string UserName();
 
 }  // namespace plat_host

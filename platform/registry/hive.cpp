@@ -12,19 +12,13 @@
 #include <mutex>
 #include <sstream>
 
+#include "../loader/host_text.h"
 #include "platform/errors.h"
 #include "platform/internal/host.h"
 
 namespace fs = std::filesystem;
 
 namespace plat_reg {
-
-std::u16string LowerName(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return out;
-}
 
 Value* Key::FindValue(std::u16string_view n) {
   for (Value& v : values)
@@ -33,7 +27,7 @@ Value* Key::FindValue(std::u16string_view n) {
 }
 
 Key* Key::FindSubkey(std::u16string_view n) {
-  auto it = subkeys.find(LowerName(n));
+  auto it = subkeys.find(plat_host::Lower(n));
   return it == subkeys.end() ? nullptr : it->second.get();
 }
 
@@ -41,7 +35,7 @@ namespace {
 
 // File names of user hives: lower case, anything outside [a-z0-9._-] as %XX.
 std::string UserFileName(const std::u16string& user) {
-  std::string u8 = plat::ToUtf8(LowerName(user));
+  std::string u8 = plat::ToUtf8(plat_host::Lower(user));
   std::string out;
   for (unsigned char c : u8) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-') {
@@ -129,7 +123,7 @@ Key* KeyAtPath(Key& root, const std::u16string& path) {
       auto created = std::make_unique<Key>();
       created->name = comp;
       sub = created.get();
-      k->subkeys[LowerName(comp)] = std::move(created);
+      k->subkeys[plat_host::Lower(comp)] = std::move(created);
     }
     k = sub;
   }

@@ -30,8 +30,6 @@ struct Key {
   Key* FindSubkey(std::u16string_view name);
 };
 
-std::u16string LowerName(std::u16string_view s);
-
 // Which file: "HKLM" or a user of HKEY_USERS (".DEFAULT", "User", ...).
 struct HiveId {
   bool machine = true;

@@ -152,12 +152,12 @@ std::u16string DisplayPath(const Target& t) {
 }
 
 LONG InjectedWriteFailure(const Target& t) {
-  std::u16string path = LowerName(DisplayPath(t)) + u"\\";
+  std::u16string path = plat_host::Lower(DisplayPath(t)) + u"\\";
   std::lock_guard<std::mutex> lock(HandleLock());
   for (auto& [prefix, error] : Hooks().failWrites) {
-    std::u16string p = LowerName(prefix);
+    std::u16string p = plat_host::Lower(prefix);
     if (p.rfind(u"hkcu", 0) == 0)
-      p = u"hku\\" + LowerName(Hooks().user.empty() ? plat_host::UserName() : Hooks().user) + p.substr(4);
+      p = u"hku\\" + plat_host::Lower(Hooks().user.empty() ? plat_host::UserName() : Hooks().user) + p.substr(4);
     if (path.rfind(p, 0) == 0) return error;
   }
   return ERROR_SUCCESS;
@@ -268,7 +268,7 @@ PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWST
           n->name = c;
           n->isVolatile = (dwOptions & REG_OPTION_VOLATILE) != 0;
           sub = n.get();
-          k->subkeys[LowerName(c)] = std::move(n);
+          k->subkeys[plat_host::Lower(c)] = std::move(n);
           created = true;
         }
         k = sub;
@@ -436,7 +436,7 @@ LONG DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
       k->values.clear();
     } else {
       if (!tree && !k->subkeys.empty()) return ERROR_ACCESS_DENIED;
-      parent->subkeys.erase(LowerName(t.path.back()));
+      parent->subkeys.erase(plat_host::Lower(t.path.back()));
     }
     changed = true;
     return ERROR_SUCCESS;

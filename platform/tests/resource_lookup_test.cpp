@@ -25,16 +25,10 @@ using plat_test::PlaceModule;
 class ScopedThreadLanguage {
  public:
   explicit ScopedThreadLanguage(LANGID lang) {
-    if (SetThreadLocale && GetThreadLocale) {
-      previous_ = GetThreadLocale();
-      SetThreadLocale(MAKELCID(lang, 0));
-    }
-    PlatResourceSetFallbackLanguage(lang);
+    previous_ = GetThreadLocale();
+    SetThreadLocale(MAKELCID(lang, 0));
   }
-  ~ScopedThreadLanguage() {
-    if (SetThreadLocale && previous_) SetThreadLocale(previous_);
-    PlatResourceSetFallbackLanguage(0x0409);
-  }
+  ~ScopedThreadLanguage() { SetThreadLocale(previous_); }
 
  private:
   LCID previous_ = 0;

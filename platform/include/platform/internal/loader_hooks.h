@@ -40,11 +40,6 @@ PLATAPI void PlatLoaderSetProcessImagePath(LPCWSTR winPath);
 PLATAPI void PlatLoaderDeclareSystemModule(LPCWSTR fileName, const PLAT_EXPORT* exports, DWORD count);
 PLATAPI void PlatLoaderRemoveSystemModule(LPCWSTR fileName);
 
-// ---- resources ----
-// The LANGID resource look-ups prefer when the thread locale is not
-// available from the kernel side (default 0x0409).
-PLATAPI void PlatResourceSetFallbackLanguage(LANGID lang);
-
 // ---- registry ----
 // The user whose hive HKEY_CURRENT_USER opens (HKEY_USERS\<name>); NULL
 // goes back to the default: the current user name, else "User".
