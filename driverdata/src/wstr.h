@@ -7,12 +7,7 @@
 
 namespace dd {
 
-inline size_t Len(LPCWSTR s) {
-  size_t n = 0;
-  if (s)
-    while (s[n]) ++n;
-  return n;
-}
+inline size_t Len(LPCWSTR s) { return size_t(lstrlenW(s)); }
 
 // Copies src to out when it fits with its NUL; else empties out.
 inline bool CopyOut(LPWSTR out, DWORD cchOut, std::u16string_view src) {

@@ -7,26 +7,20 @@ namespace {
 
 constexpr WCHAR kSettingsSubFolder[] = u"\\Corvane\\Drv\\VRDX";
 
-size_t Length(LPCWSTR s) {
-  size_t n = 0;
-  while (s[n]) ++n;
-  return n;
-}
-
 // The settings file: from Windows 6 on in the common application data,
 // before it in the Windows folder; its name is string 2102.
 void BuildSettingsFilePath() {
   WCHAR folder[MAX_PATH] = {};
   if (g_OsVersion.dwMajorVersion >= 6) {
     if (SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, folder) == S_OK) {
-      size_t n = Length(folder);
+      size_t n = size_t(lstrlenW(folder));
       for (size_t i = 0; kSettingsSubFolder[i] && n + 1 < MAX_PATH; ++i) folder[n++] = kSettingsSubFolder[i];
       folder[n] = 0;
     }
   } else {
     GetWindowsDirectoryW(folder, MAX_PATH);
   }
-  size_t n = Length(folder);
+  size_t n = size_t(lstrlenW(folder));
   if (n + 1 < MAX_PATH - 1) folder[n++] = u'\\';
   folder[n] = 0;
   for (size_t i = 0; i <= n; ++i) SettingsFilePath[i] = folder[i];
