@@ -101,8 +101,8 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
   const ModelRecord* record = RecordOfCap(cap);
   if (!pdm || !record) return FALSE;
   const ModelUserDefaults* ud = &record->defaults;
-  auto S = [ud](int off) { return UdShort(ud, off); };
-  auto L = [ud](int off) { return UdLong(ud, off); };
+  auto S = [ud](int off) { return UserDefaultShort(ud, off); };
+  auto L = [ud](int off) { return UserDefaultLong(ud, off); };
   // The finisher of the defaults selects the size limits; the shared record
   // is never consulted for it.
   const BOOL finisher = S(UD_Finisher) != 0;

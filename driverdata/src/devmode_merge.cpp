@@ -208,11 +208,11 @@ void ApplyIcmDefaults(DriverDevmode* pdm, const DEVMODEW* /*pdmIn*/, const Model
   const ModelRecord* record = RecordOfCap(cap);
   if (!pdm || !record) return;
   const ModelUserDefaults* ud = &record->defaults;
-  const SHORT method = UdShort(ud, UD_ICMMethod);
+  const SHORT method = UserDefaultShort(ud, UD_ICMMethod);
   if (pdm->wColorMode == 1 && pdm->wColorMatchMode == 1 && pdm->UDcoloradjust == 2 && method != 0) {
     pdm->dm.dmFields |= DM_ICM_FIELDS;
     pdm->dm.dmICMMethod = DWORD(method);
-    pdm->dm.dmICMIntent = DWORD(UdShort(ud, UD_ICMIntent));
+    pdm->dm.dmICMIntent = DWORD(UserDefaultShort(ud, UD_ICMIntent));
   } else {
     pdm->dm.dmFields &= ~DWORD(DM_ICM_FIELDS);
     pdm->dm.dmICMMethod = 0;
@@ -421,7 +421,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
   if (inFields & DM_TTOPTION) out.dm.dmTTOption = In(in.dm.dmTTOption, 1, 4) ? in.dm.dmTTOption : 2;
 
   // 16. Colour.
-  if ((inFields & DM_COLOR) || UdShort(ud, UD_IgnoreDmColorFlg) != 0) {
+  if ((inFields & DM_COLOR) || UserDefaultShort(ud, UD_IgnoreDmColorFlg) != 0) {
     if (HasCap(cap, CAPF_MONOCHROME)) {
       out.dm.dmColor = DMCOLOR_MONOCHROME;
       out.wColorSelect = 0;

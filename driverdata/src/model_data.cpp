@@ -169,16 +169,16 @@ void ComputeDefaultsFromLists(ModelRecord* record) {
     width = SHORT((paper->width * 127 + 75) / 150);
     length = SHORT((paper->length * 127 + 75) / 150);
   }
-  memcpy(reinterpret_cast<BYTE*>(ud) + UD_OFFSET_DEFAULT_PAPER_ID, &paperId, 4);
-  StoreShort(ud, UD_OFFSET_DEFAULT_PAPER_WIDTH, width);
-  StoreShort(ud, UD_OFFSET_DEFAULT_PAPER_LENGTH, length);
+  memcpy(reinterpret_cast<BYTE*>(ud) + UD_DefaultPaperId, &paperId, 4);
+  StoreShort(ud, UD_DefaultPaperWidth, width);
+  StoreShort(ud, UD_DefaultPaperLength, length);
   int row = UserDefaultShort(ud, 270);
   SHORT source = 0;
   if (row >= 0 && row < cap->nSources && row < MODEL_LIST_MAX) {
     LONG index = cap->aSourceList[row];
     if (index >= 0 && index < SOURCE_TABLE_ROWS) source = g_SourceTable[index].wId;
   }
-  StoreShort(ud, UD_OFFSET_COVER_SOURCE_ID, source);
+  StoreShort(ud, UD_CoverSourceId, source);
 }
 
 }  // namespace

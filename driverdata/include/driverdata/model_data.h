@@ -3,13 +3,8 @@
 #pragma once
 
 #include "driverdata/model_record.h"
+#include "driverdata/user_default_offsets.h"
 #include "platform/windows.h"
-
-// Offsets of the computed and built-in values within ModelUserDefaults.
-#define UD_OFFSET_DEFAULT_PAPER_ID 260
-#define UD_OFFSET_DEFAULT_PAPER_WIDTH 264
-#define UD_OFFSET_DEFAULT_PAPER_LENGTH 266
-#define UD_OFFSET_COVER_SOURCE_ID 272
 
 // Fills the record (all but its first 16 bytes) from the model's data files
 // named in its section of the driver data file. FALSE when the model has no
