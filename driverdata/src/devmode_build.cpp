@@ -127,7 +127,7 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
 
   // 3. Plain fields. A monochrome model prints in monochrome whatever its
   // colour mode key says.
-  const int colorMode = HasCap(cap, CAPF_MONOCHROME) ? 2 : S(UD_colormode);
+  const int colorMode = HasCap(cap, CAP_MONOCHROME) ? 2 : S(UD_colormode);
   pdm->UDCoverPrint = S(UD_CoverPrint);
   pdm->wCoverSource = S(UD_CoverSourceId);
   pdm->UDCoverPrintThick = S(UD_CoverPrintThick);
@@ -160,9 +160,9 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
 
   // 4. Layout.
   LONG finishing = L(UD_dwFinishingMode);
-  if (finishing == 1 && !(HasCap(cap, CAPF_DUPLEX) && S(UD_Duplex) != 0)) finishing = 0;
+  if (finishing == 1 && !(HasCap(cap, CAP_DUPLEX) && S(UD_Duplex) != 0)) finishing = 0;
   pdm->UDdwFinishingMode = finishing;
-  if (HasCap(cap, CAPF_DUPLEX)) {
+  if (HasCap(cap, CAP_DUPLEX)) {
     pdm->dm.dmDuplex = S(UD_dmDuplex);
     pdm->UDBandArea_BookLet = S(UD_BandArea_BookLet);
   }
@@ -206,23 +206,23 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
   pdm->SourceOption = WORD(S(UD_SouceOption));
   pdm->wNoLandDirect = S(UD_LandDirect) == 0 ? 1 : 0;
   pdm->wPaperCheckFlags =
-      WORD((S(UD_sizechk) ? 0x1 : 0) | ((HasCap(cap, CAPF_A3_PRINTER) && S(UD_LongEdge)) ? 0x2 : 0) |
+      WORD((S(UD_sizechk) ? 0x1 : 0) | ((HasCap(cap, CAP_A3_PRINTER) && S(UD_LongEdge)) ? 0x2 : 0) |
            (S(UD_IntraySize) ? 0x4 : 0));
   pdm->UDMPFisManual = S(UD_MPFisManual);
-  const bool residentFont = HasCap(cap, CAPF_RESIDENT_FONT);
+  const bool residentFont = HasCap(cap, CAP_RESIDENT_FONT);
   pdm->UDPrintMode = residentFont ? S(UD_PrintMode) : 1;
   pdm->wFontMode = (residentFont && pdm->UDPrintMode != 1) ? 2 : 1;
 
   // 6. Colour mode, fonts and memory.
   pdm->wColorMode = colorMode != 2 ? 1 : 0;
   pdm->dm.dmTTOption = S(UD_OUTorBIT) ? 2 : 4;
-  pdm->wFontSubstitution = HasCap(cap, CAPF_FONT_SUBSTITUTION) ? 1 : 0;
+  pdm->wFontSubstitution = HasCap(cap, CAP_FONT_SUBSTITUTION) ? 1 : 0;
   pdm->dwPrinterMemory =
       (residentFont ? 3316 : 3496) - DpiMemoryCut(GetQualityDpi(cap, pdm->dm.dmPrintQuality));
 
   // 7. Colour fields.
   const int blackFinish = S(UD_BlackFinish);
-  const bool mkk = HasCap(cap, CAPF_MKK);
+  const bool mkk = HasCap(cap, CAP_MKK);
   pdm->UDhalftone = S(UD_halftone);
   pdm->UDColorDarkness = S(UD_ColorDarkness);
   pdm->UDColorContrast = S(UD_ColorContrast);

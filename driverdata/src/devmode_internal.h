@@ -1,5 +1,5 @@
-// Shared by the DEVMODE builder, merge and conversion: where the UD values
-// sit in ModelUserDefaults and a few helpers over the capability record.
+// Shared by the DEVMODE builder, merge and conversion: a few helpers over
+// the capability record.
 #pragma once
 
 #include <cstring>
@@ -12,18 +12,6 @@
 
 namespace devmode {
 
-
-// Capability flags read by the DEVMODE code.
-enum : DWORD {
-  CAPF_RESIDENT_FONT = 0x00000002,
-  CAPF_A3_PRINTER = 0x00000008,
-  CAPF_DUPLEX = 0x00000020,
-  CAPF_FONT_SUBSTITUTION = 0x00000800,
-  CAPF_MONOCHROME = 0x00008000,
-  CAPF_REVERSE_PORTRAIT = 0x00010000,
-  CAPF_MKK = 0x00020000,
-  CAPF_WIDE_USER_DEFINE_PAPER = 0x00800000,
-};
 
 inline bool HasCap(const ModelCapabilityRecord* cap, DWORD flag) {
   return (cap->dwCapabilities & flag) != 0;

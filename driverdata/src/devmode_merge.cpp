@@ -49,7 +49,7 @@ void DefaultPaperSize(const ModelCapabilityRecord* cap, SHORT* w, SHORT* l) {
 }
 
 void StoreCustomSize(DriverDevmode* out, const ModelCapabilityRecord* cap, SHORT w, SHORT l) {
-  if (HasCap(cap, CAPF_WIDE_USER_DEFINE_PAPER)) {
+  if (HasCap(cap, CAP_WIDE_USER_DEFINE_PAPER)) {
     out->wCustomWidth = w;
     out->wCustomLength = l;
   } else {
@@ -321,7 +321,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
       } else {
         GetPaperSizeTenthMm(cap, row, &w, &l);
       }
-      if (renderer && !HasCap(cap, CAPF_A3_PRINTER) && !(out.dwFitFlags & FIT_TO_OUTPUT_PAPER) &&
+      if (renderer && !HasCap(cap, CAP_A3_PRINTER) && !(out.dwFitFlags & FIT_TO_OUTPUT_PAPER) &&
           (GetPaperSourceMask(cap, row) & 0x200))
         out.dwFitFlags |= FIT_TO_OUTPUT_PAPER;
     } else if (row == -2 && id >= USER_PAPER_FIRST_ID) {
@@ -331,7 +331,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
         const SHORT iw = in.dm.dmPaperWidth, il = in.dm.dmPaperLength;
         if (iw > 0 && il > 0 && FitsLimits(limits, std::min(iw, il), std::max(iw, il))) {
           out.dm.dmPaperSize = SHORT(id);
-          const bool wide = HasCap(cap, CAPF_WIDE_USER_DEFINE_PAPER);
+          const bool wide = HasCap(cap, CAP_WIDE_USER_DEFINE_PAPER);
           w = wide ? iw : std::min(iw, il);
           l = wide ? il : std::max(iw, il);
         } else {
@@ -422,7 +422,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
 
   // 16. Colour.
   if ((inFields & DM_COLOR) || UserDefaultShort(ud, UD_IgnoreDmColorFlg) != 0) {
-    if (HasCap(cap, CAPF_MONOCHROME)) {
+    if (HasCap(cap, CAP_MONOCHROME)) {
       out.dm.dmColor = DMCOLOR_MONOCHROME;
       out.wColorSelect = 0;
       out.wColorMode = 0;
@@ -491,13 +491,13 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
   Keep<SHORT>(out.wReserved800, In(out.wReserved800, 0, 17), 0);
   Keep<SHORT>(out.wReserved802, In(out.wReserved802, 0, 17), 0);
   Keep<SHORT>(out.wNoLandDirect, In(out.wNoLandDirect, 0, 1), 1);
-  Keep<SHORT>(out.wPortDirect, In(out.wPortDirect, 0, 1), HasCap(cap, CAPF_REVERSE_PORTRAIT) ? 1 : 0);
+  Keep<SHORT>(out.wPortDirect, In(out.wPortDirect, 0, 1), HasCap(cap, CAP_REVERSE_PORTRAIT) ? 1 : 0);
   Keep<SHORT>(out.wBandWidth, In(out.wBandWidth, 0, 300), 0);
   Keep<SHORT>(out.UDBandWidth_Nup, In(out.UDBandWidth_Nup, 0, 300), 0);
   Keep<SHORT>(out.UDBandWidth_BookLet, In(out.UDBandWidth_BookLet, 0, 300), 0);
   Keep<SHORT>(out.UDPrintMode, In(out.UDPrintMode, 0, 1), 1);
   Keep<SHORT>(out.wFontSubstitution, In(out.wFontSubstitution, 0, 1),
-              HasCap(cap, CAPF_FONT_SUBSTITUTION) ? 1 : 0);
+              HasCap(cap, CAP_FONT_SUBSTITUTION) ? 1 : 0);
   Keep<LONG>(out.UDmultipage, In(out.UDmultipage, 0, 6), 0);
 
   // 20. N-up grid.
@@ -586,7 +586,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
   if (out.wDetailFlags & 0x7704) out.wDetailFlags = 0x8018;
   Keep<SHORT>(out.UDColorProcessMode, In(out.UDColorProcessMode, 0, 3), 0);
   Keep<SHORT>(out.UDImageThinOut, In(out.UDImageThinOut, 33, 100), 100);
-  if (out.wColorFlags & 0xFCC8) out.wColorFlags = HasCap(cap, CAPF_MKK) ? 1 : 0;
+  if (out.wColorFlags & 0xFCC8) out.wColorFlags = HasCap(cap, CAP_MKK) ? 1 : 0;
 
   // 27, 28.
   NormalizeBlackFinishFlags(&out);
