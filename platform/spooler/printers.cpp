@@ -297,21 +297,29 @@ PLATAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
   return TRUE;
 }
 
+namespace {
+
+// The checks every two-call query starts with: a printer handle, a place for
+// the needed size, and no injected failure of the call. NULL with the last
+// error set otherwise.
+PrinterHandle* BeginSizedQuery(HANDLE hPrinter, LPDWORD pcbNeeded, const char* call) {
+  PrinterHandle* h = FindHandle(hPrinter);
+  DWORD error = !h           ? DWORD(ERROR_INVALID_HANDLE)
+                : !pcbNeeded ? DWORD(ERROR_INVALID_PARAMETER)
+                             : InjectedCallFailure(call);
+  if (error) {
+    SetLastError(error);
+    return nullptr;
+  }
+  return h;
+}
+
+}  // namespace
+
 PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                 LPDWORD pcbNeeded) {
-  PrinterHandle* h = FindHandle(hPrinter);
-  if (!h) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!pcbNeeded) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (DWORD e = InjectedCallFailure("GetPrinterW")) {
-    SetLastError(e);
-    return FALSE;
-  }
+  PrinterHandle* h = BeginSizedQuery(hPrinter, pcbNeeded, "GetPrinterW");
+  if (!h) return FALSE;
   if (Level != 1 && Level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
@@ -598,19 +606,8 @@ PLATAPI BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE 
 
 PLATAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                       DWORD cbBuf, LPDWORD pcbNeeded) {
-  PrinterHandle* h = FindHandle(hPrinter);
-  if (!h) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!pcbNeeded) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (DWORD e = InjectedCallFailure("GetPrinterDriverW")) {
-    SetLastError(e);
-    return FALSE;
-  }
+  PrinterHandle* h = BeginSizedQuery(hPrinter, pcbNeeded, "GetPrinterDriverW");
+  if (!h) return FALSE;
   if (Level < 1 || Level > 3) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
