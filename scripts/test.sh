@@ -3,8 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
-          liblcms2-dev pkg-config icc-profiles-free colord-data)
+packages=(cmake ninja-build g++ ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
+          liblcms2-dev pkg-config icc-profiles-free colord-data locales
+          libelf-dev libfreetype-dev fonts-dejavu-core libpng-dev nlohmann-json3-dev libjbig-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
