@@ -1,24 +1,22 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything with ASan/UBSan and runs every test.
+# Sets up a fresh machine, builds the package and its tests with ASan/UBSan
+# (no benchmarks) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
-          liblcms2-dev pkg-config icc-profiles-free colord-data locales
-          libelf-dev libfreetype-dev fonts-dejavu-core libpng-dev nlohmann-json3-dev libjbig-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
+bash scripts/setup.sh
 
+# The compiler cache lives outside the checkout; paths are hashed relative
+# to the checkout so that other clones share its entries.
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_BASEDIR=$PWD
+export CCACHE_NOHASHDIR=true
+mkdir -p "$CCACHE_DIR"
+
+jobs=$(nproc)
 BUILD_DIR=${BUILD_DIR:-build-ci}
-cmake -G Ninja -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRDX_SANITIZE=ON
-cmake --build "$BUILD_DIR" --parallel
+cmake -G Ninja -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRDX_SANITIZE=ON -DVRDX_BENCH=OFF
+cmake --build "$BUILD_DIR" --parallel "$jobs"
+ccache --show-stats 2>/dev/null | grep -iE 'hits|misses' || true
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "$jobs" --timeout 600
