@@ -11,8 +11,6 @@ namespace plat {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 // Finds an entry of dir whose name equals name without regard to case.
 bool FindEntryNoCase(const std::string& dir, const std::string& name, std::string& found) {
   std::error_code ec;
@@ -42,24 +40,6 @@ std::string RootDir() {
   std::string r(root);
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   return r;
-}
-
-bool EqualsNoCase8(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string ToUtf8(std::u16string_view text) {

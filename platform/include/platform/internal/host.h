@@ -24,7 +24,15 @@ PLATAPI_CPP std::u16string WindowsPathOf(const std::string& hostPath);
 PLATAPI_CPP std::string ToUtf8(std::u16string_view text);
 PLATAPI_CPP std::u16string FromUtf8(std::string_view text);
 
-// Case-insensitive over a..z only, as the system's ordinal compares do.
+// Invariant upper case of a UTF-16 code unit, as the system folds file,
+// registry and profile names for case-insensitive compares (table-driven:
+// Latin-1, Latin Extended-A/B/Additional, Greek, Cyrillic, Armenian,
+// fullwidth Latin). Surrogates and caseless units map to themselves.
+PLATAPI_CPP char16_t FoldCase(char16_t c);
+PLATAPI_CPP std::u16string FoldCase(std::u16string_view text);
+// Ordinal compare of the folded texts: <0, 0, >0.
+PLATAPI_CPP int CompareNoCase(std::u16string_view a, std::u16string_view b);
+// Equal after FoldCase; the 8-bit form takes UTF-8 host names.
 PLATAPI_CPP bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 PLATAPI_CPP bool EqualsNoCase8(std::string_view a, std::string_view b);
 
