@@ -15,3 +15,4 @@
 #include "platform/resource.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/winddi.h"
