@@ -1,9 +1,14 @@
 // Platform root and Windows path mapping.
 #include "platform/internal/host.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+#include "platform/errors.h"
 
 namespace fs = std::filesystem;
 
@@ -12,11 +17,13 @@ namespace plat {
 namespace {
 
 // Finds an entry of dir whose name equals name without regard to case.
-bool FindEntryNoCase(const std::string& dir, const std::string& name, std::string& found) {
+bool FindEntryNoCase(const std::string& dir, const std::string& name, std::string& found, bool& isLink) {
   std::error_code ec;
   std::string direct = dir + "/" + name;
-  if (fs::exists(fs::symlink_status(direct, ec))) {
+  fs::file_status st = fs::symlink_status(direct, ec);
+  if (fs::exists(st)) {
     found = name;
+    isLink = fs::is_symlink(st);
     return true;
   }
   fs::directory_iterator it(dir, ec), end;
@@ -26,10 +33,24 @@ bool FindEntryNoCase(const std::string& dir, const std::string& name, std::strin
     std::string entry = it->path().filename().string();
     if (EqualsNoCase8(entry, name)) {
       found = entry;
+      isLink = it->is_symlink(ec);
       return true;
     }
   }
   return false;
+}
+
+std::string RealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+// Whether a symbolic link resolves to a place inside the root; a dangling
+// or looping link counts as outside.
+bool LinkStaysInRoot(const std::string& link, const std::string& root) {
+  std::string target = RealPath(link), realRoot = RealPath(root);
+  if (target.empty() || realRoot.empty()) return false;
+  return target == realRoot || target.compare(0, realRoot.size() + 1, realRoot + "/") == 0;
 }
 
 }  // namespace
@@ -104,6 +125,12 @@ std::u16string FromUtf8(std::string_view text) {
 }
 
 bool MapPath(std::u16string_view winPath, std::string& hostPath) {
+  DWORD error = 0;
+  return MapPath(winPath, hostPath, error);
+}
+
+bool MapPath(std::u16string_view winPath, std::string& hostPath, DWORD& error) {
+  error = ERROR_PATH_NOT_FOUND;
   std::string root = RootDir();
   if (root.empty() || winPath.empty()) return false;
   std::string p = ToUtf8(winPath);
@@ -150,14 +177,21 @@ bool MapPath(std::u16string_view winPath, std::string& hostPath) {
   bool exists = true;
   for (const std::string& comp : parts) {
     std::string found;
-    if (exists && FindEntryNoCase(cur, comp, found)) {
+    bool isLink = false;
+    if (exists && FindEntryNoCase(cur, comp, found, isLink)) {
       cur += "/" + found;
+      // A link may lead anywhere inside the root, never out of it.
+      if (isLink && !LinkStaysInRoot(cur, root)) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+      }
     } else {
       exists = false;
       cur += "/" + comp;
     }
   }
   hostPath = cur;
+  error = ERROR_SUCCESS;
   return true;
 }
 

@@ -23,8 +23,9 @@ FILE* Lookup(int fd) {
 
 int OpenHost(const std::u16string& winPath, int oflag) {
   std::string host;
-  if (!plat::MapPath(winPath, host)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
+  DWORD error = 0;
+  if (!plat::MapPath(winPath, host, error)) {
+    SetLastError(error);
     return -1;
   }
   int access = oflag & 3;

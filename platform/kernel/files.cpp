@@ -1,5 +1,5 @@
 // Files and folders on the platform root, with share modes enforced between
-// this process's handles.
+// all handles of all processes.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel_internal.h"
+#include "share_locks.h"
 #include "platform/errors.h"
 #include "platform/internal/handles.h"
 #include "platform/internal/host.h"
@@ -108,8 +109,9 @@ bool MapForUse(LPCWSTR path, Mapped& m, bool allowWildcards = false) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  if (!MapPath(p, m.host)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
+  DWORD error = 0;
+  if (!MapPath(p, m.host, error)) {
+    SetLastError(error);
     return false;
   }
   m.exists = ::stat(m.host.c_str(), &m.st) == 0;
@@ -132,25 +134,8 @@ DWORD AttributesOf(const struct stat& st) {
 
 // ---- Share modes ------------------------------------------------------------------
 
-struct FileId {
-  dev_t dev;
-  ino_t ino;
-  bool operator<(const FileId& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
-};
-
-struct OpenEntry {
-  const void* owner;
-  bool read, write, del;
-  DWORD share;
-};
-
 std::mutex& FilesLock() {
   static auto* m = new std::mutex;
-  return *m;
-}
-
-std::map<FileId, std::vector<OpenEntry>>& OpenFiles() {
-  static auto* m = new std::map<FileId, std::vector<OpenEntry>>;
   return *m;
 }
 
@@ -164,25 +149,18 @@ bool WantsDelete(DWORD a) {
   return a & (DELETE | GENERIC_ALL);
 }
 
-// Called with FilesLock held.
-bool ShareConflict(const FileId& id, bool read, bool write, bool del, DWORD share) {
-  if (!read && !write && !del) return false;
-  auto it = OpenFiles().find(id);
-  if (it == OpenFiles().end()) return false;
-  for (const OpenEntry& e : it->second) {
-    if ((read && !(e.share & FILE_SHARE_READ)) || (write && !(e.share & FILE_SHARE_WRITE)) ||
-        (del && !(e.share & FILE_SHARE_DELETE)))
-      return true;
-    if ((e.read && !(share & FILE_SHARE_READ)) || (e.write && !(share & FILE_SHARE_WRITE)) ||
-        (e.del && !(share & FILE_SHARE_DELETE)))
-      return true;
-  }
-  return false;
-}
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-bool OpenByAnyHandle(const struct stat& st) {
-  return OpenFiles().count(FileId{st.st_dev, st.st_ino}) != 0;
-}
+// An open of a file kept only to ask about and gate its share modes.
+struct Probe {
+  explicit Probe(const std::string& host) : fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+  ~Probe() {
+    if (fd >= 0) ::close(fd);
+  }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+  int fd;
+};
 
 // ---- File objects ---------------------------------------------------------------
 
@@ -190,17 +168,7 @@ class FileObject : public KernelObject {
  public:
   FileObject() : KernelObject(KindFile) {}
   ~FileObject() override {
-    {
-      std::lock_guard<std::mutex> guard(FilesLock());
-      auto it = OpenFiles().find(id);
-      if (it != OpenFiles().end()) {
-        auto& v = it->second;
-        v.erase(std::remove_if(v.begin(), v.end(), [this](const OpenEntry& e) { return e.owner == this; }),
-                v.end());
-        if (v.empty()) OpenFiles().erase(it);
-      }
-    }
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) ::close(fd);  // drops its share record
     if (deleteOnClose) ::unlink(host.c_str());
   }
 
@@ -268,7 +236,6 @@ class FileObject : public KernelObject {
   std::mutex lock;
   int fd = -1;
   std::string host;
-  FileId id{};
   bool read = false;
   bool write = false;
   bool deleteOnClose = false;
@@ -295,14 +262,10 @@ class FindObject : public KernelObject {
   size_t next = 0;
 };
 
-char16_t Fold(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
-}
-
 bool Match(std::u16string_view pat, std::u16string_view name) {
   size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pat.size() && (pat[p] == u'?' || Fold(pat[p]) == Fold(name[n]))) {
+    if (p < pat.size() && (pat[p] == u'?' || FoldCase(pat[p]) == FoldCase(name[n]))) {
       ++p;
       ++n;
     } else if (p < pat.size() && pat[p] == u'*') {
@@ -326,12 +289,6 @@ bool MatchWindows(std::u16string_view pat, std::u16string_view name) {
   if (pat.size() >= 2 && pat.substr(pat.size() - 2) == u".*" && name.find(u'.') == std::u16string_view::npos)
     return Match(pat.substr(0, pat.size() - 2), name);
   return false;
-}
-
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 0x20);
-  return s;
 }
 
 template <class Data>
@@ -422,16 +379,11 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD access, DWORD share, LPSECUR
   }
 
   auto file = std::make_shared<FileObject>();
-  std::lock_guard<std::mutex> guard(FilesLock());
-  if (m.exists &&
-      ShareConflict(FileId{m.st.st_dev, m.st.st_ino}, wantRead, wantWrite || truncate, wantDelete, share)) {
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return INVALID_HANDLE_VALUE;
-  }
-  int oflags = O_CLOEXEC;
-  oflags |= wantWrite || truncate ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  // Always readable on the host, so the open can carry its share record;
+  // ReadFile still goes by the access asked for. Truncation waits for the
+  // share check.
+  int oflags = O_CLOEXEC | (wantWrite || truncate ? O_RDWR : O_RDONLY);
   if (!m.exists) oflags |= O_CREAT | O_EXCL;
-  if (truncate) oflags |= O_TRUNC;
   if ((access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)))
     oflags |= O_APPEND;
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
@@ -440,15 +392,19 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD access, DWORD share, LPSECUR
     SetLastError(ErrorFromErrno(errno, !m.parentExists));
     return INVALID_HANDLE_VALUE;
   }
-  struct stat st;
-  ::fstat(fd, &st);
-  file->fd = fd;
+  file->fd = fd;  // closed with the object
+  if (!RecordShare(fd, ShareRequest{wantRead, wantWrite || truncate, wantDelete, share})) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (truncate && ::ftruncate(fd, 0) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
   file->host = m.host;
-  file->id = FileId{st.st_dev, st.st_ino};
   file->read = wantRead;
   file->write = wantWrite;
   file->deleteOnClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
-  OpenFiles()[file->id].push_back(OpenEntry{file.get(), wantRead, wantWrite, wantDelete, share});
   HANDLE h = RegisterHandle(file);
   // Opening an existing file with a creating disposition reports it.
   SetLastError(m.exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
@@ -638,16 +594,30 @@ BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
 
 namespace {
 
+// Copies through two opens that hold share records like CopyFile's own: the
+// source read and shared for reading and writing, the target written and
+// shared with nobody.
 BOOL CopyHostFile(const Mapped& src, const Mapped& dst) {
   int in = ::open(src.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     SetLastError(ErrorFromErrno(errno));
     return FALSE;
   }
-  int out = ::open(dst.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (!RecordShare(in, ShareRequest{true, false, false, FILE_SHARE_READ | FILE_SHARE_WRITE})) {
+    ::close(in);
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  int out = ::open(dst.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (out < 0) {
     SetLastError(ErrorFromErrno(errno, !dst.parentExists));
     ::close(in);
+    return FALSE;
+  }
+  if (!RecordShare(out, ShareRequest{false, true, false, 0}) || ::ftruncate(out, 0) != 0) {
+    ::close(in);
+    ::close(out);
+    SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
   char buf[65536];
@@ -704,16 +674,9 @@ BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  {
-    std::lock_guard<std::mutex> guard(FilesLock());
-    bool same = dst.exists && src.st.st_dev == dst.st.st_dev && src.st.st_ino == dst.st.st_ino;
-    if (same ||
-        ShareConflict(FileId{src.st.st_dev, src.st.st_ino}, true, false, false,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE) ||
-        (dst.exists && ShareConflict(FileId{dst.st.st_dev, dst.st.st_ino}, false, true, false, 0))) {
-      SetLastError(ERROR_SHARING_VIOLATION);
-      return FALSE;
-    }
+  if (dst.exists && src.st.st_dev == dst.st.st_dev && src.st.st_ino == dst.st.st_ino) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
   }
   return CopyHostFile(src, dst);
 }
@@ -737,9 +700,9 @@ BOOL WINAPI DeleteFileW(LPCWSTR name) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  std::lock_guard<std::mutex> guard(FilesLock());
-  if (ShareConflict(FileId{m.st.st_dev, m.st.st_ino}, false, false, true,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+  Probe probe(m.host);
+  ShareGate gate(probe.fd);
+  if (gate.Conflicts(ShareRequest{false, false, true, kShareAll})) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
@@ -793,10 +756,14 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::lock_guard<std::mutex> guard(FilesLock());
-  if (ShareConflict(FileId{src.st.st_dev, src.st.st_ino}, false, false, true,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) ||
-      (dst.exists && !sameFile && OpenByAnyHandle(dst.st))) {
+  Probe srcProbe(src.isDir ? std::string() : src.host);
+  ShareGate gate(srcProbe.fd);
+  bool targetOpen = false;
+  if (dst.exists && !sameFile && !dst.isDir) {
+    Probe dstProbe(dst.host);
+    targetOpen = OpenAnywhere(dstProbe.fd);
+  }
+  if (gate.Conflicts(ShareRequest{false, false, true, kShareAll}) || targetOpen) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
@@ -983,7 +950,7 @@ HANDLE FindFirst(LPCWSTR pattern, std::shared_ptr<FindObject>& out) {
     return INVALID_HANDLE_VALUE;
   }
   std::sort(find->entries.begin(), find->entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
-    return Upper(FromUtf8(a.name)) < Upper(FromUtf8(b.name));
+    return CompareNoCase(FromUtf8(a.name), FromUtf8(b.name)) < 0;
   });
   out = find;
   return RegisterHandle(find);

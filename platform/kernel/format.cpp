@@ -91,6 +91,9 @@ int Format(C* buffer, size_t capacity, const C* fmt, va_list args) {
         size = kWide64;
         ++fmt;
       }
+    } else if (*fmt == 'w') {
+      size = kLong;  // %ws and %wc: wide whatever the call
+      ++fmt;
     } else if (*fmt == 'I' && fmt[1] == '6' && fmt[2] == '4') {
       size = kWide64;
       fmt += 3;
@@ -198,9 +201,11 @@ int Format(C* buffer, size_t capacity, const C* fmt, va_list args) {
         continue;
       }
       default:
-        // Not a conversion: copy it as it stands.
-        for (const C* p = start; p < fmt; ++p) out.Put(*p);
-        if (*fmt) out.Put(*fmt++);
+        // Not a conversion: its argument, if any, has an unknown size, so
+        // no later field can tell which argument is its own. The rest of
+        // the format is copied as it stands.
+        for (const C* p = start; *p; ++p) out.Put(*p);
+        fmt = start + std::char_traits<C>::length(start);
         continue;
     }
   }

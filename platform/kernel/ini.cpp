@@ -3,16 +3,18 @@
 #include "platform/ini.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel_internal.h"
@@ -41,11 +43,20 @@ struct Profile {
   Encoding encoding = Encoding::Ansi;
 };
 
-struct CacheEntry {
-  std::string raw;
+// What one stat tells of a file's contents.
+struct Stamp {
   struct timespec mtime {};
+  struct timespec ctime {};
   off_t size = 0;
   ino_t ino = 0;
+  dev_t dev = 0;
+};
+
+struct CacheEntry {
+  std::string raw;
+  Stamp stamp;
+  // The clock, taken before the bytes were last read or written.
+  struct timespec readAt {};
   UINT acp = 0;
   Profile profile;
 };
@@ -54,6 +65,7 @@ struct IniState {
   std::mutex lock;
   std::map<std::string, CacheEntry> cache;
   size_t parses = 0;
+  size_t byteReads = 0;
 };
 
 IniState& State() {
@@ -165,9 +177,41 @@ bool ReadAll(const std::string& host, std::string& raw) {
   return true;
 }
 
-bool SameStamp(const struct stat& st, const CacheEntry& e) {
-  return st.st_mtim.tv_sec == e.mtime.tv_sec && st.st_mtim.tv_nsec == e.mtime.tv_nsec &&
-         st.st_size == e.size && st.st_ino == e.ino;
+Stamp StampOf(const struct stat& st) {
+  Stamp s;
+  s.mtime = st.st_mtim;
+  s.ctime = st.st_ctim;
+  s.size = st.st_size;
+  s.ino = st.st_ino;
+  s.dev = st.st_dev;
+  return s;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameStamp(const Stamp& a, const Stamp& b) {
+  return SameTime(a.mtime, b.mtime) && SameTime(a.ctime, b.ctime) && a.size == b.size && a.ino == b.ino &&
+         a.dev == b.dev;
+}
+
+// The clock file times are taken from.
+struct timespec FileClockNow() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+  return ts;
+}
+
+// Whether an unchanged stamp proves unchanged contents: any write after
+// readAt gets a later change time, unless the file system keeps whole
+// seconds (or two), where the stamp must be older by that much.
+bool StampDecides(const CacheEntry& e) {
+  const Stamp& s = e.stamp;
+  bool coarse = s.ctime.tv_nsec == 0 && s.mtime.tv_nsec == 0;
+  long long changed = (long long)s.ctime.tv_sec * 1000000000ll + s.ctime.tv_nsec;
+  long long read = (long long)e.readAt.tv_sec * 1000000000ll + e.readAt.tv_nsec;
+  return changed + (coarse ? 2000000000ll : 0) < read;
 }
 
 // The parsed profile of a file, or nullopt when it does not exist. Called
@@ -179,32 +223,30 @@ const Profile* Load(IniState& s, const std::string& host) {
     return nullptr;
   }
   UINT acp = ProcessCodePage();
+  Stamp stamp = StampOf(st);
   auto it = s.cache.find(host);
-  if (it != s.cache.end() && it->second.acp == acp && SameStamp(st, it->second)) {
-    // Time stamps are coarse: a file changed within the last two seconds is
-    // compared byte for byte before the cached parse is trusted.
-    auto age = std::chrono::system_clock::now().time_since_epoch() -
-               (std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
-    if (age > std::chrono::seconds(2)) return &it->second.profile;
-  }
+  bool known = it != s.cache.end() && it->second.acp == acp;
+  // One stat settles it unless the file changed within the clock's last
+  // tick before the cached read; only then are the bytes compared.
+  if (known && SameStamp(stamp, it->second.stamp) && StampDecides(it->second)) return &it->second.profile;
+  struct timespec readAt = FileClockNow();
   std::string raw;
+  ++s.byteReads;
   if (!ReadAll(host, raw)) {
     s.cache.erase(host);
     return nullptr;
   }
-  if (it != s.cache.end() && it->second.acp == acp && it->second.raw == raw) {
-    it->second.mtime = st.st_mtim;
-    it->second.size = st.st_size;
-    it->second.ino = st.st_ino;
+  if (known && it->second.raw == raw) {
+    it->second.stamp = stamp;
+    it->second.readAt = readAt;
     return &it->second.profile;
   }
   CacheEntry e;
   e.profile = Parse(raw, acp);
   ++s.parses;
   e.raw = std::move(raw);
-  e.mtime = st.st_mtim;
-  e.size = st.st_size;
-  e.ino = st.st_ino;
+  e.stamp = stamp;
+  e.readAt = readAt;
   e.acp = acp;
   CacheEntry& stored = s.cache[host] = std::move(e);
   return &stored.profile;
@@ -214,6 +256,7 @@ const Profile* Load(IniState& s, const std::string& host) {
 // in other processes see either the old or the new text.
 bool Store(IniState& s, const std::string& host, const Profile& p) {
   UINT acp = ProcessCodePage();
+  struct timespec writtenAt = FileClockNow();
   std::string raw = Serialize(p, acp);
   struct stat old;
   bool existed = ::stat(host.c_str(), &old) == 0;
@@ -250,9 +293,8 @@ bool Store(IniState& s, const std::string& host, const Profile& p) {
     CacheEntry e;
     e.profile = p;
     e.raw = std::move(raw);
-    e.mtime = st.st_mtim;
-    e.size = st.st_size;
-    e.ino = st.st_ino;
+    e.stamp = StampOf(st);
+    e.readAt = writtenAt;
     e.acp = acp;
     s.cache[host] = std::move(e);
   }
@@ -271,8 +313,9 @@ bool ResolveFile(LPCWSTR file, std::string& host) {
     EnsureMachineFolders();
     f = WindowsDirectory() + u"\\" + f;
   }
-  if (!MapPath(f, host)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
+  DWORD error = 0;
+  if (!MapPath(f, host, error)) {
+    SetLastError(error);
     return false;
   }
   return true;
@@ -319,6 +362,9 @@ struct QueryResult {
 QueryResult Query(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR file, QueryKind kind) {
   QueryResult r;
   r.list = kind != QueryKind::Value;
+  // Names are trimmed as the writers trim them.
+  std::u16string sectionName = section ? Trim(section) : std::u16string();
+  std::u16string keyName = key ? Trim(key) : std::u16string();
   std::u16string def = defaultValue ? defaultValue : u"";
   while (!def.empty() && IsBlank(def.back())) def.pop_back();
   std::string host;
@@ -336,19 +382,18 @@ QueryResult Query(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fi
     return r;
   }
   switch (kind) {
-    case QueryKind::Sections:
-      for (const Line& l : p->lines) {
-        if (l.kind != LineKind::Section) continue;
-        bool seen = false;
-        for (const auto& item : r.items) seen = seen || EqualsNoCase(item, l.name);
-        if (!seen) r.items.push_back(l.name);
-      }
+    case QueryKind::Sections: {
+      std::unordered_set<std::u16string> seen;
+      for (const Line& l : p->lines)
+        if (l.kind == LineKind::Section && seen.insert(FoldCase(l.name)).second) r.items.push_back(l.name);
       break;
+    }
     case QueryKind::Keys:
     case QueryKind::SectionLines: {
-      long h = FindSection(*p, section);
+      long h = FindSection(*p, sectionName);
       if (h < 0) break;
       size_t end = SectionEnd(*p, size_t(h));
+      std::unordered_set<std::u16string> seen;
       for (size_t i = size_t(h) + 1; i < end; ++i) {
         const Line& l = p->lines[i];
         if (l.kind != LineKind::Entry) continue;
@@ -356,15 +401,13 @@ QueryResult Query(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fi
           r.items.push_back(Trim(l.text));
           continue;
         }
-        bool seen = false;
-        for (const auto& item : r.items) seen = seen || EqualsNoCase(item, l.name);
-        if (!seen) r.items.push_back(l.name);
+        if (seen.insert(FoldCase(l.name)).second) r.items.push_back(l.name);
       }
       break;
     }
     case QueryKind::Value: {
-      long h = FindSection(*p, section);
-      long k = h < 0 ? -1 : FindKey(*p, size_t(h), key);
+      long h = FindSection(*p, sectionName);
+      long k = h < 0 ? -1 : FindKey(*p, size_t(h), keyName);
       r.value = k < 0 ? def : Unquote(p->lines[size_t(k)].value);
       break;
     }
@@ -413,11 +456,33 @@ DWORD CopyList(const std::vector<std::basic_string<C>>& items, C* buffer, DWORD 
 
 // ---- Edits -------------------------------------------------------------------------
 
+// Serialises edits of the files of one folder across processes: held from
+// the re-read to the rename, so no process writes over another's change.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& host) {
+    std::string parent = std::filesystem::path(host).parent_path().string();
+    fd_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;  // no folder: the edit fails on its own
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 BOOL Edit(LPCWSTR file, Encoding newFileEncoding, const std::function<bool(Profile&)>& change) {
   std::string host;
   if (!ResolveFile(file, host)) return FALSE;
   IniState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
+  FolderLock folder(host);
   const Profile* current = Load(s, host);
   Profile p;
   if (current) {
@@ -563,6 +628,12 @@ size_t IniParseCount() {
   IniState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.parses;
+}
+
+size_t IniByteReadCount() {
+  IniState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.byteReads;
 }
 
 void FlushIniCache() {

@@ -159,7 +159,9 @@ LPVOID Lock(HGLOBAL h) {
   return b->data;
 }
 
-BOOL Unlock(HGLOBAL h) {
+// A fixed block has no lock count: GlobalUnlock reports it as still locked,
+// LocalUnlock as not locked.
+BOOL Unlock(HGLOBAL h, bool global) {
   Pool& p = ThePool();
   std::lock_guard<std::mutex> guard(p.lock);
   Block* b = FindBlock(p, h);
@@ -168,7 +170,8 @@ BOOL Unlock(HGLOBAL h) {
     return FALSE;
   }
   if (!b->movable) {
-    SetLastError(NO_ERROR);
+    if (global) return TRUE;
+    SetLastError(ERROR_NOT_LOCKED);
     return FALSE;
   }
   if (b->locks == 0) {
@@ -246,7 +249,7 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem) {
   return Lock(hMem);
 }
 BOOL WINAPI GlobalUnlock(HGLOBAL hMem) {
-  return Unlock(hMem);
+  return Unlock(hMem, true);
 }
 HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) {
   return Free(hMem);
@@ -271,7 +274,7 @@ LPVOID WINAPI LocalLock(HLOCAL hMem) {
   return Lock(hMem);
 }
 BOOL WINAPI LocalUnlock(HLOCAL hMem) {
-  return Unlock(hMem);
+  return Unlock(hMem, false);
 }
 HLOCAL WINAPI LocalFree(HLOCAL hMem) {
   return Free(hMem);

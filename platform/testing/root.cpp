@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/internal/host.h"
 #include "platform/internal/kernel_hooks.h"
@@ -15,7 +15,13 @@ namespace fs = std::filesystem;
 namespace plat_testing {
 
 namespace {
-std::atomic<int> g_counter{0};
+
+// A new folder of this process's own, never one found lying there.
+std::string MakeRootFolder() {
+  std::string pattern = (fs::temp_directory_path() / "vrdx-root-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a platform root under " + pattern);
+  return pattern;
+}
 
 // Configuration and test hooks belong to one machine.
 void ResetPlatformHooks() {
@@ -32,9 +38,7 @@ ScopedPlatformRoot::ScopedPlatformRoot() {
     previous_ = prev;
     hadPrevious_ = true;
   }
-  fs::path base = fs::temp_directory_path() /
-                  ("vrdx-root-" + std::to_string(::getpid()) + "-" + std::to_string(g_counter++));
-  fs::remove_all(base);
+  fs::path base = MakeRootFolder();
   for (const char* dir : {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData", "C/Users/Default/AppData/Local",
                           "C/Users/Default/AppData/Roaming", "C/Windows/Temp"})
     fs::create_directories(base / dir);

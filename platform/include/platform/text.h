@@ -86,9 +86,10 @@ PLATAPI BOOL WINAPI IsCharAlphaNumericW(WCHAR ch);
 // ---- Formatting --------------------------------------------------------------
 // wsprintf-style formatting over WCHAR. Conversions: %d %i %u %x %X %c %s %p
 // %%, with flags '-' '0' '#', a width, a precision (.n: digits for numbers,
-// characters for strings), and the size prefixes h, l, ll, I64, I32. In the
-// W forms %s/%ls/%S... take a WCHAR string and %hs an 8-bit one (the A forms
-// the other way round). Unknown conversions are copied as they stand. The output never exceeds the given size
+// characters for strings), and the size prefixes h, l, w, ll, I64, I32. In the
+// W forms %s/%ls/%ws/%S take a WCHAR string and %hs an 8-bit one (the A forms
+// the other way round; %ls and %ws are WCHAR in both). An unknown conversion
+// and everything after it are copied as they stand, taking no argument. The output never exceeds the given size
 // (wsprintfW assumes 1024 characters, as the system does) and is always terminated. Returns the characters
 // written without the terminator; wnsprintf returns -1 when the text had to be cut (the buffer then holds the
 // cut, terminated text). 'l' means 32 bits, as LONG/DWORD are; use ll or I64 for 64-bit values.

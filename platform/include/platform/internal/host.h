@@ -15,8 +15,12 @@ PLATAPI_CPP std::string RootDir();
 // Maps a Windows path ("C:\\Windows\\x.ini", "c:/WINDOWS/X.INI", a bare or
 // relative name against the current folder) onto the host. Every existing
 // component is matched without regard to case; missing ones keep the given
-// spelling. False for paths outside any drive of the root (UNC, devices).
+// spelling. False for paths outside any drive of the root (UNC, devices)
+// and for paths through a symbolic link that resolves outside the root (or
+// nowhere); error then says which: ERROR_PATH_NOT_FOUND or
+// ERROR_ACCESS_DENIED.
 PLATAPI_CPP bool MapPath(std::u16string_view winPath, std::string& hostPath);
+PLATAPI_CPP bool MapPath(std::u16string_view winPath, std::string& hostPath, DWORD& error);
 
 // The Windows form of a host path under the root ("<root>/C/a/b" -> "C:\\a\\b").
 PLATAPI_CPP std::u16string WindowsPathOf(const std::string& hostPath);

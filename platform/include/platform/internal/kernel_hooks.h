@@ -105,6 +105,8 @@ PLATAPI_CPP std::vector<std::pair<std::u16string, std::u16string>> PendingReboot
 // ---- INI profiles -------------------------------------------------------------
 // How many times a profile file has been parsed from disk (cache misses).
 PLATAPI_CPP size_t IniParseCount();
+// How many times a profile file's bytes have been read to check or load it.
+PLATAPI_CPP size_t IniByteReadCount();
 // Drops every cached file.
 PLATAPI_CPP void FlushIniCache();
 
