@@ -1,12 +1,18 @@
-// Sample job: sets up a simulated machine with the driver installed and
-// prints what is there. Uses PLATFORM_ROOT when set, else a fresh folder
-// under the temporary directory (kept for inspection).
+// Sample job: sets up a simulated machine with the driver installed, reads
+// the model's data as the printer interface does and prints what is there.
+// Uses PLATFORM_ROOT when set, else a fresh folder under the temporary
+// directory; either way the root is kept for inspection and named at the end.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "driverdata/capability_file.h"
+#include "driverdata/host.h"
+#include "driverdata/model_cache.h"
 #include "platform/internal/host.h"
 #include "platform/windows.h"
 #include "platform_testing/install.h"
@@ -15,8 +21,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The model the driver data file knows; the driver carries its name, as an
+// installation from the driver's own setup information does.
+constexpr const char16_t* kModelName = u"Kalto-C Color 1";
 constexpr const char16_t* kPrinterName = u"Kalto-C Color 1";
 constexpr const char16_t* kPortName = u"USB001";
+constexpr const char16_t* kSettingsFile = u"C:\\ProgramData\\Corvane\\Drv\\VRDX\\VRDX.INI";
+
+// The driver's own files: the driver data file, the data files it names,
+// the model's data files and the capability file.
+const char* const kDriverFiles[] = {"VRDX.DAT", "VRDXPAPR.INI", "VRDXUSER.INI", "KC1DEF.INI", "KC1CUS.INI",
+                                    VRDX_SAMPLE_FILES "/zbkc.cap"};
+
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> out;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');)
+    if (!item.empty()) out.push_back(item);
+  return out;
+}
 
 std::string N(const WCHAR* s) {
   return s ? plat::ToUtf8(s) : std::string("(none)");
@@ -33,7 +56,8 @@ bool MakeRoot(std::string& root) {
   }
   std::error_code ec;
   for (const char* dir : {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData",
-                          "C/Users/User/AppData/Local", "C/Users/User/AppData/Roaming", "C/Windows/Temp"})
+                          "C/Users/User/AppData/Local", "C/Users/User/AppData/Roaming", "C/Windows/Temp",
+                          "C/ProgramData/Corvane/Drv/VRDX"})
     fs::create_directories(fs::path(root) / dir, ec);
   return !ec;
 }
@@ -78,6 +102,46 @@ bool PrintPrinter(HANDLE printer) {
   return true;
 }
 
+// Reads the model through the driver data library, hosted by the installed
+// printer interface DLL (its folder holds the driver data file).
+bool PrintModel(HANDLE printer, const std::u16string& driverFolder) {
+  std::u16string uiPath = driverFolder + u"\\VRDX_UI.DLL";
+  HMODULE ui = LoadLibraryW(uiPath.c_str());
+  if (!ui) {
+    std::cerr << "sample_job: cannot load " << plat::ToUtf8(uiPath) << " (" << GetLastError() << ")\n";
+    return false;
+  }
+  CRITICAL_SECTION lock;
+  InitializeCriticalSection(&lock);
+  DriverDataHost host{};
+  host.variant = DriverVariantInterface;
+  host.hModule = ui;
+  host.lock = &lock;
+  host.services.SettingsFilePath = kSettingsFile;
+  SetDriverDataHost(&host);
+
+  bool ok = LoadDriverData(kModelName, nullptr, FALSE) != FALSE || FindModelRecord(kModelName) != nullptr;
+  const ModelCapabilityRecord* cap = ok ? GetModelCapabilities(kModelName) : nullptr;
+  if (cap) {
+    WCHAR tab[64] = {};
+    ReadCapabilityText(printer, kModelName, u"TabLinkName", tab, 64);
+    std::cout << "Model data:\n"
+              << "  model:          " << N(cap->szModelName) << "\n"
+              << "  papers:         " << cap->nPapers << " (default row " << cap->PaperOrder << ")\n"
+              << "  sources:        " << cap->nSources << "\n"
+              << "  paper types:    " << cap->nPaperTypes << "\n"
+              << "  pages a minute: " << cap->wPPM << "\n"
+              << "  support tab:    " << N(tab) << " (capability file)\n";
+  } else {
+    std::cerr << "sample_job: the model data of " << plat::ToUtf8(kModelName) << " could not be read\n";
+  }
+  FreeModelRecordTable();
+  SetDriverDataHost(nullptr);
+  DeleteCriticalSection(&lock);
+  FreeLibrary(ui);
+  return cap != nullptr;
+}
+
 }  // namespace
 
 int main() {
@@ -89,7 +153,10 @@ int main() {
   std::cout << "Platform root: " << root << "\n";
 
   plat_testing::DriverInstallOptions options;
+  options.driverName = kModelName;
   options.binDir = OwnFolder();
+  options.binFiles = SplitList(VRDX_SAMPLE_MODULES);
+  options.testdataFiles.assign(std::begin(kDriverFiles), std::end(kDriverFiles));
   plat_testing::DriverInstallResult installed;
   std::string error;
   if (!plat_testing::InstallDriver(options, &installed, &error)) {
@@ -125,10 +192,9 @@ int main() {
     }
   }
   bool ok = PrintDriver(printer) && PrintPrinter(printer);
+  if (!ok) std::cerr << "sample_job: reading the printer failed (" << GetLastError() << ")\n";
+  ok = ok && PrintModel(printer, installed.driverFolder);
   ClosePrinter(printer);
-  if (!ok) {
-    std::cerr << "sample_job: reading the printer failed (" << GetLastError() << ")\n";
-    return 1;
-  }
-  return 0;
+  std::cout << "Output: the platform root " << root << "\n";
+  return ok ? 0 : 1;
 }

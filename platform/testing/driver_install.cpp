@@ -47,7 +47,12 @@ bool InstallDriver(const DriverInstallOptions& o, DriverInstallResult* result, s
 
   std::vector<fs::path> sources;
   std::string bin = o.binDir.empty() ? BuiltBinDir() : o.binDir;
-  for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec))
+  for (const std::string& f : o.binFiles) {
+    fs::path p = fs::path(bin) / f;
+    if (!fs::is_regular_file(p, ec)) return Fail(error, "missing module " + p.string());
+    sources.push_back(p);
+  }
+  for (fs::directory_iterator it(bin, ec), end; o.binFiles.empty() && !ec && it != end; it.increment(ec))
     if (it->is_regular_file() && EndsWithNoCase(it->path().filename().string(), ".DLL"))
       sources.push_back(it->path());
   std::string data = o.testdataDir.empty() ? TestdataDir() : o.testdataDir;

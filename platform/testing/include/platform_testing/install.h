@@ -14,6 +14,8 @@ struct DriverInstallOptions {
   // Where the built DLLs are; empty: <build>/bin. Every *.DLL found there is
   // copied.
   std::string binDir;
+  // DLL file names to copy from binDir; empty: every *.DLL found there.
+  std::vector<std::string> binFiles;
   // Where the fixtures are; empty: <source>/testdata.
   std::string testdataDir;
   // Files relative to testdataDir to copy; empty: every file in
