@@ -23,6 +23,11 @@ PLATAPI_CPP DHPDEV DevicePdev(HDEV hdev);
 // The driver's entry for a DDI index, or null when the driver gave none.
 PLATAPI_CPP PFN DeviceFunction(HDEV hdev, ULONG index);
 PLATAPI_CPP void DeleteDevice(HDEV hdev);
+// A DRVFN entry as the hook's own function type.
+template <class T>
+inline T DriverFn(PFN pfn) {
+  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(pfn));
+}
 
 // ---- Surfaces ---------------------------------------------------------------
 

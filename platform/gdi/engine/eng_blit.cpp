@@ -1,0 +1,160 @@
+// The blit core: every ROP4 by truth table over pattern, source, mask and
+// destination rows, with fast roads for fills and same-format copies.
+#include <cstring>
+
+#include "engine.h"
+
+namespace plat::gdi {
+
+uint8_t Rop3FromR2(ULONG r2) {
+  ULONG table = (r2 - 1) & 0x0F;
+  uint8_t rop = 0;
+  for (int i = 0; i < 8; ++i) {
+    int p = (i >> 2) & 1, d = i & 1;
+    if ((table >> (2 * p + d)) & 1) rop |= static_cast<uint8_t>(1 << i);
+  }
+  return rop;
+}
+
+namespace {
+
+bool TrivialXlate(XLATEOBJ* pxlo) {
+  return pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL);
+}
+
+// Same-format copy, row by row, safe when source and destination overlap.
+void CopyRows(const BlitJob& job, const RECTL& piece) {
+  ULONG bytes = BitsPerPixel(job.dst->iBitmapFormat) / 8;
+  LONG w = piece.right - piece.left, h = piece.bottom - piece.top;
+  LONG sx = job.srcAt.x + (piece.left - job.rcl.left), sy = job.srcAt.y + (piece.top - job.rcl.top);
+  size_t rowBytes = static_cast<size_t>(w) * bytes;
+  bool upward = job.src->pvScan0 == job.dst->pvScan0 && sy < piece.top;
+  for (LONG k = 0; k < h; ++k) {
+    LONG i = upward ? h - 1 - k : k;
+    std::memmove(RowAt(job.dst, piece.top + i) + static_cast<size_t>(piece.left) * bytes,
+                 RowAt(job.src, sy + i) + static_cast<size_t>(sx) * bytes, rowBytes);
+  }
+}
+
+// Solid colour through a one-bit mask: set bits take the colour, clear
+// bits keep the destination (text and masked pattern fills).
+void MaskedSolid(const BlitJob& job, const RECTL& piece, ULONG color) {
+  LONG w = piece.right - piece.left;
+  LONG mx0 = job.maskAt.x + (piece.left - job.rcl.left);
+  bool bytes24 = job.dst->iBitmapFormat == BMF_24BPP;
+  for (LONG y = piece.top; y < piece.bottom; ++y) {
+    const uint8_t* m = RowAt(job.mask, job.maskAt.y + (y - job.rcl.top));
+    uint8_t* d = RowAt(job.dst, y);
+    for (LONG i = 0; i < w; ++i) {
+      LONG mx = mx0 + i;
+      if (!((m[mx >> 3] >> (7 - (mx & 7))) & 1)) continue;
+      LONG x = piece.left + i;
+      if (bytes24) {
+        uint8_t* p = d + 3 * static_cast<size_t>(x);
+        p[0] = static_cast<uint8_t>(color);
+        p[1] = static_cast<uint8_t>(color >> 8);
+        p[2] = static_cast<uint8_t>(color >> 16);
+      } else {
+        WritePixel(job.dst, x, y, color);
+      }
+    }
+  }
+}
+
+bool FastPiece(const BlitJob& job, const RECTL& piece, uint8_t fg, uint8_t bg, bool useMask) {
+  ULONG dmask = FormatMask(job.dst->iBitmapFormat);
+  if (!useMask) {
+    if (fg == 0x00) return FillRect(job.dst, piece, 0), true;
+    if (fg == 0xFF) return FillRect(job.dst, piece, dmask), true;
+    if (fg == 0xF0 && job.pat->solid) return FillRect(job.dst, piece, job.pat->color & dmask), true;
+    if (fg == 0xCC && job.src->iBitmapFormat == job.dst->iBitmapFormat && TrivialXlate(job.pxlo) &&
+        BitsPerPixel(job.dst->iBitmapFormat) >= 8)
+      return CopyRows(job, piece), true;
+    return false;
+  }
+  if (fg == 0xF0 && bg == 0xAA && job.pat->solid && job.mask->iBitmapFormat == BMF_1BPP) {
+    MaskedSolid(job, piece, job.pat->color & dmask);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RunBlit(const BlitJob& job, const std::vector<RECTL>& pieces) {
+  uint8_t fg = static_cast<uint8_t>(job.rop4 & 0xFF);
+  uint8_t bg = static_cast<uint8_t>((job.rop4 >> 8) & 0xFF);
+  bool useMask = job.mask != nullptr && fg != bg;
+  if (!useMask) bg = fg;
+  bool needS = RopUsesS(fg) || RopUsesS(bg);
+  bool needP = RopUsesP(fg) || RopUsesP(bg);
+  bool needD = RopUsesD(fg) || RopUsesD(bg) || useMask;
+  ULONG dmask = FormatMask(job.dst->iBitmapFormat);
+  bool sameBits = needS && job.src->pvScan0 == job.dst->pvScan0;
+  std::vector<uint32_t> s, p, d, m;
+  for (const RECTL& piece : pieces) {
+    if (RectEmpty(piece)) continue;
+    if (!sameBits && FastPiece(job, piece, fg, bg, useMask)) continue;
+    LONG w = piece.right - piece.left, h = piece.bottom - piece.top;
+    LONG sx = job.srcAt.x + (piece.left - job.rcl.left), sy = job.srcAt.y + (piece.top - job.rcl.top);
+    LONG mx = job.maskAt.x + (piece.left - job.rcl.left), my = job.maskAt.y + (piece.top - job.rcl.top);
+    std::vector<uint32_t> srcCopy;
+    if (sameBits) {
+      // Read the whole source first: source and destination are one bitmap.
+      srcCopy.resize(static_cast<size_t>(w) * h);
+      for (LONG i = 0; i < h; ++i)
+        ReadRow(job.src, sx, sy + i, w, srcCopy.data() + static_cast<size_t>(i) * w);
+    }
+    s.assign(static_cast<size_t>(w), 0);
+    p.assign(static_cast<size_t>(w), needP && job.pat->solid ? job.pat->color : 0);
+    d.assign(static_cast<size_t>(w), 0);
+    m.assign(static_cast<size_t>(w), 1);
+    for (LONG i = 0; i < h; ++i) {
+      LONG y = piece.top + i;
+      if (needS) {
+        if (sameBits)
+          std::memcpy(s.data(), srcCopy.data() + static_cast<size_t>(i) * w, 4 * static_cast<size_t>(w));
+        else
+          ReadRow(job.src, sx, sy + i, w, s.data());
+        TranslateRow(job.pxlo, s.data(), w);
+      }
+      if (needP && !job.pat->solid)
+        for (LONG k = 0; k < w; ++k) p[k] = job.pat->At(piece.left + k, y);
+      if (needD) ReadRow(job.dst, piece.left, y, w, d.data());
+      if (useMask) ReadRow(job.mask, mx, my + i, w, m.data());
+      for (LONG k = 0; k < w; ++k) d[k] = Rop3(m[k] ? fg : bg, p[k], s[k], d[k]) & dmask;
+      WriteRow(job.dst, piece.left, y, w, d.data());
+    }
+  }
+}
+
+void FillSpans(SURFOBJ* dst, const std::vector<Span>& spans, const CLIPOBJ* pco, const RECTL& limit,
+               const Pattern& pat, uint8_t rop3) {
+  RECTL box = limit;
+  std::vector<RECTL> clip;
+  bool complex = pco != nullptr && pco->iDComplexity == DC_COMPLEX;
+  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) box = Intersect(box, pco->rclBounds);
+  if (complex) clip = ClipPieces(pco, box, box);
+  BlitJob job;
+  job.dst = dst;
+  job.pat = &pat;
+  job.rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
+  std::vector<RECTL> pieces;
+  for (const Span& sp : spans) {
+    RECTL r = Intersect(RECTL{sp.x0, sp.y, sp.x1, sp.y + 1}, box);
+    if (RectEmpty(r)) continue;
+    if (!complex) {
+      pieces.push_back(r);
+      continue;
+    }
+    for (const RECTL& c : clip) {
+      if (c.top > sp.y || c.bottom <= sp.y) continue;
+      RECTL q = Intersect(r, c);
+      if (!RectEmpty(q)) pieces.push_back(q);
+    }
+  }
+  job.rcl = box;
+  RunBlit(job, pieces);
+}
+
+}  // namespace plat::gdi
