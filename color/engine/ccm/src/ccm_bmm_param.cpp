@@ -18,6 +18,11 @@ float Wrap2(float h) {
   return h >= 2.0f ? 0.0f : h;
 }
 
+// Into [-1, 1) by a multiple of 2.
+float Fold1(float d) {
+  return Wrap2(d + 1.0f) - 1.0f;
+}
+
 void CopyGrey(CMS_CCM_GamutPoint& to, const CMS_CCM_GamutPoint& from) {
   to.v[3] = from.v[3];
   to.v[4] = from.v[4];
@@ -141,7 +146,9 @@ bool CMS_CCM_GmtMapBmmParam::LoadHueTable(const CMS_CCM_CCMParam* record, const 
   }
   for (int i = 0; i < 6; ++i) {
     if (hueShift[i] > 6.0f) {
-      dstPrimaryHue[i] = dst->primaryHue(i, 0);
+      // The printer's hue on the source hue's turn: a magenta just above
+      // red must not read as a hue below red.
+      dstPrimaryHue[i] = srcPrimaryHue[i] + Fold1(dst->primaryHue(i, 0) - srcPrimaryHue[i]);
       hueFlag[i] = 8;
     } else {
       hueFlag[i] = hueShift[i] == 0.0f ? 4 : 0;

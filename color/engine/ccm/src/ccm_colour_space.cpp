@@ -1,6 +1,7 @@
 // Illuminants, the RGB input space and the gamut-mapping space.
 #include "ccm/ccm_colour_space.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +26,13 @@ void SnapAB(float lab[3]) {
 
 bool Finite(float v) {
   return std::isfinite(v);
+}
+
+// A white-shift weight beyond 0..1 would move the white past the primary it
+// pulls toward; the merge already replaced a non-number by the library's.
+float ShiftWeight(float w) {
+  if (!Finite(w)) return 0.0f;
+  return std::clamp(w, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -119,9 +127,9 @@ void CMS_CCM_RGBGammaDefParam::Load(const CMS_CCM_CCMParam* param) {
   const float rx = param->redX, ry = param->redY, gx = param->greenX, gy = param->greenY;
   const float bx = param->blueX, by = param->blueY;
   float wx = param->whiteX, wy = param->whiteY;
-  const float sr = Finite(param->whiteShiftR) ? param->whiteShiftR : 0.0f;
-  const float sg = Finite(param->whiteShiftG) ? param->whiteShiftG : 0.0f;
-  const float sb = Finite(param->whiteShiftB) ? param->whiteShiftB : 0.0f;
+  const float sr = ShiftWeight(param->whiteShiftR);
+  const float sg = ShiftWeight(param->whiteShiftG);
+  const float sb = ShiftWeight(param->whiteShiftB);
   const float shiftedX = wx + 0.3f * sr * (rx - wx) + 0.3f * sg * (gx - wx) + 0.3f * sb * (bx - wx);
   const float shiftedY = wy + 0.3f * sr * (ry - wy) + 0.3f * sg * (gy - wy) + 0.3f * sb * (by - wy);
   const float all[8] = {rx, ry, gx, gy, bx, by, shiftedX, shiftedY};

@@ -139,6 +139,24 @@ TEST_F(BmmParams, HueTableUnwrapsARedBelowHueTwo) {
   EXPECT_NEAR(param->srcSectorWidth[5], 0.2f, 1e-5);
 }
 
+TEST_F(BmmParams, PrinterHuesAreTakenOnTheSourceHuesTurn) {
+  // Every primary on the printer's own hue; the printer's magenta lies just
+  // above hue 0 (below its red), so read plainly it would sit below yellow
+  // and the order guard would lift it past blue.
+  const float src[6] = {0.08f, 0.35f, 0.7f, 1.1f, 1.4f, 1.75f};
+  const float dst[6] = {0.05f, 0.3f, 0.75f, 1.05f, 1.45f, 0.01f};
+  auto s = HueGamut(src);
+  auto d = HueGamut(dst);
+  for (int8_t& h : record.hueShift) h = 101;
+  EXPECT_TRUE(param->LoadHueTable(&record, s.get(), d.get()));
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(param->dstPrimaryHue[i], dst[i], 1e-5) << i;
+    EXPECT_EQ(param->hueFlag[i], 8) << i;
+  }
+  EXPECT_NEAR(param->dstSectorWidth[5], 0.04f, 1e-5);
+  EXPECT_NEAR(param->dstSectorWidth[0], 0.25f, 1e-5);
+}
+
 TEST_F(BmmParams, SegmentsFromTheRecordBytes) {
   auto s = std::make_unique<CMS_CCM_GamutDef>();
   s->white[0] = 95.0f;

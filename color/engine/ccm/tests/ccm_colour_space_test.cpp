@@ -81,6 +81,24 @@ TEST_F(ColourSpace, RgbSpaceGammaPercentAndWhiteShift) {
   EXPECT_NEAR(wx, 0.3127f + 0.3f * (0.64f - 0.3127f), 1e-5);
 }
 
+TEST_F(ColourSpace, WhiteShiftWeightsAreHeldToZeroToOne) {
+  // A weight beyond 1 would move the white past the primary it pulls toward
+  // (4.1 toward red puts y below 0); below 0 it pushes away from it.
+  const struct {
+    float weight, expected;
+  } cases[] = {{4.1f, 1.0f}, {1.5f, 1.0f}, {-2.0f, 0.0f}, {0.5f, 0.5f}, {INFINITY, 0.0f}, {NAN, 0.0f}};
+  for (const auto& c : cases) {
+    CMS_CCM_CCMParam p;
+    static_cast<CMS_CCMParam&>(p) = ccm_test::IdentityRecord();
+    p.whiteShiftR = c.weight;
+    CMS_CCM_RGBGammaDefParam rgb;
+    rgb.Load(&p);
+    const float sum = rgb.white[0] + rgb.white[1] + rgb.white[2];
+    EXPECT_NEAR(rgb.white[0] / sum, 0.3127f + 0.3f * c.expected * (0.64f - 0.3127f), 1e-5) << c.weight;
+    EXPECT_NEAR(rgb.white[1] / sum, 0.3290f + 0.3f * c.expected * (0.33f - 0.3290f), 1e-5) << c.weight;
+  }
+}
+
 TEST_F(ColourSpace, UnusableRecordFloatsAreHeldToTheRecordLimits) {
   CMS_CCM_CCMParam p;
   static_cast<CMS_CCMParam&>(p) = ccm_test::IdentityRecord();
