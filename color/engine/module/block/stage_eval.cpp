@@ -3,100 +3,12 @@
 // each with a one-pixel result cache.
 #include <cstring>
 
+#include "stage_kernels.h"
 #include "transform_block/transform_block.h"
 
 using namespace transform_block;
 
 namespace {
-
-// Fraction bits for an input width and a grid.
-int FractionBits(bool input16, int32_t g) {
-  if (input16) return g == 17 ? 12 : 11;
-  return g == 17 ? 4 : 3;
-}
-
-template <int IN, int OUT, typename Sample, typename PixIn, typename PixOut>
-void RunKernel(const TransformStage& st, const PixIn* in, PixOut* out, int count) {
-  const Sample* lut = reinterpret_cast<const Sample*>(st.lutData);
-  const int32_t* corners = st.cornerOffsets;
-  const int s = FractionBits(sizeof(PixIn) == 2, st.gridPoints);
-  const int32_t top = sizeof(PixIn) == 2 ? 65535 : 255;
-  const int32_t mask = (1 << s) - 1;
-  const int32_t cellTop = st.gridPoints - 2;
-  int32_t stride[IN];
-  for (int j = 0; j < IN; ++j) stride[j] = corners[(1 << j) - 1];
-
-  bool havePrevious = false;
-  PixIn previousIn[4] = {0, 0, 0, 0};
-  PixOut previousOut[4] = {0, 0, 0, 0};
-  for (int i = 0; i < count; ++i, in += 4, out += 4) {
-    // Read the pixel first: the lone stage writes over its input.
-    const PixIn px[4] = {in[0], in[1], in[2], in[3]};
-    if (havePrevious && std::memcmp(px, previousIn, sizeof px) == 0) {
-      for (int c = 0; c < 4; ++c) out[c] = previousOut[c];
-      continue;
-    }
-    int32_t origin = 0;
-    int32_t frac[IN];
-    int axis[IN];
-    for (int j = 0; j < IN; ++j) {
-      const int32_t v = px[j];
-      int32_t cell, f;
-      if (v == top) {
-        cell = cellTop;
-        f = 1 << s;
-      } else {
-        cell = v >> s;
-        f = v & mask;
-      }
-      origin += cell * stride[j];
-      // Insert axis j, fractions in decreasing order.
-      int k = j;
-      while (k > 0 && frac[k - 1] < f) {
-        frac[k] = frac[k - 1];
-        axis[k] = axis[k - 1];
-        --k;
-      }
-      frac[k] = f;
-      axis[k] = j;
-    }
-    const Sample* c0 = lut + origin;
-    int32_t acc[OUT];
-    for (int c = 0; c < OUT; ++c) acc[c] = int32_t(c0[c]) << s;
-    const Sample* previous = c0;
-    int bits = 0;
-    for (int k = 0; k < IN; ++k) {
-      bits |= 1 << axis[k];
-      const Sample* corner = c0 + corners[bits - 1];
-      for (int c = 0; c < OUT; ++c) acc[c] += (int32_t(corner[c]) - int32_t(previous[c])) * frac[k];
-      previous = corner;
-    }
-    PixOut result[4] = {0, 0, 0, 0};
-    for (int c = 0; c < OUT; ++c) result[c] = PixOut(acc[c] >> s);
-    for (int c = 0; c < 4; ++c) {
-      out[c] = result[c];
-      previousOut[c] = result[c];
-      previousIn[c] = px[c];
-    }
-    havePrevious = true;
-  }
-}
-
-template <typename Sample, typename PixIn, typename PixOut>
-void Dispatch(const TransformStage& st, const PixIn* in, PixOut* out, int count) {
-  const bool in4 = st.inputChannels == 4, out4 = st.outputChannels == 4;
-  if (in4) {
-    if (out4)
-      RunKernel<4, 4, Sample>(st, in, out, count);
-    else
-      RunKernel<4, 3, Sample>(st, in, out, count);
-  } else {
-    if (out4)
-      RunKernel<3, 4, Sample>(st, in, out, count);
-    else
-      RunKernel<3, 3, Sample>(st, in, out, count);
-  }
-}
 
 // The stage's shape suits an evaluator with that sample size.
 bool Usable(const TransformStage* st, int32_t sampleSize, int count) {
@@ -115,25 +27,25 @@ bool Usable(const TransformStage* st, int32_t sampleSize, int count) {
 
 int EvaluateLoneStage(const TransformStage* st, uint8_t* pixels, int count) {
   if (!Usable(st, 1, count) || (pixels == nullptr && count > 0)) return -1;
-  Dispatch<uint8_t>(*st, pixels, pixels, count);
+  RunStageKernel(*st, pixels, pixels, count);
   return count;
 }
 
 int EvaluateFirstStage(const TransformStage* st, const uint8_t* in, uint16_t* out, int count) {
   if (!Usable(st, 2, count) || ((in == nullptr || out == nullptr) && count > 0)) return -1;
-  Dispatch<uint16_t>(*st, in, out, count);
+  RunStageKernel(*st, in, out, count);
   return count;
 }
 
 int EvaluateMiddleStage(const TransformStage* st, const uint16_t* in, uint16_t* out, int count) {
   if (!Usable(st, 2, count) || ((in == nullptr || out == nullptr) && count > 0)) return -1;
-  Dispatch<uint16_t>(*st, in, out, count);
+  RunStageKernel(*st, in, out, count);
   return count;
 }
 
 int EvaluateLastStage(const TransformStage* st, const uint16_t* in, uint8_t* out, int count) {
   if (!Usable(st, 1, count) || ((in == nullptr || out == nullptr) && count > 0)) return -1;
-  Dispatch<uint8_t>(*st, in, out, count);
+  RunStageKernel(*st, in, out, count);
   return count;
 }
 
