@@ -1,3 +1,5 @@
+// The hive files: locking, catching up with other processes, journal
+// appends and rewrites of the base file.
 #include "hive.h"
 
 #include <fcntl.h>
@@ -6,13 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <random>
 
 #include "../loader/host_text.h"
+#include "hive_format.h"
 #include "platform/errors.h"
 #include "platform/internal/host.h"
 
@@ -20,22 +23,15 @@ namespace fs = std::filesystem;
 
 namespace plat_reg {
 
-Value* Key::FindValue(std::u16string_view n) {
-  for (Value& v : values)
-    if (plat::EqualsNoCase(v.name, n)) return &v;
-  return nullptr;
-}
-
-Key* Key::FindSubkey(std::u16string_view n) {
-  auto it = subkeys.find(plat_host::Lower(n));
-  return it == subkeys.end() ? nullptr : it->second.get();
-}
-
 namespace {
 
-// File names of user hives: lower case, anything outside [a-z0-9._-] as %XX.
+// A journal longer than this (and than the base file) is folded into a new
+// base file.
+constexpr size_t kJournalLimit = 64 * 1024;
+
+// File names of user hives: folded, then lower case; anything outside [a-z0-9._-] as %XX.
 std::string UserFileName(const std::u16string& user) {
-  std::string u8 = plat::ToUtf8(plat_host::Lower(user));
+  std::string u8 = plat::ToUtf8(plat_host::Lower(plat::FoldCase(user)));
   std::string out;
   for (unsigned char c : u8) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-') {
@@ -49,138 +45,77 @@ std::string UserFileName(const std::u16string& user) {
   return out;
 }
 
-// ---- file format ----
-// Line 1 "VRDXREG 1"; then per key "K <volatile 0|1> <path>" (path relative
-// to the hive root, components joined by '\', escaped) followed by its
-// values "V <type> <hex data> <name>" (name escaped, may be empty).
-// Escaping: '%' and control characters as %XX of their UTF-8 bytes.
-std::string Escape(std::u16string_view s) {
-  std::string u8 = plat::ToUtf8(s), out;
-  for (unsigned char c : u8) {
-    if (c < 0x20 || c == '%' || c == 0x7F) {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    } else {
-      out += char(c);
-    }
+// A descriptor closed at scope end.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f = -1) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
   }
-  return out;
-}
+};
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool Unescape(std::string_view s, std::u16string& out) {
-  std::string u8;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%') {
-      if (i + 2 >= s.size()) return false;
-      int a = HexDigit(s[i + 1]), b = HexDigit(s[i + 2]);
-      if (a < 0 || b < 0) return false;
-      u8 += char(a * 16 + b);
-      i += 2;
-    } else {
-      u8 += s[i];
-    }
+bool ReadAll(int fd, off_t from, std::string& out) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  out.clear();
+  if (st.st_size <= from) return true;
+  out.resize(size_t(st.st_size - from));
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::pread(fd, out.data() + done, out.size() - done, from + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
   }
-  out = plat::FromUtf8(u8);
+  out.resize(done);
   return true;
 }
 
-void WriteKey(std::ostream& os, const Key& k, const std::u16string& path) {
-  os << "K " << (k.isVolatile ? 1 : 0) << ' ' << Escape(path) << '\n';
-  static const char* hex = "0123456789ABCDEF";
-  for (const Value& v : k.values) {
-    std::string data;
-    data.reserve(v.data.size() * 2 + 1);
-    for (BYTE b : v.data) {
-      data += hex[b >> 4];
-      data += hex[b & 15];
-    }
-    if (data.empty()) data = "-";
-    os << "V " << v.type << ' ' << data << ' ' << Escape(v.name) << '\n';
-  }
-  for (const auto& [lower, sub] : k.subkeys)
-    WriteKey(os, *sub, path.empty() ? sub->name : path + u"\\" + sub->name);
-}
-
-Key* KeyAtPath(Key& root, const std::u16string& path) {
-  Key* k = &root;
-  size_t pos = 0;
-  while (pos < path.size()) {
-    size_t next = path.find(u'\\', pos);
-    if (next == std::u16string::npos) next = path.size();
-    std::u16string comp = path.substr(pos, next - pos);
-    pos = next + 1;
-    if (comp.empty()) continue;
-    Key* sub = k->FindSubkey(comp);
-    if (!sub) {
-      auto created = std::make_unique<Key>();
-      created->name = comp;
-      sub = created.get();
-      k->subkeys[plat_host::Lower(comp)] = std::move(created);
-    }
-    k = sub;
-  }
-  return k;
-}
-
-bool Parse(const std::string& text, Key& root) {
-  std::istringstream is(text);
-  std::string line;
-  if (!std::getline(is, line) || line != "VRDXREG 1") return false;
-  Key* cur = &root;
-  while (std::getline(is, line)) {
-    if (line.empty() || line[0] == 'N') continue;
-    if (line.size() >= 4 && line[0] == 'K' && line[1] == ' ') {
-      std::u16string path;
-      if (!Unescape(std::string_view(line).substr(4), path)) return false;
-      cur = KeyAtPath(root, path);
-      cur->isVolatile = line[2] == '1';
-    } else if (line.size() >= 2 && line[0] == 'V' && line[1] == ' ') {
-      size_t a = line.find(' ', 2);
-      if (a == std::string::npos) return false;
-      size_t b = line.find(' ', a + 1);
-      if (b == std::string::npos) return false;
-      Value v;
-      v.type = DWORD(std::strtoul(line.substr(2, a - 2).c_str(), nullptr, 10));
-      std::string hex = line.substr(a + 1, b - a - 1);
-      if (hex != "-") {
-        if (hex.size() % 2) return false;
-        for (size_t i = 0; i < hex.size(); i += 2) {
-          int h = HexDigit(hex[i]), l = HexDigit(hex[i + 1]);
-          if (h < 0 || l < 0) return false;
-          v.data.push_back(BYTE(h * 16 + l));
-        }
-      }
-      if (!Unescape(std::string_view(line).substr(b + 1), v.name)) return false;
-      cur->values.push_back(std::move(v));
-    } else {
-      return false;
-    }
+bool WriteAll(int fd, off_t at, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
   }
   return true;
 }
 
-struct Loaded {
-  Key root;
-  uint64_t generation = 0;  // the lock file's change counter when read
-  std::u16string user;      // the user's name as first written, for user hives
-  bool valid = false;
+struct FileStamp {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = -1;
   timespec mtime{};
+  bool operator==(const FileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
 };
 
-// Every write raises a counter kept in the hive's lock file; a process whose
-// copy carries another counter reads the file again. (File times are too
-// coarse, and inode numbers are reused, to tell two quick writes apart.)
+FileStamp StampOf(const struct stat& st) {
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// What this process knows of one hive.
+struct Loaded {
+  Key root;
+  bool valid = false;
+  uint64_t generation = 0;  // the lock file's change counter when caught up
+  bool baseExists = false;
+  uint64_t id = 0;  // of the base file
+  FileStamp base;
+  bool journalContinues = false;  // the journal's header names this base file
+  size_t journalEnd = 0;          // bytes of the journal taken in
+  std::u16string user;            // the user's name as first written, for user hives
+};
+
+// Every write raises a counter kept in the hive's lock file, before it
+// touches a file; a process whose copy carries another counter catches up.
+// (File times are too coarse, and inode numbers are reused, to tell two
+// quick writes apart.)
 uint64_t ReadGeneration(int fd) {
   uint64_t g = 0;
   if (::pread(fd, &g, sizeof g, 0) != ssize_t(sizeof g)) g = 0;
@@ -189,6 +124,14 @@ uint64_t ReadGeneration(int fd) {
 
 bool WriteGeneration(int fd, uint64_t g) {
   return ::pwrite(fd, &g, sizeof g, 0) == ssize_t(sizeof g);
+}
+
+uint64_t NewId() {
+  static std::mt19937_64* rng = new std::mt19937_64(std::random_device{}() ^ (uint64_t(::getpid()) << 32));
+  uint64_t id;
+  do id = (*rng)();
+  while (id == 0);
+  return id;
 }
 
 std::mutex& Lock() {
@@ -201,64 +144,194 @@ std::map<std::string, Loaded>& Cache() {
   return *c;
 }
 
-bool SameFile(const Loaded& l, const struct stat& st) {
-  return l.valid && l.dev == st.st_dev && l.ino == st.st_ino && l.size == st.st_size &&
-         l.mtime.tv_sec == st.st_mtim.tv_sec && l.mtime.tv_nsec == st.st_mtim.tv_nsec;
+struct Paths {
+  std::string base, journal, lock;
+};
+
+Paths PathsOf(const std::string& file) {
+  return Paths{file, file + ".log", file + ".lock"};
 }
 
-void Remember(Loaded& l, const struct stat& st) {
-  l.valid = true;
-  l.dev = st.st_dev;
-  l.ino = st.st_ino;
-  l.size = st.st_size;
-  l.mtime = st.st_mtim;
-}
-
-// Brings the cached tree up to date with the file; false when the file
-// cannot be read or parsed.
-bool Refresh(const std::string& file, Loaded& l) {
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0) {
-    l.root = Key();
-    l.valid = true;
-    l.size = -1;
-    l.ino = 0;
-    return errno == ENOENT;
-  }
-  if (SameFile(l, st)) return true;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Key root;
-  if (!Parse(text, root)) return false;
-  l.root = std::move(root);
-  Remember(l, st);
+// Takes in the journal's records from l.journalEnd on; false when the
+// journal is damaged.
+bool TakeJournal(const std::string& bytes, size_t from, Loaded& l) {
+  std::vector<Change> changes;
+  size_t end;
+  if (!DecodeRecords(bytes, from, changes, &end)) return false;
+  for (const Change& c : changes) Apply(l.root, c);
+  l.journalEnd = end;
   return true;
 }
 
-bool Save(const std::string& file, Loaded& l) {
-  std::ostringstream os;
-  os << "VRDXREG 1\n";
-  if (!l.user.empty()) os << "N " << Escape(l.user) << '\n';
-  WriteKey(os, l.root, u"");
-  std::string tmp = file + ".tmp." + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    std::string s = os.str();
-    out.write(s.data(), std::streamsize(s.size()));
-    if (!out.flush()) return false;
+// Reads the base file and the journal that continues it.
+LONG LoadAll(const Paths& p, Loaded& l) {
+  l.valid = false;
+  l.root = Key();
+  l.baseExists = false;
+  l.journalContinues = false;
+  l.journalEnd = 0;
+  Fd base(::open(p.base.c_str(), O_RDONLY | O_CLOEXEC));
+  if (base.fd < 0) {
+    if (errno != ENOENT) return ERROR_BADDB;
+    l.valid = true;  // no hive yet
+    return ERROR_SUCCESS;
   }
-  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  struct stat st;
+  std::string bytes;
+  if (::fstat(base.fd, &st) != 0 || !ReadAll(base.fd, 0, bytes)) return ERROR_BADDB;
+  if (!DecodeHive(bytes, l.root, l.id)) return ERROR_BADDB;
+  l.base = StampOf(st);
+  l.baseExists = true;
+  Fd journal(::open(p.journal.c_str(), O_RDONLY | O_CLOEXEC));
+  if (journal.fd >= 0) {
+    if (!ReadAll(journal.fd, 0, bytes)) return ERROR_BADDB;
+    uint64_t id = 0;
+    size_t header = 0;
+    JournalHeader h = DecodeJournalHeader(bytes, id, header);
+    if (h == JournalHeader::kDamaged) return ERROR_BADDB;
+    if (h == JournalHeader::kValid && id == l.id) {
+      if (!TakeJournal(bytes, header, l)) return ERROR_BADDB;
+      l.journalContinues = true;
+    }
+  } else if (errno != ENOENT) {
+    return ERROR_BADDB;
+  }
+  l.valid = true;
+  return ERROR_SUCCESS;
+}
+
+// Takes in only what was appended to the journal since; false when the base
+// file was replaced or the journal restarted (then everything is re-read).
+bool CatchUp(const Paths& p, Loaded& l) {
+  if (!l.valid || !l.baseExists || !l.journalContinues) return false;
+  struct stat st;
+  if (::stat(p.base.c_str(), &st) != 0 || !(StampOf(st) == l.base)) return false;
+  Fd journal(::open(p.journal.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string head(64, '\0'), tail;
+  ssize_t n = journal.fd >= 0 ? ::pread(journal.fd, head.data(), head.size(), 0) : -1;
+  if (n <= 0) return false;
+  head.resize(size_t(n));
+  uint64_t id = 0;
+  size_t header = 0;
+  if (DecodeJournalHeader(head, id, header) != JournalHeader::kValid || id != l.id || header > l.journalEnd ||
+      ::fstat(journal.fd, &st) != 0 || size_t(st.st_size) < l.journalEnd ||
+      !ReadAll(journal.fd, off_t(l.journalEnd), tail))
+    return false;               // restarted or cut: read everything again
+  std::vector<Change> changes;  // decoded whole before any is applied
+  size_t end;
+  if (!DecodeRecords(tail, 0, changes, &end)) return false;
+  for (const Change& c : changes) Apply(l.root, c);
+  l.journalEnd += end;
+  return true;
+}
+
+// Whether the files still are as this process last saw them (they may be
+// replaced from outside without the counter).
+bool Unchanged(const Paths& p, const Loaded& l) {
+  struct stat st;
+  if (::stat(p.base.c_str(), &st) != 0) return !l.baseExists && errno == ENOENT;
+  if (!l.baseExists || !(StampOf(st) == l.base)) return false;
+  if (!l.journalContinues) return true;
+  return ::stat(p.journal.c_str(), &st) == 0 && size_t(st.st_size) == l.journalEnd;
+}
+
+// Brings the copy up to date with the files.
+LONG Refresh(const Paths& p, Loaded& l, uint64_t generation) {
+  if (l.valid && l.generation == generation && Unchanged(p, l)) return ERROR_SUCCESS;
+  if (!CatchUp(p, l)) {
+    LONG r = LoadAll(p, l);
+    if (r) return r;
+  }
+  l.generation = generation;
+  return ERROR_SUCCESS;
+}
+
+bool SyncFolder(const std::string& file) {
+  Fd dir(::open(fs::path(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return dir.fd >= 0 && ::fsync(dir.fd) == 0;
+}
+
+// Starts the journal afresh for the base file with this id.
+bool RestartJournal(int journal, uint64_t id, Loaded& l) {
+  std::string header = EncodeJournalHeader(id);
+  if (::ftruncate(journal, 0) != 0 || !WriteAll(journal, 0, header)) return false;
+  l.journalContinues = true;
+  l.journalEnd = header.size();
+  return true;
+}
+
+// Writes the whole tree as a new base file (flushed before it replaces the
+// old one) and empties the journal.
+bool Rewrite(const Paths& p, int journal, Loaded& l) {
+  uint64_t id = NewId();
+  std::string bytes = EncodeHive(l.root, l.user, id);
+  std::string tmp = p.base + ".tmp." + std::to_string(::getpid());
+  {
+    Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (out.fd < 0) return false;
+    if (!WriteAll(out.fd, 0, bytes) || ::fsync(out.fd) != 0) {
+      ::unlink(tmp.c_str());
+      return false;
+    }
+  }
+  if (::rename(tmp.c_str(), p.base.c_str()) != 0) {
+    ::unlink(tmp.c_str());
     return false;
   }
+  SyncFolder(p.base);
+  l.id = id;
+  l.baseExists = true;
   struct stat st;
-  if (::stat(file.c_str(), &st) == 0)
-    Remember(l, st);
-  else
-    l.valid = false;
+  if (::stat(p.base.c_str(), &st) != 0) return false;
+  l.base = StampOf(st);
+  // A crash before this leaves a journal naming the old base: it is ignored.
+  return RestartJournal(journal, id, l);
+}
+
+// Appends the changes to the journal, first cutting off a tail left by a
+// write that did not finish.
+bool Append(const std::vector<Change>& changes, int journal, Loaded& l) {
+  if (!l.journalContinues && !RestartJournal(journal, l.id, l)) return false;
+  struct stat st;
+  if (::fstat(journal, &st) != 0) return false;
+  if (size_t(st.st_size) != l.journalEnd && ::ftruncate(journal, off_t(l.journalEnd)) != 0) return false;
+  std::string records;
+  for (const Change& c : changes) records += EncodeRecord(c);
+  if (!WriteAll(journal, off_t(l.journalEnd), records)) return false;
+  l.journalEnd += records.size();
   return true;
+}
+
+// Stores what the edit changed; false when it did not land.
+bool Store(const Paths& p, int lock, uint64_t generation, const Edit& edit, Loaded& l) {
+  Fd journal(::open(p.journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (journal.fd < 0 || !WriteGeneration(lock, generation + 1)) return false;
+  l.generation = generation + 1;
+  bool rewrite = !l.baseExists || edit.writeFile() ||
+                 (l.journalEnd > kJournalLimit && l.journalEnd > size_t(std::max<off_t>(l.base.size, 0)));
+  return rewrite ? Rewrite(p, journal.fd, l) : Append(edit.changes(), journal.fd, l);
+}
+
+int OpenLocked(const std::string& lockFile, bool write) {
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  while (::flock(fd, write ? LOCK_EX : LOCK_SH) != 0)
+    if (errno != EINTR) {
+      ::close(fd);
+      return -1;
+    }
+  return fd;
+}
+
+// The cached copy of a hive file; forgets hives of earlier platform roots.
+Loaded& CachedHive(const std::string& file, const HiveId& id) {
+  std::string root = plat::RootDir();
+  auto& cache = Cache();
+  for (auto it = cache.begin(); it != cache.end();)
+    it = it->first.compare(0, root.size() + 1, root + "/") != 0 ? cache.erase(it) : std::next(it);
+  Loaded& l = cache[file];
+  if (!id.machine && l.user.empty()) l.user = id.user;
+  return l;
 }
 
 }  // namespace
@@ -274,50 +347,42 @@ std::u16string HiveId::Display() const {
   return machine ? u"HKLM" : u"HKU\\" + user;
 }
 
-LONG WithHive(const HiveId& id, bool write, const std::function<LONG(Key& root, bool& changed)>& fn) {
+LONG WithHive(const HiveId& id, bool write, const std::function<LONG(Edit& edit)>& fn) {
   std::string file = id.FilePath();
   if (file.empty()) return ERROR_CANTOPEN;
   std::lock_guard<std::mutex> guard(Lock());
   std::error_code ec;
   fs::create_directories(fs::path(file).parent_path(), ec);
-  int fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return ERROR_CANTOPEN;
-  while (::flock(fd, write ? LOCK_EX : LOCK_SH) != 0)
-    if (errno != EINTR) {
-      ::close(fd);
-      return ERROR_CANTOPEN;
-    }
-  // Forget hives of earlier platform roots.
-  std::string root = plat::RootDir();
-  auto& cache = Cache();
-  for (auto it = cache.begin(); it != cache.end();)
-    it = it->first.compare(0, root.size() + 1, root + "/") != 0 ? cache.erase(it) : std::next(it);
-  Loaded& l = cache[file];
-  if (!id.machine && l.user.empty()) l.user = id.user;
-  uint64_t generation = ReadGeneration(fd);
-  if (l.generation != generation) l.valid = false;
-  LONG result;
-  if (!Refresh(file, l)) {
+  Paths p = PathsOf(file);
+  Fd lock(OpenLocked(p.lock, write));
+  if (lock.fd < 0) return ERROR_CANTOPEN;
+  Loaded& l = CachedHive(file, id);
+  uint64_t generation = ReadGeneration(lock.fd);
+  if (LONG r = Refresh(p, l, generation)) {
     l.valid = false;
-    result = ERROR_BADDB;
-  } else {
-    l.generation = generation;
-    bool changed = false;
-    result = fn(l.root, changed);
-    if (changed) {
-      if (!Save(file, l)) {
-        l.valid = false;  // re-read the file next time: the change did not land
-        if (result == ERROR_SUCCESS) result = ERROR_CANTWRITE;
-      } else if (!WriteGeneration(fd, generation + 1)) {
-        l.valid = false;
-      } else {
-        l.generation = generation + 1;
-      }
-    }
+    return r;  // a damaged hive is left as it is
   }
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+  Edit edit(l.root);
+  LONG result = fn(edit);
+  if (write && (!edit.changes().empty() || edit.writeFile()) && !Store(p, lock.fd, generation, edit, l)) {
+    l.valid = false;  // re-read the files next time: the change did not land
+    if (result == ERROR_SUCCESS) result = ERROR_CANTWRITE;
+  }
   return result;
+}
+
+LONG FlushHive(const HiveId& id) {
+  std::string file = id.FilePath();
+  if (file.empty()) return ERROR_CANTOPEN;
+  std::lock_guard<std::mutex> guard(Lock());
+  Paths p = PathsOf(file);
+  Fd lock(OpenLocked(p.lock, false));
+  if (lock.fd < 0) return ERROR_CANTOPEN;
+  for (const std::string& f : {p.journal, p.base}) {
+    Fd fd(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd >= 0 && ::fsync(fd.fd) != 0) return ERROR_CANTWRITE;
+  }
+  return ERROR_SUCCESS;
 }
 
 bool HiveExists(const HiveId& id) {
@@ -339,14 +404,27 @@ std::vector<std::u16string> ExistingUsers() {
   std::sort(files.begin(), files.end());
   // The name as first written sits on the file's second line.
   for (const std::string& f : files) {
-    std::ifstream in(root + "/Registry/Users/" + f + ".hive");
-    std::string line;
+    Fd fd(::open((root + "/Registry/Users/" + f + ".hive").c_str(), O_RDONLY | O_CLOEXEC));
+    std::string head(1024, '\0');
+    ssize_t n = fd.fd >= 0 ? ::pread(fd.fd, head.data(), head.size(), 0) : -1;
+    head.resize(n > 0 ? size_t(n) : 0);
     std::u16string name;
-    if (std::getline(in, line) && std::getline(in, line) && line.size() > 2 && line[0] == 'N' &&
-        Unescape(std::string_view(line).substr(2), name))
+    if (DecodeHiveUser(head, name)) {
       users.push_back(name);
-    else if (Unescape(f, name))
-      users.push_back(name);
+    } else {
+      // Fall back to the file name, %XX decoded.
+      std::string u8;
+      for (size_t i = 0; i < f.size(); ++i) {
+        unsigned v;
+        if (f[i] == '%' && i + 2 < f.size() && std::sscanf(f.c_str() + i + 1, "%2x", &v) == 1) {
+          u8 += char(v);
+          i += 2;
+        } else {
+          u8 += f[i];
+        }
+      }
+      users.push_back(plat::FromUtf8(u8));
+    }
   }
   return users;
 }

@@ -122,15 +122,6 @@ LONG Append(const Target& base, const WCHAR* sub, Target& out) {
   return ERROR_SUCCESS;
 }
 
-Key* Walk(Key& root, const std::vector<std::u16string>& path) {
-  Key* k = &root;
-  for (const std::u16string& c : path) {
-    k = k->FindSubkey(c);
-    if (!k) return nullptr;
-  }
-  return k;
-}
-
 bool UserHiveAlwaysPresent(const std::u16string& user) {
   return plat::EqualsNoCase(user, u".DEFAULT") || plat::EqualsNoCase(user, CurrentUser());
 }
@@ -157,7 +148,8 @@ LONG InjectedWriteFailure(const Target& t) {
   for (auto& [prefix, error] : Hooks().failWrites) {
     std::u16string p = plat_host::Lower(prefix);
     if (p.rfind(u"hkcu", 0) == 0)
-      p = u"hku\\" + plat_host::Lower(Hooks().user.empty() ? plat_host::UserName() : Hooks().user) + p.substr(4);
+      p = u"hku\\" + plat_host::Lower(Hooks().user.empty() ? plat_host::UserName() : Hooks().user) +
+          p.substr(4);
     if (path.rfind(p, 0) == 0) return error;
   }
   return ERROR_SUCCESS;
@@ -172,8 +164,9 @@ HKEY NewHandle(const Target& t, REGSAM access) {
   return reinterpret_cast<HKEY>(k);
 }
 
-// Runs fn on the key a handle stands for.
-LONG OnKey(HKEY h, REGSAM need, bool write, const std::function<LONG(Key& key, bool& changed)>& fn) {
+// Runs fn on the key a handle stands for (and its path in the hive).
+LONG OnKey(HKEY h, REGSAM need, bool write,
+           const std::function<LONG(Key& key, const KeyPath& path, Edit& edit)>& fn) {
   Target t;
   REGSAM access;
   LONG r = Resolve(h, t, access);
@@ -183,10 +176,10 @@ LONG OnKey(HKEY h, REGSAM need, bool write, const std::function<LONG(Key& key, b
   if (write)
     if (LONG f = InjectedWriteFailure(t)) return f;
   if (!t.hive.machine && !UserHiveAlwaysPresent(t.hive.user) && !HiveExists(t.hive)) return ERROR_KEY_DELETED;
-  return WithHive(t.hive, write, [&](Key& root, bool& changed) -> LONG {
-    Key* k = Walk(root, t.path);
+  return WithHive(t.hive, write, [&](Edit& edit) -> LONG {
+    Key* k = Walk(edit.root(), t.path);
     if (!k) return ERROR_KEY_DELETED;
-    return fn(*k, changed);
+    return fn(*k, t.path, edit);
   });
 }
 
@@ -249,31 +242,23 @@ PLATAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWST
   bool created = false;
   bool parentMayCreate = (access & KEY_CREATE_SUB_KEY) != 0;
   // Open first: an existing key needs no rights on the parent.
-  r = WithHive(t.hive, false, [&](Key& root, bool&) -> LONG {
-    if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
-    return Walk(root, t.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  r = WithHive(t.hive, false, [&](Edit& edit) -> LONG {
+    if (!IsPredefined(hKey) && !Walk(edit.root(), base.path)) return ERROR_KEY_DELETED;
+    return Walk(edit.root(), t.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
   bool newHive = r == ERROR_SUCCESS && !t.hive.machine && !HiveExists(t.hive);
   if (r == ERROR_FILE_NOT_FOUND || newHive) {
     created = newHive && t.path.empty();
     if (!parentMayCreate) return ERROR_ACCESS_DENIED;
     if (LONG f = InjectedWriteFailure(t)) return f;
-    r = WithHive(t.hive, true, [&](Key& root, bool& changed) -> LONG {
-      if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
-      Key* k = &root;
-      for (const std::u16string& c : t.path) {
-        Key* sub = k->FindSubkey(c);
-        if (!sub) {
-          auto n = std::make_unique<Key>();
-          n->name = c;
-          n->isVolatile = (dwOptions & REG_OPTION_VOLATILE) != 0;
-          sub = n.get();
-          k->subkeys[plat_host::Lower(c)] = std::move(n);
-          created = true;
-        }
-        k = sub;
-      }
-      changed = true;  // a new user hive is written even without subkeys
+    r = WithHive(t.hive, true, [&](Edit& edit) -> LONG {
+      if (!IsPredefined(hKey) && !Walk(edit.root(), base.path)) return ERROR_KEY_DELETED;
+      Change c;
+      c.op = Change::kCreateKey;
+      c.path = t.path;
+      c.isVolatile = (dwOptions & REG_OPTION_VOLATILE) != 0;
+      if (edit.Make(std::move(c))) created = true;
+      if (newHive) edit.WriteFile();  // a new user hive is written even without subkeys
       return ERROR_SUCCESS;
     });
     if (r) return r;
@@ -308,9 +293,9 @@ PLATAPI LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM 
   if (!t.usersRoot) {
     if (!t.hive.machine && !UserHiveAlwaysPresent(t.hive.user) && !HiveExists(t.hive))
       return ERROR_FILE_NOT_FOUND;
-    r = WithHive(t.hive, false, [&](Key& root, bool&) -> LONG {
-      if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
-      return Walk(root, t.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    r = WithHive(t.hive, false, [&](Edit& edit) -> LONG {
+      if (!IsPredefined(hKey) && !Walk(edit.root(), base.path)) return ERROR_KEY_DELETED;
+      return Walk(edit.root(), t.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
     if (r) return r;
   }
@@ -340,14 +325,15 @@ PLATAPI LSTATUS WINAPI RegCloseKey(HKEY hKey) {
 PLATAPI LSTATUS WINAPI RegFlushKey(HKEY hKey) {
   Target t;
   REGSAM access;
-  return Resolve(hKey, t, access);
+  if (LONG r = Resolve(hKey, t, access)) return r;
+  return t.usersRoot || !HiveExists(t.hive) ? ERROR_SUCCESS : FlushHive(t.hive);
 }
 
 PLATAPI LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType,
                                         LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   std::u16string name = ValueName(lpValueName);
-  return OnKey(hKey, KEY_QUERY_VALUE, false, [&](Key& k, bool&) -> LONG {
+  return OnKey(hKey, KEY_QUERY_VALUE, false, [&](Key& k, const KeyPath&, Edit&) -> LONG {
     Value* v = k.FindValue(name);
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (lpType) *lpType = v->type;
@@ -359,7 +345,7 @@ PLATAPI LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, 
                                         LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   std::u16string name = plat_host::FromAnsi(AnsiArg(lpValueName));
-  return OnKey(hKey, KEY_QUERY_VALUE, false, [&](Key& k, bool&) -> LONG {
+  return OnKey(hKey, KEY_QUERY_VALUE, false, [&](Key& k, const KeyPath&, Edit&) -> LONG {
     Value* v = k.FindValue(name);
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (lpType) *lpType = v->type;
@@ -372,16 +358,14 @@ PLATAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWO
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
   std::u16string name = ValueName(lpValueName);
   if (name.size() > 16383) return ERROR_INVALID_PARAMETER;
-  return OnKey(hKey, KEY_SET_VALUE, true, [&](Key& k, bool& changed) -> LONG {
-    Value* v = k.FindValue(name);
-    if (!v) {
-      k.values.push_back(Value());
-      v = &k.values.back();
-      v->name = name;
-    }
-    v->type = dwType;
-    v->data.assign(lpData, lpData + cbData);
-    changed = true;
+  return OnKey(hKey, KEY_SET_VALUE, true, [&](Key&, const KeyPath& path, Edit& edit) -> LONG {
+    Change c;
+    c.op = Change::kSetValue;
+    c.path = path;
+    c.name = name;
+    c.type = dwType;
+    c.data.assign(lpData, lpData + cbData);
+    edit.Make(std::move(c));
     return ERROR_SUCCESS;
   });
 }
@@ -398,14 +382,12 @@ PLATAPI LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reser
 
 PLATAPI LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   std::u16string name = ValueName(lpValueName);
-  return OnKey(hKey, KEY_SET_VALUE, true, [&](Key& k, bool& changed) -> LONG {
-    for (auto it = k.values.begin(); it != k.values.end(); ++it)
-      if (plat::EqualsNoCase(it->name, name)) {
-        k.values.erase(it);
-        changed = true;
-        return ERROR_SUCCESS;
-      }
-    return ERROR_FILE_NOT_FOUND;
+  return OnKey(hKey, KEY_SET_VALUE, true, [&](Key&, const KeyPath& path, Edit& edit) -> LONG {
+    Change c;
+    c.op = Change::kDeleteValue;
+    c.path = path;
+    c.name = name;
+    return edit.Make(std::move(c)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
 }
 
@@ -425,20 +407,19 @@ LONG DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
   if (t.usersRoot) return ERROR_ACCESS_DENIED;
   if (t.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays
   if (LONG f = InjectedWriteFailure(t)) return f;
-  return WithHive(t.hive, true, [&](Key& root, bool& changed) -> LONG {
-    if (!IsPredefined(hKey) && !Walk(root, base.path)) return ERROR_KEY_DELETED;
-    std::vector<std::u16string> parentPath(t.path.begin(), t.path.end() - 1);
-    Key* parent = Walk(root, parentPath);
-    Key* k = parent ? parent->FindSubkey(t.path.back()) : nullptr;
+  return WithHive(t.hive, true, [&](Edit& edit) -> LONG {
+    if (!IsPredefined(hKey) && !Walk(edit.root(), base.path)) return ERROR_KEY_DELETED;
+    Key* k = Walk(edit.root(), t.path);
     if (!k) return ERROR_FILE_NOT_FOUND;
+    Change c;
+    c.path = t.path;
     if (tree && lpSubKey == nullptr) {
-      k->subkeys.clear();
-      k->values.clear();
+      c.op = Change::kClearKey;
     } else {
       if (!tree && !k->subkeys.empty()) return ERROR_ACCESS_DENIED;
-      parent->subkeys.erase(plat_host::Lower(t.path.back()));
+      c.op = Change::kDeleteKey;
     }
-    changed = true;
+    edit.Make(std::move(c));
     return ERROR_SUCCESS;
   });
 }
@@ -486,7 +467,7 @@ PLATAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LP
     if (dwIndex >= users.size()) return ERROR_NO_MORE_ITEMS;
     name = users[dwIndex];
   } else {
-    r = OnKey(hKey, KEY_ENUMERATE_SUB_KEYS, false, [&](Key& k, bool&) -> LONG {
+    r = OnKey(hKey, KEY_ENUMERATE_SUB_KEYS, false, [&](Key& k, const KeyPath&, Edit&) -> LONG {
       if (dwIndex >= k.subkeys.size()) return ERROR_NO_MORE_ITEMS;
       auto it = k.subkeys.begin();
       std::advance(it, dwIndex);
@@ -505,7 +486,7 @@ PLATAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LP
 PLATAPI LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
                                      LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  return OnKey(hKey, KEY_QUERY_VALUE, false, [&](Key& k, bool&) -> LONG {
+  return OnKey(hKey, KEY_QUERY_VALUE, false, [&](Key& k, const KeyPath&, Edit&) -> LONG {
     if (dwIndex >= k.values.size()) return ERROR_NO_MORE_ITEMS;
     const Value& v = k.values[dwIndex];
     if (LONG r = CopyName(v.name, lpValueName, lpcchValueName)) return r;
@@ -530,7 +511,7 @@ PLATAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcch
       maxSub = std::max(maxSub, DWORD(u.size()));
     }
   } else {
-    r = OnKey(hKey, 0, false, [&](Key& k, bool&) -> LONG {
+    r = OnKey(hKey, 0, false, [&](Key& k, const KeyPath&, Edit&) -> LONG {
       subkeys = DWORD(k.subkeys.size());
       for (auto& [lower, sub] : k.subkeys) maxSub = std::max(maxSub, DWORD(sub->name.size()));
       values = DWORD(k.values.size());

@@ -258,9 +258,17 @@ PLATAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRIN
     return FALSE;
   }
   std::u16string name = plat_host::Str(pPrinterName);
-  HKEY key;
-  if (name.empty() || !ValidPrinterName(name) || !OpenPrinterKey(name, KEY_READ, key, nullptr)) {
+  if (name.empty() || !ValidPrinterName(name)) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  // Only an absent printer is a bad name; a registry that cannot be read
+  // reports its own error.
+  HKEY key;
+  std::u16string path = std::u16string(kPrintersKey) + u"\\" + name;
+  LONG r = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+  if (r != ERROR_SUCCESS) {
+    SetLastError(r == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : DWORD(r));
     return FALSE;
   }
   std::u16string stored;

@@ -1,13 +1,17 @@
-// The registry, persisted under the platform root: one file per hive
-// (HKEY_LOCAL_MACHINE, and each user of HKEY_USERS), rewritten atomically
-// under a file lock, re-read when another process changed it, so several
-// processes share it without losing writes.
+// The registry, persisted under the platform root: one base file per hive
+// (HKEY_LOCAL_MACHINE, and each user of HKEY_USERS) and a journal of the
+// changes since, appended under a file lock and taken in by every other
+// process before its next access, so several processes share it without
+// losing writes. Both files carry checksums: a damaged hive fails every call
+// with ERROR_BADDB and is left as it is; a journal record cut short by a
+// crash is dropped. RegFlushKey forces the hive's files to the disk.
 //
 // HKEY_CURRENT_USER is HKEY_USERS\<current user> (see loader_hooks.h);
 // HKEY_USERS\.DEFAULT is a hive of its own. HKEY_CLASSES_ROOT is
 // HKEY_LOCAL_MACHINE\Software\Classes.
 //
-// Enumeration order: subkeys sorted by name without regard to case (a..z),
+// Names compare as Windows folds them (invariant upper case, beyond A-Z).
+// Enumeration order: subkeys sorted by folded (upper-case) name,
 // values in the order they were first set. REG_OPTION_VOLATILE keys persist
 // like the others (there is no reboot to lose them).
 #pragma once

@@ -1,9 +1,11 @@
 // Child process of the registry tests: writes values as a second process.
 //   plat_registry_child set <HKLM subkey> <value name> <dword>
 //   plat_registry_child many <HKLM subkey> <name prefix> <count>
+//   plat_registry_child big <HKLM subkey> <value name> <bytes>  (REG_BINARY of that size)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/windows.h"
 
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     int count = std::atoi(argv[4]);
     for (int i = 0; i < count && rc == 0; ++i)
       rc = SetOne(key, Wide(argv[3]) + Wide(std::to_string(i).c_str()), DWORD(i));
+  } else if (cmd == "big") {
+    std::vector<BYTE> data(std::strtoul(argv[4], nullptr, 10), 0x5A);
+    rc = RegSetValueExW(key, Wide(argv[3]).c_str(), 0, REG_BINARY, data.data(), DWORD(data.size()));
   } else {
     rc = 2;
   }
