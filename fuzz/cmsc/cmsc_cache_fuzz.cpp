@@ -4,32 +4,23 @@
 //
 // Input byte 0 chooses the road: even, the rest is a cache file as it
 // stands (bit 1: with this module's version text and a matching length
-// patched in); odd, a valid block of a shape chosen by byte 1 is built and
+// patched in; bit 2: read from a file by the file reader, as the module
+// reads it); odd, a valid block of a shape chosen by byte 1 is built and
 // the remaining bytes are (offset, value) edits of its header and stage
-// records before it is wrapped in a cache file.
+// records before it is wrapped in a cache file. The seeds include real
+// cache files the module wrote (make_cache_seeds.cpp).
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "color_module/color_module.h"
+#include "fuzz_root.h"
 
 namespace {
 
 constexpr uint32_t kHeader = 312;
 
-void Exercise(std::vector<uint8_t>& file) {
-  CCMTransformParams params;
-  uint8_t adjust[16];
-  int32_t flag = 0;
-  if (file.size() < kHeader) {
-    ValidateTransformBlock(file.data(), file.size());
-    return;
-  }
-  std::memcpy(&params, file.data(), sizeof params);
-  std::memcpy(adjust, file.data() + 272, 16);
-  std::memcpy(&flag, file.data() + 308, 4);
-  ValidateTransformBlock(file.data() + kHeader, file.size() - kHeader);
-  HGLOBAL h = ReadCCMCacheBytes(file.data(), file.size(), &params, adjust, flag);
+void Use(HGLOBAL h) {
   if (h == nullptr) return;
   const TransformBlock* block = static_cast<const TransformBlock*>(GlobalLock(h));
   if (block != nullptr) {
@@ -44,13 +35,46 @@ void Exercise(std::vector<uint8_t>& file) {
   GlobalFree(h);
 }
 
+// The file reader over the same bytes: the file is the input.
+void ExerciseFile(const std::vector<uint8_t>& file) {
+  static const std::string host = fuzz::HostPath("C/Windows/Temp/FUZZ.CAC");
+  fuzz::WriteHostFile(host, file.data(), file.size());
+  CCMTransformParams params;
+  uint8_t adjust[16] = {};
+  int32_t flag = 0;
+  std::memset(&params, 0, sizeof params);
+  if (file.size() >= kHeader) {
+    std::memcpy(&params, file.data(), sizeof params);
+    std::memcpy(adjust, file.data() + 272, 16);
+    std::memcpy(&flag, file.data() + 308, 4);
+  }
+  Use(ReadCCMCacheFile("C:\\Windows\\Temp\\FUZZ.CAC", &params, adjust, flag));
+}
+
+void Exercise(std::vector<uint8_t>& file) {
+  CCMTransformParams params;
+  uint8_t adjust[16];
+  int32_t flag = 0;
+  if (file.size() < kHeader) {
+    ValidateTransformBlock(file.data(), file.size());
+    return;
+  }
+  std::memcpy(&params, file.data(), sizeof params);
+  std::memcpy(adjust, file.data() + 272, 16);
+  std::memcpy(&flag, file.data() + 308, 4);
+  ValidateTransformBlock(file.data() + kHeader, file.size() - kHeader);
+  Use(ReadCCMCacheBytes(file.data(), file.size(), &params, adjust, flag));
+}
+
 std::vector<uint8_t> Synthetic(const uint8_t* data, size_t size) {
   const uint8_t shape = size > 1 ? data[1] : 0;
   const uint32_t stages = 1 + shape % 3;
   const uint32_t inputs = (shape & 8) ? 4 : 3;
   const uint32_t outputs = (shape & 16) ? 4 : 3;
   const bool refs = (shape & 32) != 0;
-  const int lastGrid = (shape & 64) ? 33 : 17;
+  // 33 points only where the stage has three inputs: a four-input 33-point
+  // table would be megabytes of filler per input.
+  const int lastGrid = (shape & 64) && !(stages == 1 && inputs == 4) ? 33 : 17;
   std::vector<int32_t> lut(stages), param(stages);
   uint64_t lutSum = 0, paramSum = 0;
   for (uint32_t i = 0; i < stages; ++i) {
@@ -101,6 +125,11 @@ std::vector<uint8_t> Synthetic(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::MakeRoot();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if (data[0] & 1) {
@@ -114,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t total = uint32_t(file.size() - kHeader);
     std::memcpy(file.data() + kHeader, &total, 4);
   }
-  Exercise(file);
+  if (data[0] & 4)
+    ExerciseFile(file);
+  else
+    Exercise(file);
   return 0;
 }

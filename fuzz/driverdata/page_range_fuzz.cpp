@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the page-range parser and normaliser; a text that
-// normalises must parse again to the same pages.
+// normalises must parse again to the same pages. Page 0 is read but never
+// printed, so the normal form drops it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((result & 0xFFFF) == PAGE_RANGE_OK) {
     PAGE_SET again = {};
     ParsePageRange(buffer.data(), again);
+    pages[0] &= WORD(~1u);
     if (std::memcmp(pages, again, sizeof(PAGE_SET)) != 0) std::abort();
   }
   return 0;

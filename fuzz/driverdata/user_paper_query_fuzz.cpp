@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driverdata/host.h"
+#include "driverdata/model_cache.h"
 #include "driverdata/model_record.h"
 #include "driverdata/user_papers.h"
 
@@ -29,14 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* record = new ModelRecord;
   std::memset(record, 0, sizeof(*record));
   record->aSizeLimits[SIZE_LIMIT_FREE_SIZE_PORTRAIT] = {3000, 4000, 0, 0, 500, 600, 0, 0};
+  record->aSizeLimits[SIZE_LIMIT_FINISHER_PORTRAIT] = {2970, 4318, 0, 0, 1000, 1480, 0, 0};
+  record->cap.dwCapabilities = CAP_A3_PRINTER;
+  // The query takes its limits from records of the model table only.
+  ModelRecordTable table{};
+  table.nRecords = 1;
+  table.apRecords[0] = record;
+  g_pModelRecordTable = &table;
   BYTE out[1024];
   int id = size >= 2 ? (data[0] | (data[1] << 8)) : 357;
   for (int kind = 1; kind <= 16; ++kind)
     for (int flags : {0, int(UPQ_ALSO_OUTSIDE), int(UPQ_ONLY_OUTSIDE)}) {
-      QueryUserPaperList(&record->cap, kind | flags, out, sizeof(out), 0, nullptr);
-      QueryUserPaperList(&record->cap, kind | flags, out, sizeof(out), id, nullptr);
-      QueryUserPaperList(&record->cap, kind | flags, out, 8, id, nullptr);
+      QueryUserPaperList(&record->cap, kind | flags, out, sizeof(out), 0, FALSE, nullptr);
+      QueryUserPaperList(&record->cap, kind | flags, out, sizeof(out), id, TRUE, nullptr);
+      QueryUserPaperList(&record->cap, kind | flags, out, 8, id, FALSE, nullptr);
     }
+  g_pModelRecordTable = nullptr;
   delete record;
   SetDriverDataHost(nullptr);
   return 0;

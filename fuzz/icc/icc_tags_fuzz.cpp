@@ -91,9 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 6:
       ReadAndSerialize<ICC_ttpMultiLocalUnicode>(p, n);
       break;
-    default:
-      Lut(p, n, kSpaces[selector % 6], kSpaces[(selector / 6) % 6]);
+    default: {
+      // The selector's upper part picks the input and output spaces, so that
+      // every pair (Lab and XYZ on either side included) is reachable.
+      const int q = selector / 12;
+      Lut(p, n, kSpaces[q % 6], kSpaces[(q / 6 + q) % 6]);
       break;
+    }
   }
   return 0;
 }

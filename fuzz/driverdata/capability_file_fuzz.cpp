@@ -1,0 +1,47 @@
+// The capability file and the colour-correction settings file it names are
+// outside input: the input is the capability file and the settings file
+// (split at a "%%" line), read by every reader of both, the printer
+// interface's (through the printer) and the language monitor's.
+#include <cstdint>
+
+#include "driver_root.h"
+#include "driverdata/capability_file.h"
+#include "fuzz_printer.h"
+
+namespace {
+HANDLE g_printer;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::SetUpDriverRoot();
+  fuzz::WriteHostFile(fuzz::HostPath(std::string(fuzz::kDriverHostFolder) + "zbfuzz.cap"), nullptr, 0);
+  g_printer = fuzz::AddFuzzPrinter(fuzz::kModelName, u"zbfuzz.cap");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto files = fuzz::SplitInput(data, size, 2);
+  fuzz::WriteHostFile(fuzz::HostPath(std::string(fuzz::kDriverHostFolder) + "zbfuzz.cap"),
+                      reinterpret_cast<const uint8_t*>(files[0].data()), files[0].size());
+  fuzz::WriteSystemFile("FZCCM.INI", files[1]);
+
+  WCHAR text[MAX_PATH * 2];
+  FindCapabilityFile(g_printer, text, MAX_PATH * 2);
+  for (const char16_t* key : {u"CCMInfoFile", u"JobInfoDll", u"TabURL", u"StatusMonitorPath", u"PrinterCode"}) {
+    ReadCapabilityText(g_printer, fuzz::kModelName, key, text, MAX_PATH * 2);
+    ReadCapabilityText(g_printer, fuzz::kModelName, key, text, 3);
+  }
+  for (const char16_t* key : {u"SuperColor", u"ManualDuplex", u"StatusRequest"})
+    ReadCapabilityInt(g_printer, fuzz::kModelName, key, -7);
+  GetCcmInfoFilePath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
+  GetJobInfoDllPath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
+  GetJobInfoWmkPath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
+  for (int index : {-1, 0, 1, 2, 5, 99, 100, 1000}) {
+    ReadCcmColorSetting(g_printer, fuzz::kModelName, index, text, 40);
+    ReadCcmGammaSetting(g_printer, fuzz::kModelName, index, text, 2);
+  }
+  MonitorCapabilities caps;
+  ReadMonitorCapabilities("C:\\Windows\\System32\\spool\\drivers\\x64\\3", "Fuzz Model", &caps);
+  ReadMonitorCapabilities("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\", "Fuzz Model", &caps);
+  return 0;
+}

@@ -1,0 +1,41 @@
+// Model data files are outside input: the input is the model's default file
+// and its custom file (split at a "%%" line), read through ParseModelData
+// (which calls the section readers) and the readers it does not call.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "driver_root.h"
+#include "driverdata/driver_data_file.h"
+#include "driverdata/model_cache.h"
+#include "driverdata/model_data.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::SetUpDriverRoot();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto files = fuzz::SplitInput(data, size, 2);
+  fuzz::WriteSystemFile("FZDEF.INI", files[0]);
+  fuzz::WriteSystemFile("FZCUS.INI", files[1]);
+  const std::u16string def = fuzz::SystemPath(u"FZDEF.INI"), cus = fuzz::SystemPath(u"FZCUS.INI");
+
+  auto record = std::make_unique<ModelRecord>();
+  std::memset(record.get(), 0, sizeof(ModelRecord));
+  ParseModelData(fuzz::kModelName, record.get());
+  ValidateModelRecord(record.get());
+
+  // The readers ParseModelData does not call as above.
+  ReadCapabilityFlags(def.c_str(), cus.c_str());
+  ModelUserDefaults previous = record->defaults;
+  ReadUserDefaults(record.get(), fuzz::kModelName, cus.c_str(), &previous, 1);
+  LONG list[MODEL_LIST_MAX];
+  ReadPaperSizeList(list, MODEL_LIST_MAX, u"PaperSize", def.c_str(), cus.c_str());
+  ReadPaperSizeList(list, 3, u"PaperSize", def.c_str(), cus.c_str());
+  for (int mode = 0; mode < 7; ++mode) {
+    int nt = -1, nv = -1;
+    GetColorMatchingIndexes(fuzz::kModelName, mode, &nt, &nv);
+  }
+  return 0;
+}
