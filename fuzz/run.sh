@@ -3,7 +3,7 @@
 # package library instrumented) and runs each for a given time.
 #   fuzz/run.sh [seconds per target, default 120] [regex of target names]
 # Environment: JOBS (targets run at once, default 2), BUILD_DIR (default
-# build-fuzz), OUT (default out/fuzz). Each target keeps its corpus in
+# build-fuzz), OUT (default out/fuzz), NO_BUILD=1 (run what BUILD_DIR holds). Each target keeps its corpus in
 # $OUT/corpus/<target> (started from the target's seeds) and writes
 # crashing inputs to $OUT/crashes/<target>/; a table of executions and
 # coverage is printed at the end and kept in $OUT/summary.txt.
@@ -16,6 +16,7 @@ JOBS=${JOBS:-2}
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 OUT=${OUT:-$ROOT/out/fuzz}
 
+if [ "${NO_BUILD:-0}" != 1 ]; then
 bash scripts/setup.sh fuzz
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$ROOT
@@ -28,6 +29,7 @@ if ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$BUILD_DIR/CMakeCache.txt"; then
   exit 1
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target fuzz_all
+fi
 
 mkdir -p "$OUT/corpus" "$OUT/crashes" "$OUT/logs"
 targets=()
