@@ -1,6 +1,10 @@
 // Printer variants, separations, grid axes and gamut sample positions.
 #include "table_design.h"
 
+#include <algorithm>
+
+#include "device_inverse.h"
+
 namespace cmdt_design {
 
 using printer_model::NominalPrinter;
@@ -19,6 +23,14 @@ const float kAxisAB[24] = {-128.0f, -112.0f, -96.0f, -80.0f, -66.0f, -54.0f, -43
 
 namespace {
 
+// Relative luminance of a CIE lightness.
+double LightnessToY(double l) {
+  const double lab[3] = {l, 0.0, 0.0};
+  double xyz[3];
+  printer_model::LabD50ToXYZ(lab, xyz);
+  return xyz[1];
+}
+
 PrinterModel WithDotGain(PrinterModel m, double extra) {
   for (double& g : m.dotGain) g += extra;
   return m;
@@ -27,7 +39,7 @@ PrinterModel WithDotGain(PrinterModel m, double extra) {
 PrinterModel HeavyMedia() {
   const double paper[3] = {95.5, 0.0, -1.5};
   const double solids[4][3] = {
-      {53.0, -35.0, -48.0}, {47.0, 72.0, -3.0}, {88.0, -4.0, 90.0}, {20.0, 0.5, 1.0}};
+      {53.0, -35.0, -48.0}, {47.0, 72.0, -3.0}, {88.0, -4.0, 90.0}, {20.0, 0.1, -0.3}};
   PrinterModel m = printer_model::MakePrinter(paper, solids);
   return WithDotGain(m, 0.03);
 }
@@ -54,29 +66,56 @@ LutDesign LutVariant(int set, int table) {
   } else if (strongBlack) {
     d.sep = {0.10, 1.0, 1.1, 0.95, 2.5 - limit};
   } else {
-    d.sep = {0.25, 0.9, 1.4, 0.8, 2.5 - limit};
+    d.sep = {0.25, 1.0, 1.4, 0.95, 2.5 - limit};
   }
   return d;
 }
 
-void GreyDeviceSamples(const Separation& sep, double out[6][3]) {
-  auto total = [&](double t) {
-    const double u[3] = {t, t, t};
-    double cmyk[4];
-    printer_model::Separate(sep, u, cmyk);
-    return cmyk[0] + cmyk[1] + cmyk[2] + cmyk[3];
-  };
-  double darkest = 1.0;
-  if (total(1.0) >= sep.inkLimit - 1e-12) {
-    double lo = 0.0;
-    double hi = 1.0;
-    for (int i = 0; i < 60; ++i) {
-      const double mid = 0.5 * (lo + hi);
-      (total(mid) < sep.inkLimit ? lo : hi) = mid;
+void NeutralLab(const printer_model::PreparedPrinter& printer, double y, double lab[3]) {
+  const double none[4] = {0.0, 0.0, 0.0, 0.0};
+  double paper[3];
+  printer_model::CoverageToXYZ(printer, none, paper);
+  const double xyz[3] = {paper[0] * y, paper[1] * y, paper[2] * y};
+  printer_model::XYZToLabD50(xyz, lab);
+}
+
+void GreyColorants(const LutDesign& design, double out[6][4]) {
+  const printer_model::PreparedPrinter printer = printer_model::Prepare(design.model);
+  const DeviceForward forward{design.sep, printer};
+  double paper[3], black[3];
+  const double none[4] = {0.0, 0.0, 0.0, 0.0};
+  printer_model::CoverageToLab(printer, none, paper);
+  printer_model::CoverageToLab(printer, kFullBlack, black);
+  std::copy(none, none + 4, out[0]);
+  std::copy(kFullBlack, kFullBlack + 4, out[5]);
+  // Solved from the lightest grey down from several starts, keeping the
+  // nearest: the separation's kinks can stall a single start.
+  double u[3] = {0.0, 0.0, 0.0};
+  for (int i = 1; i < 5; ++i) {
+    const double l = paper[0] + (black[0] - paper[0]) * i / 5.0;
+    double target[3];
+    NeutralLab(printer, LightnessToY(l) / LightnessToY(paper[0]), target);
+    double best[3] = {u[0], u[1], u[2]};
+    double bestCost = 1e300;
+    for (int start = 0; start <= 20; ++start) {
+      // Equal device greys, then the grey before darkened in proportion.
+      double v[3] = {u[0], u[1], u[2]};
+      if (start > 0 && start <= 10) v[0] = v[1] = v[2] = start / 10.0;
+      if (start > 10) {
+        for (double& x : v) x = std::min(1.0, x * (1.0 + (start - 10) / 10.0));
+      }
+      InvertDevice(forward, target, v);
+      double lab[3];
+      forward.Lab(v, lab);
+      const double cost = LabCost(lab, target);
+      if (cost < bestCost) {
+        bestCost = cost;
+        std::copy(v, v + 3, best);
+      }
     }
-    darkest = hi;
+    std::copy(best, best + 3, u);
+    printer_model::Separate(design.sep, u, out[i]);
   }
-  for (int i = 0; i < 6; ++i) out[i][0] = out[i][1] = out[i][2] = darkest * i / 5.0;
 }
 
 void BorderDeviceSamples(double out[150][3]) {
@@ -98,7 +137,8 @@ void BorderDeviceSamples(double out[150][3]) {
     for (int j = k; j <= 4; ++j) put(j / 5.0, m, 1);
     for (int j = 5; j >= k + 1; --j) put(1, m, j / 5.0);
   }
-  const double s[5] = {0.0, 0.1, 0.25, 0.45, 0.7};
+  // Dark rings far enough from black that they circle the grey axis there.
+  const double s[5] = {0.0, 0.3, 0.45, 0.6, 0.8};
   for (int ring = 4; ring >= 1; --ring) {
     const double c = s[ring];
     for (int j = 0; j < ring; ++j) put(c, s[j], 0);

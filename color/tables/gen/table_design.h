@@ -21,11 +21,23 @@ LutDesign LutVariant(int set, int table);
 extern const float kAxisL[24];
 extern const float kAxisAB[24];
 
-// Device CMY (0..1, before separation) of the gamut samples: the six grey
-// samples from white to black (evenly spaced up to the grey where the ink
-// limit starts to bind, so no two coincide) and the 150 border samples in
-// ring order.
-void GreyDeviceSamples(const printer_model::Separation& sep, double out[6][3]);
+// The full black row of every lookup table: the three colour toners at full,
+// no black. It is the one print allowed past the ink limit: their overprint
+// is the printer's deepest black.
+inline constexpr double kFullBlack[4] = {1.0, 1.0, 1.0, 0.0};
+
+// The lightness and a, b a grey of relative luminance y (0..1 of the paper)
+// prints at when it is neutral: the paper's own chromaticity, darker.
+void NeutralLab(const printer_model::PreparedPrinter& printer, double y, double lab[3]);
+
+// Coverages (C, M, Y, K) of the six grey samples from white to black: the
+// paper, four greys through the table's separation that print neutral at
+// lightnesses evenly spaced between the paper and the full black, and the
+// full black row.
+void GreyColorants(const LutDesign& design, double out[6][4]);
+
+// Device CMY (0..1, before separation) of the 150 border samples in ring
+// order.
 void BorderDeviceSamples(double out[150][3]);
 
 // The printer behind density table 0..3 (0: 1200 dpi class, 1: 600 dpi,

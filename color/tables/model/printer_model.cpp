@@ -11,9 +11,11 @@ namespace {
 constexpr double kSurface = 0.008;
 constexpr double kPaperLab[3] = {94.5, 0.5, -3.0};
 constexpr double kSolidLab[4][3] = {
-    {55.0, -37.0, -50.0}, {48.0, 74.0, -4.0}, {89.0, -5.0, 93.0}, {22.0, 0.5, 1.0}};
+    {55.0, -37.0, -50.0}, {48.0, 74.0, -4.0}, {89.0, -5.0, 93.0}, {22.0, 0.2, -0.6}};
 constexpr double kDotGain[4] = {0.10, 0.11, 0.09, 0.12};
 constexpr double kYuleNielsen = 1.7;
+// Transmittance of the three-ink overprint: L* 12 on the nominal paper.
+constexpr double kOverprint = 0.00667;
 constexpr double kSensorPaper = 0.08;
 constexpr double kSensorSolid[4] = {1.45, 1.40, 1.15, 1.55};
 
@@ -54,6 +56,7 @@ PrinterModel MakePrinter(const double paperLab[3], const double solidLab[4][3]) 
     m.strength[ink] = 1.0;
     m.sensorSolid[ink] = kSensorSolid[ink];
   }
+  m.overprint = kOverprint;
   m.yuleNielsen = kYuleNielsen;
   m.sensorPaper = kSensorPaper;
   return m;
@@ -76,12 +79,18 @@ PreparedPrinter Prepare(const PrinterModel& model) {
   for (int ink = 0; ink < 4; ++ink) {
     for (int c = 0; c < 3; ++c) t[ink][c] = std::pow(model.transmit[ink][c], model.strength[ink]);
   }
+  const double overprintStrength = (model.strength[0] + model.strength[1] + model.strength[2]) / 3.0;
+  const double overprint = std::pow(model.overprint, overprintStrength);
   for (int mask = 0; mask < 16; ++mask) {
     double body[3] = {model.paper[0], model.paper[1], model.paper[2]};
-    for (int ink = 0; ink < 4; ++ink) {
+    const bool threeInks = (mask & 7) == 7;
+    for (int ink = threeInks ? 3 : 0; ink < 4; ++ink) {
       if (mask & (1 << ink)) {
         for (int c = 0; c < 3; ++c) body[c] *= t[ink][c];
       }
+    }
+    if (threeInks) {
+      for (double& b : body) b *= overprint;
     }
     for (int c = 0; c < 3; ++c) {
       const double r = model.surface + (1.0 - model.surface) * body[c];

@@ -17,14 +17,33 @@ TEST(PrinterModelTest, PaperAndSolidsHaveTheirDocumentedColours) {
     double lab[3];
   };
   const Case cases[] = {
-      {{0, 0, 0, 0}, {94.5, 0.5, -3.0}}, {{1, 0, 0, 0}, {55, -37, -50}}, {{0, 1, 0, 0}, {48, 74, -4}},
-      {{0, 0, 1, 0}, {89, -5, 93}},      {{0, 0, 0, 1}, {22, 0.5, 1.0}},
+      {{0, 0, 0, 0}, {94.5, 0.5, -3.0}}, {{1, 0, 0, 0}, {55, -37, -50}},  {{0, 1, 0, 0}, {48, 74, -4}},
+      {{0, 0, 1, 0}, {89, -5, 93}},      {{0, 0, 0, 1}, {22, 0.2, -0.6}},
   };
   for (const auto& c : cases) {
     double lab[3];
     CoverageToLab(m, c.cmyk, lab);
     EXPECT_LT(DeltaE76(lab, c.lab), 1e-6) << lab[0] << " " << lab[1] << " " << lab[2];
   }
+}
+
+TEST(PrinterModelTest, ThreeInkOverprintIsTheDeepestNeutralBlack) {
+  // The full black row of the tables (three inks, no black) prints L* 12,
+  // neutral on the paper: its XYZ in the paper's proportions within a
+  // paper-relative chroma of 0.5, and darker than the black toner alone.
+  const PrinterModel m = NominalPrinter();
+  const double none[4] = {0, 0, 0, 0}, full[4] = {1, 1, 1, 0}, k[4] = {0, 0, 0, 1};
+  double paper[3], black[3], kLab[3];
+  CoverageToXYZ(m, none, paper);
+  CoverageToXYZ(m, full, black);
+  CoverageToLab(m, k, kLab);
+  double rel[3], lab[3];
+  for (int c = 0; c < 3; ++c) rel[c] = black[c] / paper[c] * kD50[c];
+  XYZToLabD50(rel, lab);
+  EXPECT_LT(std::hypot(lab[1], lab[2]), 0.5);
+  XYZToLabD50(black, lab);
+  EXPECT_NEAR(lab[0], 12.0, 0.3);
+  EXPECT_LT(lab[0], kLab[0] - 5.0);
 }
 
 TEST(PrinterModelTest, LabAgreesWithLittleCms) {

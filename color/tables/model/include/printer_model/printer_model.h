@@ -12,12 +12,20 @@
 // spread coverages mix the primaries, and the mixture is taken in the
 // Yule-Nielsen space: R = (sum w_i R_i^(1/n))^n.
 //
+// The three colour toners fused on top of one another do not filter as three
+// separate layers: their overprint is a dense neutral black (relative to the
+// paper), darker than the black toner alone, so the full three-ink black is
+// the printer's deepest black. A primary holding cyan, magenta and yellow
+// takes that overprint's transmittance in place of their product.
+//
 // Nominal constants (NominalPrinter):
 //   paper Lab (94.5, 0.5, -3.0) under D50, surface reflection s = 0.008;
 //   solid inks on paper, Lab: cyan (55, -37, -50), magenta (48, 74, -4),
-//   yellow (89, -5, 93), black (22, 0.5, 1.0);
+//   yellow (89, -5, 93), black (22, 0.2, -0.6) (neutral on the paper);
 //   dot gain g at 50 %: cyan 0.10, magenta 0.11, yellow 0.09, black 0.12;
-//   Yule-Nielsen n = 1.7; toner strength 1 for every ink.
+//   Yule-Nielsen n = 1.7; toner strength 1 for every ink;
+//   the cyan-magenta-yellow overprint prints L* 12 on the nominal paper,
+//   neutral relative to it.
 //
 // Densities: the printer's sensor reads one density per ink through its own
 // filter. Paper reads 0.08; the solids read cyan 1.45, magenta 1.40,
@@ -35,6 +43,7 @@ inline constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
 struct PrinterModel {
   double paper[3];        // paper body reflectance per channel (without the surface)
   double transmit[4][3];  // ink transmittance per channel (double pass)
+  double overprint;       // transmittance of the cyan-magenta-yellow overprint (every channel)
   double surface;         // first-surface reflection
   double dotGain[4];      // g: coverage spread at 50 %
   double yuleNielsen;     // n
