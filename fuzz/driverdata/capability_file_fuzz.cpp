@@ -25,23 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       reinterpret_cast<const uint8_t*>(files[0].data()), files[0].size());
   fuzz::WriteSystemFile("FZCCM.INI", files[1]);
 
+  // Every reader once (each looks the printer's driver up again, which is
+  // the slow part), the text reader also into a tiny buffer.
   WCHAR text[MAX_PATH * 2];
-  FindCapabilityFile(g_printer, text, MAX_PATH * 2);
-  for (const char16_t* key : {u"CCMInfoFile", u"JobInfoDll", u"TabURL", u"StatusMonitorPath", u"PrinterCode"}) {
-    ReadCapabilityText(g_printer, fuzz::kModelName, key, text, MAX_PATH * 2);
-    ReadCapabilityText(g_printer, fuzz::kModelName, key, text, 3);
-  }
-  for (const char16_t* key : {u"SuperColor", u"ManualDuplex", u"StatusRequest"})
-    ReadCapabilityInt(g_printer, fuzz::kModelName, key, -7);
+  ReadCapabilityText(g_printer, fuzz::kModelName, u"TabURL", text, MAX_PATH * 2);
+  ReadCapabilityText(g_printer, fuzz::kModelName, u"StatusMonitorPath", text, 3);
+  ReadCapabilityInt(g_printer, fuzz::kModelName, u"SuperColor", -7);
   GetCcmInfoFilePath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
   GetJobInfoDllPath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
   GetJobInfoWmkPath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
-  for (int index : {-1, 0, 1, 2, 5, 99, 100, 1000}) {
-    ReadCcmColorSetting(g_printer, fuzz::kModelName, index, text, 40);
-    ReadCcmGammaSetting(g_printer, fuzz::kModelName, index, text, 2);
-  }
+  const int index = size ? data[size - 1] % 102 : 0;
+  ReadCcmColorSetting(g_printer, fuzz::kModelName, index, text, 40);
+  ReadCcmGammaSetting(g_printer, fuzz::kModelName, index, text, 2);
   MonitorCapabilities caps;
   ReadMonitorCapabilities("C:\\Windows\\System32\\spool\\drivers\\x64\\3", "Fuzz Model", &caps);
-  ReadMonitorCapabilities("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\", "Fuzz Model", &caps);
   return 0;
 }

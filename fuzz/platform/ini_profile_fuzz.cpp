@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "platform/windows.h"
 
 namespace {
@@ -15,10 +16,7 @@ std::string g_file;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  auto root = std::filesystem::temp_directory_path() / "vrdx-fuzz-ini";
-  std::filesystem::create_directories(root / "C" / "Windows");
-  setenv("PLATFORM_ROOT", root.c_str(), 1);
-  g_file = (root / "C" / "Windows" / "FUZZ.INI").string();
+  g_file = fuzz::HostPath("C/Windows/FUZZ.INI");
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "platform/windows.h"
 
 namespace {
@@ -42,10 +43,8 @@ void Walk(HKEY key, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  auto root = std::filesystem::temp_directory_path() / "vrdx-fuzz-hive";
-  std::filesystem::create_directories(root / "C" / "Windows");
+  const std::filesystem::path root = fuzz::MakeRoot();
   std::filesystem::create_directories(root / "Registry");
-  setenv("PLATFORM_ROOT", root.c_str(), 1);
   g_hive = (root / "Registry" / "HKLM.hive").string();
   // A sound hive to mutate from.
   HKEY key = nullptr;
