@@ -144,6 +144,71 @@ int ICC_ttpCurve::evaluate(float* samples, int n, int /*stride*/) {
   return 0;
 }
 
+namespace {
+
+// Distance of v to an entry, as the nearest-entry search measures it.
+inline float Distance(float v, uint16_t entry) {
+  return std::fabs(v - float(entry));
+}
+
+// The first entry among 1..last-1 nearest to v, by looking at each.
+int ScanNearest(const uint16_t* values, int last, float v) {
+  int j = 1;
+  float best = Distance(v, values[1]);
+  for (int t = 2; t <= last - 1; ++t) {
+    const float d = Distance(v, values[t]);
+    if (d < best) {
+      best = d;
+      j = t;
+    }
+  }
+  return j;
+}
+
+// +1 when entries 1..last-1 never fall, -1 when they never rise, 0 otherwise.
+int EntryOrder(const uint16_t* values, int last) {
+  bool rises = false, falls = false;
+  for (int t = 2; t <= last - 1; ++t) {
+    rises = rises || values[t] > values[t - 1];
+    falls = falls || values[t] < values[t - 1];
+  }
+  if (rises && falls) return 0;
+  return falls ? -1 : 1;
+}
+
+// The same entry as ScanNearest for monotone entries (order +1 or -1).
+// Entries before p lie on the far side of v from the direction of travel,
+// so their distances never grow towards p; from p on they never shrink
+// (rounding keeps both orders). The first nearest entry is p itself, or
+// the first entry before p as near as p - 1.
+int SearchNearest(const uint16_t* values, int last, float v, int order) {
+  const auto before = [&](int t) { return order > 0 ? float(values[t]) < v : float(values[t]) > v; };
+  int lo = 1, hi = last;  // p in [lo, hi]; hi = last: every entry lies before v
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (before(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  const int p = lo;
+  if (p == 1) return 1;
+  const float nearBefore = Distance(v, values[p - 1]);
+  if (p <= last - 1 && Distance(v, values[p]) < nearBefore) return p;
+  lo = 1;
+  hi = p - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (Distance(v, values[mid]) <= nearBefore)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+}  // namespace
+
 int ICC_ttpCurve::evaluateInverse(float* samples, int n, int stride) {
   if (count == 0) return 0;
   if (count == 1) {
@@ -152,6 +217,8 @@ int ICC_ttpCurve::evaluateInverse(float* samples, int n, int stride) {
     return 0;
   }
   const int last = int(count) - 1;
+  // Checking the order costs one pass over the entries: worth it from two samples on.
+  const int order = count > 2 && n > 1 ? EntryOrder(values, last) : 0;
   for (int s = 0; s < n; ++s) {
     float& y = samples[s * stride];
     float v = y * 65535.0f;
@@ -159,16 +226,8 @@ int ICC_ttpCurve::evaluateInverse(float* samples, int n, int stride) {
     if (v > 65535.0f) v = 65535.0f;
     int k = 0;
     if (count > 2) {
-      int j = 1;
-      float best = std::fabs(v - float(values[1]));
-      for (int t = 2; t <= last - 1; ++t) {
-        float d = std::fabs(v - float(values[t]));
-        if (d < best) {
-          best = d;
-          j = t;
-        }
-      }
-      k = std::fabs(v - float(values[j - 1])) <= std::fabs(v - float(values[j + 1])) ? j - 1 : j;
+      const int j = order != 0 ? SearchNearest(values, last, v, order) : ScanNearest(values, last, v);
+      k = Distance(v, values[j - 1]) <= Distance(v, values[j + 1]) ? j - 1 : j;
     }
     float d = float(values[k + 1]) - float(values[k]);
     float x;
