@@ -42,6 +42,14 @@ BOOL FindTableLibrary(HMODULE module) {
   return TRUE;
 }
 
+// The handle holds a whole transform block: the block's size identity
+// against the bytes the handle really has. A profile or any other block
+// fails here before a field of it is trusted.
+bool IsTransformBlock(HGLOBAL handle, const void* bytes) {
+  const SIZE_T size = GlobalSize(handle);
+  return bytes != nullptr && size != 0 && ValidateTransformBlock(bytes, size) == BlockCheck::kOk;
+}
+
 }  // namespace
 
 DLLEXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -146,19 +154,23 @@ DLLEXPORT HGLOBAL WINAPI CreateColorTransformCCM(const CCMTransformParams* param
 
 DLLEXPORT BOOL WINAPI DeleteColorTransform(HGLOBAL transform) {
   if (transform == nullptr) return FALSE;
-  if (uint8_t* block = static_cast<uint8_t*>(GlobalLock(transform))) {
-    const uint32_t offsets[2] = {transform_block::kConsumerHandle2Offset,
-                                 transform_block::kConsumerHandle1Offset};
-    for (uint32_t offset : offsets) {
-      HGLOBAL held = nullptr;
-      std::memcpy(&held, block + offset, sizeof held);
-      if (held != nullptr) {
-        GlobalUnlock(held);
-        GlobalFree(held);
-      }
-    }
+  uint8_t* block = static_cast<uint8_t*>(GlobalLock(transform));
+  if (block == nullptr) return FALSE;
+  if (!IsTransformBlock(transform, block)) {
     GlobalUnlock(transform);
+    return FALSE;
   }
+  const uint32_t offsets[2] = {transform_block::kConsumerHandle2Offset,
+                               transform_block::kConsumerHandle1Offset};
+  for (uint32_t offset : offsets) {
+    HGLOBAL held = nullptr;
+    std::memcpy(&held, block + offset, sizeof held);
+    if (held != nullptr) {
+      GlobalUnlock(held);
+      GlobalFree(held);
+    }
+  }
+  GlobalUnlock(transform);
   return GlobalFree(transform) == nullptr ? TRUE : FALSE;
 }
 
@@ -166,6 +178,10 @@ DLLEXPORT BOOL WINAPI CopyColorTransformHToM(HGLOBAL transform, void* destinatio
   if (size == nullptr) return FALSE;
   const TransformBlock* block = static_cast<const TransformBlock*>(GlobalLock(transform));
   if (block == nullptr) return FALSE;
+  if (!IsTransformBlock(transform, block)) {
+    GlobalUnlock(transform);
+    return FALSE;
+  }
   BOOL result = FALSE;
   const uint32_t total = block->totalSize;
   if (*size == 0) {

@@ -76,7 +76,9 @@ int LoadSrgbProfile(ICC_Profile* profile, HMODULE resources) {
   return LoadProfileBytes(profile, ProfileBytes{bytes, SizeofResource(resources, info)});
 }
 
+// A gamma of 0 would map every level to one value: no tone curve.
 int MakeCurve(ICC_supCurve& curve, DWORD gammaField) {
+  if (gammaField == 0) return 1;
   const double gamma = double(gammaField) / 65536.0;
   ICC_UINT16Vector table;
   if (table.resize(kCurveLength)) return 1;
@@ -157,5 +159,11 @@ HGLOBAL BuildProfileTransform(const LOGCOLORSPACEA* source, ProfileBytes destina
 
   int intents[3] = {0, 0, 0};
   for (int i = 0; i < count; ++i) intents[i] = chain[i]->getIntent();
-  return CreateTransformBlock(chain, count, intents, 0);
+  // White and black references, as the CCM blocks carry them.
+  HGLOBAL handle = CreateTransformBlock(chain, count, intents, 1);
+  if (TransformBlock* block = handle ? static_cast<TransformBlock*>(GlobalLock(handle)) : nullptr) {
+    EvaluateWhiteBlack(block->stages, block->stageCount);
+    GlobalUnlock(handle);
+  }
+  return handle;
 }

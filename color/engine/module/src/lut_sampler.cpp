@@ -1,4 +1,6 @@
 // Samples a chain of profiles into the lookup-table stages of a block.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -13,9 +15,13 @@ namespace {
 constexpr int kResultFailure = 1;
 constexpr int kResultLab = 6;
 
+bool IsCcmProfile(ICC_Profile* profile) {
+  return dynamic_cast<ICC_ccmProfile*>(profile) != nullptr;
+}
+
 // Grid of the last stage: 17 for a CCM printer profile with a 17-point table.
 int LastGridPoints(ICC_Profile* profile) {
-  if (dynamic_cast<ICC_ccmProfile*>(profile) != nullptr && profile->getDeviceClass() == icc::kClassPrinter &&
+  if (IsCcmProfile(profile) && profile->getDeviceClass() == icc::kClassPrinter &&
       profile->getLutGridPoints() == 17)
     return 17;
   return 33;
@@ -69,8 +75,60 @@ void ToLab(ICC_Profile* p, int result, float* samples, int n) {
   XYZToLab(samples, n, white);
 }
 
+// Float error leaves the white and black of a profile a few thousandths
+// off the connection space's white and black, enough for the truncating
+// interpolation to miss a whole 8-bit step; they are put back exactly.
+void SnapWhiteAndBlack(float* samples, int n) {
+  constexpr float kNear = 0.01f;
+  for (int i = 0; i < n; ++i, samples += 4) {
+    if (!(std::fabs(samples[1]) < kNear && std::fabs(samples[2]) < kNear)) continue;
+    if (std::fabs(samples[0] - 100.0f) < kNear) {
+      samples[0] = 100.0f;
+    } else if (std::fabs(samples[0]) < kNear) {
+      samples[0] = 0.0f;
+    } else {
+      continue;
+    }
+    samples[1] = samples[2] = 0.0f;
+  }
+}
+
 uint32_t LabSpace(ICC_Profile* p, int result) {
   return result == kResultLab || p->getPCS() == icc::kSigXYZ ? kSpaceLab : p->getPCS();
+}
+
+// Device values of Lab and XYZ spaces are colours, not 0..1 fractions: the
+// 8-bit pixels of either end carry them in the profile model's 8-bit Lab
+// (L * 2.55, a + 128) and XYZ (u1.7) encodings.
+bool EncodedDeviceSpace(uint32_t space) {
+  return space == icc::kSigLab || space == icc::kSigXYZ;
+}
+
+// The evaluators read an 8-bit input v as grid position v / 16, the top
+// value 255 as the last node: node k stands for the pixel value 16 k (255
+// for the last), and is sampled there.
+void PlaceNodesOnPixels(float* s, int n) {
+  for (int i = 0; i < n * 4; ++i) {
+    const int k = int(s[i] * 16.0f + 0.5f);
+    s[i] = k >= 16 ? 1.0f : float(16 * k) / 255.0f;
+  }
+}
+
+// Grid coordinates 0..1 read as the 8-bit pixels of a Lab or XYZ device.
+void DecodeDeviceGrid(uint32_t space, float* s, int n) {
+  if (!EncodedDeviceSpace(space)) return;
+  for (int i = 0; i < n * 4; ++i) s[i] *= 255.0f;
+  if (space == icc::kSigLab) {
+    for (int i = 0; i < n; ++i) {
+      float* p = s + 4 * i;
+      p[0] *= 100.0f / 255.0f;
+      p[1] -= 128.0f;
+      p[2] -= 128.0f;
+      p[3] = 0;
+    }
+  } else {
+    DecodeXYZ(s, n, 1);
+  }
 }
 
 void EncodeDevice8(const float* s, uint8_t* out, int n, int channels) {
@@ -81,6 +139,22 @@ void EncodeDevice8(const float* s, uint8_t* out, int n, int channels) {
       if (v > 1.0f) v = 1.0f;
       out[c] = uint8_t(v * 255.0f + 0.5f);
     }
+  }
+}
+
+void EncodeDeviceSamples(uint32_t space, float* s, uint8_t* out, int n, int channels) {
+  if (space == icc::kSigLab) {
+    EncodeLab8(s, out, n);
+  } else if (space == icc::kSigXYZ) {
+    for (int i = 0; i < n; ++i, s += 4, out += 4) {
+      for (int c = 0; c < 3; ++c) {
+        const float v = s[c] * 128.0f;
+        out[c] = !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : uint8_t(v + 0.5f);
+      }
+      out[3] = 0;
+    }
+  } else {
+    EncodeDevice8(s, out, n, channels);
   }
 }
 
@@ -112,9 +186,12 @@ bool SampleStage(ICC_Profile* p, int intent, StagePosition position, TransformSt
   if (position == StagePosition::kLone || position == StagePosition::kFirst) {
     std::unique_ptr<float[]> grid(MakeDeviceGrid(channels, 17, &n));
     if (grid) {
+      if (!IsCcmProfile(p)) PlaceNodesOnPixels(grid.get(), n);
+      DecodeDeviceGrid(device, grid.get(), n);
       const int r = p->toPCS(device, grid.get(), n, p->getPCS());
       if (r != kResultFailure) {
         ToLab(p, r, grid.get(), n);
+        if (!IsCcmProfile(p)) SnapWhiteAndBlack(grid.get(), n);
         const bool lone = position == StagePosition::kLone;
         FillStage(st, lone ? 1 : 2, uint32_t(channels), 3, 17, device, LabSpace(p, r));
         if (lone)
@@ -130,6 +207,7 @@ bool SampleStage(ICC_Profile* p, int intent, StagePosition position, TransformSt
       const int r = p->toPCS(device, grid.get(), n, p->getPCS());
       if (r != kResultFailure) {
         ToLab(p, r, grid.get(), n);
+        if (!IsCcmProfile(p)) SnapWhiteAndBlack(grid.get(), n);
         FillStage(st, 2, 3, 3, 17, kSpaceLab, kSpaceLab);
         EncodeLab16(grid.get(), reinterpret_cast<uint16_t*>(st.lutData), n);
         ok = true;
@@ -138,9 +216,13 @@ bool SampleStage(ICC_Profile* p, int intent, StagePosition position, TransformSt
   } else {
     const int g = LastGridPoints(p);
     std::unique_ptr<float[]> grid = LabGrid(g, &n);
-    if (grid && p->fromPCS(kSpaceLab, grid.get(), n, device) != kResultFailure) {
+    std::unique_ptr<float[]> lab(grid ? new (std::nothrow) float[size_t(n) * 4] : nullptr);
+    if (lab) std::copy(grid.get(), grid.get() + size_t(n) * 4, lab.get());
+    if (lab && p->fromPCS(kSpaceLab, grid.get(), n, device) != kResultFailure) {
+      // Profiles of the CCM engine bring their own gamut mapping.
+      if (!IsCcmProfile(p) && !EncodedDeviceSpace(device)) FitOutsideNodes(p, g, lab.get(), grid.get());
       FillStage(st, 1, 3, uint32_t(channels), g, kSpaceLab, device);
-      EncodeDevice8(grid.get(), st.lutData, n, channels);
+      EncodeDeviceSamples(device, grid.get(), st.lutData, n, channels);
       ok = true;
     }
   }

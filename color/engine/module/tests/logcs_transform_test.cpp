@@ -215,19 +215,20 @@ TEST_F(LogicalColorSpace, SrgbSpaceGivesTwoStagesToAnRgbDestination) {
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(b->stageCount, 2u);
   EXPECT_EQ(b->lutValid, 1);
-  EXPECT_EQ(b->evaluateWhiteBlack, 0u);
+  EXPECT_EQ(b->evaluateWhiteBlack, 1u);
   const TransformStage& first = b->stages[0];
   EXPECT_EQ(first.sampleSize, 2);
   EXPECT_EQ(first.gridPoints, 17);
   EXPECT_EQ(first.inputSpace, kRgb);
   EXPECT_EQ(first.outputSpace, kLab);
-  EXPECT_EQ(first.paramBytes, 0);
+  EXPECT_EQ(first.paramBytes, 60);
   const TransformStage& last = b->stages[1];
   EXPECT_EQ(last.sampleSize, 1);
   EXPECT_EQ(last.gridPoints, 33);
   EXPECT_EQ(last.inputSpace, kLab);
   EXPECT_EQ(last.outputSpace, kRgb);
-  EXPECT_EQ(b->totalSize, 81648u + 2 * 128 + 2 * 17 * 17 * 17 * 4 + 33 * 33 * 33 * 4);
+  EXPECT_EQ(last.paramBytes, 60);
+  EXPECT_EQ(b->totalSize, 81648u + 2 * 128 + 2 * 17 * 17 * 17 * 4 + 33 * 33 * 33 * 4 + 2 * 60);
   // Three-ink black tables of the table library for an RGB destination.
   EXPECT_EQ(b->outputChannels, 3);
   EXPECT_EQ(b->blackFlags, 2u);
@@ -241,9 +242,10 @@ TEST_F(LogicalColorSpace, EmbeddedSrgbSamplesMatchTheStandard) {
   EXPECT_NEAR(white.L, 65535, 40);
   EXPECT_NEAR(white.a, 32768, 120);
   EXPECT_NEAR(white.b, 32768, 120);
-  // Device 0.5 is linear 0.21404, L 53.389 (* 655.35).
+  // Node 8 is the pixel 128 the evaluators put on it: device 128/255 is
+  // linear 0.21586, L 53.585 (* 655.35).
   const Lab16 grey = FirstStageGrey(b, 8);
-  EXPECT_NEAR(grey.L, 34988, 100);
+  EXPECT_NEAR(grey.L, 35117, 100);
   EXPECT_NEAR(grey.a, 32768, 120);
   EXPECT_NEAR(grey.b, 32768, 120);
 }
@@ -337,7 +339,7 @@ TEST_F(LogicalColorSpace, CalibratedSpaceLoadsTheNamedProfileFile) {
   const TransformBlock* b = Build(s);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->stageCount, 2u);
-  EXPECT_NEAR(FirstStageGrey(b, 8).L, 34988, 100);
+  EXPECT_NEAR(FirstStageGrey(b, 8).L, 35117, 100);
 
   std::strcpy(s.lcsFilename, "C:\\prof\\missing.icc");
   EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr);
@@ -377,13 +379,14 @@ TEST_F(LogicalColorSpace, CalibratedSpaceLoadsTheNamedProfileFile) {
 }
 
 TEST_F(LogicalColorSpace, CalibratedSpaceWithoutNameSamplesItsGamma) {
-  // sRGB primaries (their sum is the D50 white): grey 0.5 has Y = 0.5^gamma.
+  // sRGB primaries (their sum is the D50 white): node 8 is the pixel 128,
+  // grey 128/255 has Y = (128/255)^gamma.
   struct Case {
     DWORD gamma;
     int greyL;  // L * 655.35 of grid node 8 of 16
   } cases[] = {
-      {65536, 49852},   // gamma 1: Y 0.5, L 76.069
-      {131072, 37404},  // gamma 2: Y 0.25, L 57.075
+      {65536, 49931},   // gamma 1: Y 0.50196, L 76.190
+      {131072, 37529},  // gamma 2: Y 0.25197, L 57.266
   };
   for (const Case& c : cases) {
     const TransformBlock* b = Build(Calibrated(c.gamma));

@@ -45,12 +45,15 @@ static_assert(sizeof(ColorAdjustment) == 16);
 
 // DCSGammaParams, the request of DCS_GetGammaResource2, is the tone-curve unit's.
 
-
-
 // Chain sampling ------------------------------------------------------------------------
 
 // Samples the chain into a new fixed global block; NULL on any failure.
 HGLOBAL CreateTransformBlock(ICC_Profile** profiles, int count, const int* intents, int references);
+// Last stage of g points per axis over a three-channel destination:
+// replaces the device values (four per node, 0..1) of nodes outside the
+// profile's gamut by values fitted to the profile's own device colours.
+// labNodes are the nodes' Lab colours. 1 when fitted, 0 when left alone.
+int FitOutsideNodes(ICC_Profile* profile, int g, const float* labNodes, float* deviceNodes);
 // 1 success, 0 failure.
 int BuildTransformStages(ICC_Profile** profiles, int count, const int* intents, TransformStage* first);
 

@@ -26,7 +26,7 @@ int LoadProfileBytes(ICC_Profile* profile, ProfileBytes bytes);
 int BuildMonitorProfile(ICC_Profile* profile, const LOGCOLORSPACEA* space);
 
 // Source -> target (when target.data is not NULL) -> destination, sampled
-// without white and black references. resources is the module holding the
+// with white and black references. resources is the module holding the
 // sRGB profile. NULL on any failure.
 HGLOBAL BuildProfileTransform(const LOGCOLORSPACEA* source, ProfileBytes destination, ProfileBytes target,
                               HMODULE resources);
