@@ -27,6 +27,26 @@ int LastGridPoints(ICC_Profile* profile) {
   return 33;
 }
 
+// Whether the profile really converts in the direction its place in the
+// chain needs: the classes below leave samples as they are (or have no
+// table for that direction), which would sample a wrong table.
+bool ConvertsToPCS(ICC_Profile* p) {
+  if (IsCcmProfile(p)) return true;
+  switch (p->getClassCode()) {
+    case DeviceLink:
+    case ColorSpaceConversion:
+    case AbstractProfile:
+    case NamedColor:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool ConvertsFromPCS(ICC_Profile* p) {
+  return ConvertsToPCS(p) && (IsCcmProfile(p) || p->getClassCode() != LutInput);
+}
+
 struct StagePlan {
   int32_t lutBytes = 0;
   int32_t paramBytes = 0;
@@ -38,6 +58,8 @@ bool PlanStages(ICC_Profile** profiles, int count, bool references, std::vector<
     ICC_Profile* p = profiles[i];
     if (p == nullptr) return false;
     const StagePosition position = PositionOf(uint32_t(i), uint32_t(count));
+    const bool fromPcs = position == StagePosition::kMiddle || position == StagePosition::kLast;
+    if (!ConvertsToPCS(p) || (fromPcs && !ConvertsFromPCS(p))) return false;
     const int device = ChannelCount(p->getColorSpace());
     int64_t bytes = 0;
     switch (position) {

@@ -223,6 +223,67 @@ TEST_F(DeviceSpace, LabSourceReadsEightBitLabPixels) {
   EXPECT_LE(WorstAgainstOracle(b, lab, 0x4C616220, srgb, 0x52474220, in), 4);
 }
 
+// A version-2 input (scanner) profile: RGB to Lab through a table, and no
+// table back.
+std::vector<uint8_t> ScannerProfile() {
+  cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(h, 2.1);
+  cmsSetDeviceClass(h, cmsSigInputClass);
+  cmsSetColorSpace(h, cmsSigRgbData);
+  cmsSetPCS(h, cmsSigLabData);
+  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(mlu, "en", "US", "scanner");
+  cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
+  cmsWriteTag(h, cmsSigCopyrightTag, mlu);
+  cmsMLUfree(mlu);
+  cmsCIEXYZ d50 = {0.9642, 1.0, 0.8249};
+  cmsWriteTag(h, cmsSigMediaWhitePointTag, &d50);
+  cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 5, 3, 3, nullptr);
+  cmsStageSampleCLut16bit(
+      clut,
+      [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        out[0] = cmsUInt16Number((uint32_t(in[0]) + in[1] + in[2]) / 3);  // grey L
+        out[1] = out[2] = 0x8000;
+        return 1;
+      },
+      nullptr, 0);
+  cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+  cmsPipelineInsertStage(lut, cmsAT_END, clut);
+  cmsWriteTag(h, cmsSigAToB0Tag, lut);
+  cmsPipelineFree(lut);
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(h, nullptr, &n);
+  std::vector<uint8_t> bytes(n);
+  cmsSaveProfileToMem(h, bytes.data(), &n);
+  cmsCloseProfile(h);
+  return bytes;
+}
+
+// A profile without a conversion from the connection space cannot end a
+// chain: it would leave Lab samples in the device table.
+TEST_F(DeviceSpace, ProfileWithoutTableFromTheConnectionSpaceEndsNoChain) {
+  const std::vector<uint8_t> scanner = ScannerProfile();
+  const std::vector<uint8_t> srgb = ReadHostFile(kIccFolder + "sRGB.icc");
+  HGLOBAL scannerHandle = Open(scanner);
+  HGLOBAL srgbHandle = Open(srgb);
+  ASSERT_NE(scannerHandle, nullptr);
+  ASSERT_NE(srgbHandle, nullptr);
+  const LOGCOLORSPACEA s = Space(LCS_sRGB);
+  EXPECT_EQ(Keep(create_(&s, scannerHandle, nullptr, 0)), nullptr);
+  EXPECT_EQ(Keep(create_(&s, srgbHandle, scannerHandle, 0)), nullptr);
+  // At the start of a chain it converts as it should: grey in, grey out.
+  const LOGCOLORSPACEA source = FileSpace(scanner);
+  const TransformBlock* b = Keep(create_(&source, srgbHandle, nullptr, 0));
+  ASSERT_NE(b, nullptr);
+  const uint8_t ends[8] = {255, 255, 255, 0, 0, 0, 0, 0};
+  uint8_t got[8];
+  ASSERT_TRUE(EvaluateBlock(b, ends, got, 2));
+  for (int ch = 0; ch < 3; ++ch) {
+    EXPECT_EQ(got[ch], 255) << ch;
+    EXPECT_EQ(got[4 + ch], 0) << ch;
+  }
+}
+
 TEST_F(DeviceSpace, CalibratedSpaceWithGammaZeroIsRefused) {
   const std::vector<uint8_t> srgb = ReadHostFile(kIccFolder + "sRGB.icc");
   HGLOBAL destination = Open(srgb);
