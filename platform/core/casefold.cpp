@@ -90,7 +90,9 @@ const FoldTable& Table() {
 
 }  // namespace
 
-char16_t FoldCase(char16_t c) { return Table()[c]; }
+char16_t FoldCase(char16_t c) {
+  return Table()[c];
+}
 
 std::u16string FoldCase(std::u16string_view text) {
   const FoldTable& t = Table();

@@ -1,7 +1,6 @@
 // Paths stay inside the platform root: symbolic links that lead out of it
 // are refused; file names compare without case beyond A..Z.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,10 +49,11 @@ TEST_F(KernelFilesRootTest, LinksOutOfTheRootAreRefused) {
     const char16_t* path;
     DWORD disposition;
   };
-  for (const Case& c : {Case{u"C:\\Out\\secret.txt", OPEN_EXISTING}, Case{u"C:\\out\\SECRET.TXT", OPEN_EXISTING},
-                        Case{u"C:\\Out\\new.txt", CREATE_NEW}, Case{u"C:\\Data\\secret.txt", OPEN_EXISTING},
-                        Case{u"C:\\Data\\Secret.txt", CREATE_ALWAYS}, Case{u"C:\\Dangling", OPEN_ALWAYS},
-                        Case{u"C:\\Data\\..\\Out\\secret.txt", OPEN_EXISTING}}) {
+  for (const Case& c :
+       {Case{u"C:\\Out\\secret.txt", OPEN_EXISTING}, Case{u"C:\\out\\SECRET.TXT", OPEN_EXISTING},
+        Case{u"C:\\Out\\new.txt", CREATE_NEW}, Case{u"C:\\Data\\secret.txt", OPEN_EXISTING},
+        Case{u"C:\\Data\\Secret.txt", CREATE_ALWAYS}, Case{u"C:\\Dangling", OPEN_ALWAYS},
+        Case{u"C:\\Data\\..\\Out\\secret.txt", OPEN_EXISTING}}) {
     SCOPED_TRACE(fs::path(std::u16string(c.path)).string());
     EXPECT_EQ(OpenError(c.path, c.disposition), DWORD(ERROR_ACCESS_DENIED));
   }

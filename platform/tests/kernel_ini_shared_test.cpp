@@ -1,7 +1,6 @@
 // Profiles shared between processes, names as the system compares them, and
 // the cost of telling an unchanged file.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -81,10 +80,10 @@ struct FoldCase {
 
 // Pairs from the case tables of the scripts, by hand.
 const FoldCase kFoldCases[] = {
-    {u"Ärger", u"äRGER", true},         {u"Größe", u"GRÖßE", true},     {u"Łódź", u"łÓDŹ", true},
-    {u"ΣΕΛΙΔΑ", u"σελιδα", true},       {u"Бумага", u"БУМАГА", true},   {u"Ёлка", u"ёЛКА", true},
-    {u"ÿ", u"Ÿ", true},                 {u"Ä", u"A", false},            {u"ß", u"SS", false},
-    {u"Σ", u"ς", true},                 {u"×", u"÷", false},
+    {u"Ärger", u"äRGER", true},   {u"Größe", u"GRÖßE", true},   {u"Łódź", u"łÓDŹ", true},
+    {u"ΣΕΛΙΔΑ", u"σελιδα", true}, {u"Бумага", u"БУМАГА", true}, {u"Ёлка", u"ёЛКА", true},
+    {u"ÿ", u"Ÿ", true},           {u"Ä", u"A", false},          {u"ß", u"SS", false},
+    {u"Σ", u"ς", true},           {u"×", u"÷", false},
 };
 
 TEST_F(KernelIniSharedTest, NamesCompareWithoutCaseBeyondAToZ) {

@@ -1,7 +1,6 @@
 // Test roots: a new private folder each, never a predictable path that
 // something else may have put there first.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
