@@ -1,118 +1,135 @@
-// Stage kernels in Mpixel/s on an A4-wide band (flat and noisy), beside
-// Little CMS's 8-bit RGB to CMYK transform of the same grid; the CCM
-// transform build cold and served from its cache file.
+// Transform blocks over a whole A4 page at 600 dpi (4960 x 7016 pixels),
+// one thread, beside Little CMS on the same grid:
+// - the two-stage block BuildCCMTransform builds (17-point stages), and the
+//   two-stage block of an ICC profile pair (sRGB to a CMYK printer profile:
+//   17-point first stage, 33-point last stage);
+// - Little CMS gets a device link holding the same two tables and its
+//   fastest setting: packed TYPE_RGB_8 in, TYPE_CMYK_8 out, default
+//   optimisation resampled onto the block's last grid (17 or 33 points),
+//   with and without its one-pixel cache;
+// - noisy pages (every pixel new) and photo pages (the shared photo
+//   generator); pages are made once, outside the timed loops.
+// Then each stage kind alone on a band of one A4 width.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ccm/ccm_tables.h"
 #include "color_module/color_module.h"
+#include "color_module/logcs_transform.h"
 #include "platform_testing/root.h"
+
+#if defined(VRDX_GEN_PHOTO)
+extern "C" int GenPhotoMain(int argc, char** argv);
+#endif
 
 namespace {
 
-constexpr int kBandWidth = 4960;  // A4 at 600 dpi
-constexpr int kBandLines = 32;
-constexpr int kPixels = kBandWidth * kBandLines;
+constexpr int kPageWidth = 4960;
+constexpr int kPageHeight = 7016;
+constexpr size_t kPagePixels = size_t(kPageWidth) * kPageHeight;
 
-struct Stage {
-  TransformStage stage{};
-  std::vector<uint8_t> table;
+// A page in both layouts: four bytes per pixel for the block, packed RGB
+// for Little CMS.
+struct Page {
+  std::vector<uint8_t> rgbx;
+  std::vector<uint8_t> rgb;
+  std::string error;
 };
 
-Stage MakeStage(int sampleSize, int inputs, int outputs, int g) {
-  Stage s;
-  int points = 1;
-  for (int i = 0; i < inputs; ++i) points *= g;
-  s.table.resize(size_t(points) * 4 * sampleSize);
-  std::mt19937 rng(7);
-  for (auto& b : s.table) b = uint8_t(rng());
-  s.stage.lutBytes = int32_t(s.table.size());
-  s.stage.lutData = s.table.data();
-  s.stage.sampleSize = sampleSize;
-  s.stage.inputChannels = uint32_t(inputs);
-  s.stage.outputChannels = uint32_t(outputs);
-  s.stage.gridPoints = g;
-  transform_block::ComputeCornerOffsets(g, uint32_t(inputs), s.stage.cornerOffsets);
-  return s;
+void FillRgbx(Page& page) {
+  page.rgbx.assign(kPagePixels * 4, 0);
+  for (size_t i = 0; i < kPagePixels; ++i) std::memcpy(&page.rgbx[i * 4], &page.rgb[i * 3], 3);
 }
 
-// Flat: runs of one colour as in text and fills; noisy: every pixel new.
-std::vector<uint8_t> Band(bool noisy) {
-  std::vector<uint8_t> px(size_t(kPixels) * 4);
+Page MakeNoisyPage() {
+  Page page;
+  page.rgb.resize(kPagePixels * 3);
   std::mt19937 rng(11);
-  uint8_t colour[4] = {200, 120, 40, 0};
-  for (int i = 0; i < kPixels; ++i) {
-    if (noisy || i % 512 == 0)
-      for (int c = 0; c < 3; ++c) colour[c] = uint8_t(rng());
-    std::memcpy(&px[size_t(i) * 4], colour, 4);
-  }
-  return px;
+  for (auto& b : page.rgb) b = uint8_t(rng() >> 24);
+  FillRgbx(page);
+  return page;
 }
 
-void Kernel(benchmark::State& state) {
-  const int sampleSize = int(state.range(0)), inputs = int(state.range(1)), outputs = int(state.range(2));
-  const bool noisy = state.range(3) != 0;
-  Stage s = MakeStage(sampleSize, inputs, outputs, 17);
-  const std::vector<uint8_t> band = Band(noisy);
-  std::vector<uint8_t> work(band.size());
-  std::vector<uint16_t> out16(band.size());
-  for (auto _ : state) {
-    if (sampleSize == 1) {
-      std::memcpy(work.data(), band.data(), band.size());
-      EvaluateLoneStage(&s.stage, work.data(), kPixels);
-      benchmark::DoNotOptimize(work.data());
-    } else {
-      EvaluateFirstStage(&s.stage, band.data(), out16.data(), kPixels);
-      benchmark::DoNotOptimize(out16.data());
-    }
+// The photo generator writes a binary PPM; read it back.
+Page MakePhotoPage() {
+  Page page;
+#if !defined(VRDX_GEN_PHOTO)
+  page.error = "the shared photo generator was not found at configure time";
+  return page;
+#endif
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("cmsc_bench_photo_" + std::to_string(std::random_device{}()) + ".ppm"))
+          .string();
+  std::string w = std::to_string(kPageWidth), h = std::to_string(kPageHeight);
+  char name[] = "gen_photo";
+  char* argv[] = {name, w.data(), h.data(), const_cast<char*>(path.c_str()), nullptr};
+#if defined(VRDX_GEN_PHOTO)
+  const int generated = GenPhotoMain(4, argv);
+#else
+  const int generated = 1;
+#endif
+  if (generated != 0) {
+    page.error = "photo generator failed";
+    return page;
   }
-  state.counters["Mpixel/s"] =
-      benchmark::Counter(double(kPixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  in >> magic >> width >> height >> maxValue;
+  in.get();
+  page.rgb.resize(kPagePixels * 3);
+  in.read(reinterpret_cast<char*>(page.rgb.data()), std::streamsize(page.rgb.size()));
+  const bool ok = magic == "P6" && width == kPageWidth && height == kPageHeight && maxValue == 255 && in;
+  in.close();
+  std::filesystem::remove(path);
+  if (!ok) {
+    page.error = "photo page unreadable";
+    return page;
+  }
+  FillRgbx(page);
+  return page;
 }
-BENCHMARK(Kernel)
-    ->ArgNames({"samples", "in", "out", "noisy"})
-    ->ArgsProduct({{1, 2}, {3, 4}, {3, 4}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
 
-// Little CMS on the same 17-point 3 x 4 grid (8-bit samples) as a device
-// link, 8-bit RGB in, 8-bit CMYK out.
-void LittleCmsRgbToCmyk(benchmark::State& state) {
-  const bool noisy = state.range(0) != 0;
-  Stage s = MakeStage(1, 3, 4, 17);
-  std::vector<cmsUInt16Number> clut(size_t(17 * 17 * 17) * 4);
-  for (size_t p = 0; p < size_t(17 * 17 * 17); ++p)
-    for (int c = 0; c < 4; ++c) clut[p * 4 + c] = cmsUInt16Number(s.table[p * 4 + c] * 257);
-  cmsContext ctx = cmsCreateContext(nullptr, nullptr);
-  cmsHPROFILE link = cmsCreateProfilePlaceholder(ctx);
-  cmsSetDeviceClass(link, cmsSigLinkClass);
-  cmsSetColorSpace(link, cmsSigRgbData);
-  cmsSetPCS(link, cmsSigCmykData);
-  cmsPipeline* pipe = cmsPipelineAlloc(ctx, 3, 4);
-  cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocCLut16bit(ctx, 17, 3, 4, clut.data()));
-  cmsWriteTag(link, cmsSigAToB0Tag, pipe);
-  cmsPipelineFree(pipe);
-  cmsHTRANSFORM xf =
-      cmsCreateTransformTHR(ctx, link, TYPE_RGBA_8, nullptr, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
-  const std::vector<uint8_t> band = Band(noisy);
-  std::vector<uint8_t> out(band.size());
-  for (auto _ : state) {
-    if (xf) cmsDoTransform(xf, band.data(), out.data(), kPixels);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["Mpixel/s"] =
-      benchmark::Counter(double(kPixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
-  if (xf) cmsDeleteTransform(xf);
-  cmsCloseProfile(link);
-  cmsDeleteContext(ctx);
-  if (!xf) state.SkipWithError("Little CMS refused the device link");
+const Page& PageOf(int kind) {
+  static const Page noisy = MakeNoisyPage();
+  if (kind == 0) return noisy;
+  static const Page photo = MakePhotoPage();
+  return photo;
 }
-BENCHMARK(LittleCmsRgbToCmyk)->ArgName("noisy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A block's bytes, relocated in memory of our own.
+struct Block {
+  std::vector<uint64_t> storage;
+  const TransformBlock* block = nullptr;
+  std::string error;
+};
+
+Block KeepBlock(HGLOBAL handle, const char* what) {
+  Block b;
+  const auto* source = handle ? static_cast<const TransformBlock*>(GlobalLock(handle)) : nullptr;
+  if (source == nullptr) {
+    b.error = std::string(what) + " failed";
+    return b;
+  }
+  b.storage.assign((source->totalSize + 7) / 8, 0);
+  if (CopyTransformBlock(source, b.storage.data(), uint64_t(b.storage.size()) * 8))
+    b.block = reinterpret_cast<const TransformBlock*>(b.storage.data());
+  else
+    b.error = std::string(what) + ": invalid block";
+  GlobalUnlock(handle);
+  GlobalFree(handle);
+  return b;
+}
 
 // The CCM build needs the colour table library in a simulated machine.
 class TableLibrary {
@@ -122,7 +139,6 @@ class TableLibrary {
         std::filesystem::path(plat_testing::BinaryDir()) / "bin" / "VRDXCMDT.DLL";
     const std::filesystem::path target = root_.Host(u"C:\\drv\\VRDXCMDT.DLL");
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::create_directories(root_.Host(u"C:\\cache"));
     std::error_code ec;
     std::filesystem::copy_file(built, target, std::filesystem::copy_options::overwrite_existing, ec);
     ok = !ec;
@@ -135,46 +151,163 @@ class TableLibrary {
   plat_testing::ScopedPlatformRoot root_;
 };
 
-CCMTransformParams Request(int32_t ink) {
+Block MakeCcmBlock() {
+  TableLibrary lib;
+  if (!lib.ok) return Block{{}, nullptr, "colour table library not built"};
   CCMTransformParams p;
   std::memset(&p, 0, sizeof p);
   p.ccmEnabled = 1;
   p.xResolution = p.yResolution = 600;
   p.lutKind = 1;
-  p.inkMode = ink;
-  return p;
+  p.inkMode = 4;
+  return KeepBlock(BuildCCMTransform(&p, nullptr, 3, 1), "BuildCCMTransform");
 }
 
-void BuildCCMTransformCold(benchmark::State& state) {
-  TableLibrary lib;
-  if (!lib.ok) {
-    state.SkipWithError("colour table library not built");
-    return;
-  }
-  const CCMTransformParams p = Request(int32_t(state.range(0)));
-  for (auto _ : state) {
-    HGLOBAL h = BuildCCMTransform(&p, nullptr, 3, 1);
-    if (h == nullptr) state.SkipWithError("build failed");
-    GlobalFree(h);
-  }
+std::vector<uint8_t> ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
-BENCHMARK(BuildCCMTransformCold)->ArgName("ink")->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
-void CCMCacheHit(benchmark::State& state) {
-  TableLibrary lib;
-  if (!lib.ok) {
-    state.SkipWithError("colour table library not built");
+Block MakeProfileBlock() {
+  const std::vector<uint8_t> rgb = ReadFile("/usr/share/color/icc/sRGB.icc");
+  const std::vector<uint8_t> cmyk = ReadFile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+  if (rgb.empty() || cmyk.empty()) return Block{{}, nullptr, "sRGB or CMYK profile not installed"};
+  ICC_Profile first, last;
+  if (LoadProfileBytes(&first, ProfileBytes{rgb.data(), rgb.size()}) ||
+      LoadProfileBytes(&last, ProfileBytes{cmyk.data(), cmyk.size()}))
+    return Block{{}, nullptr, "profiles unreadable"};
+  ICC_Profile* chain[2] = {&first, &last};
+  const int intents[2] = {0, 0};
+  return KeepBlock(CreateTransformBlock(chain, 2, intents, 1), "profile transform");
+}
+
+// 17: the CCM block; 33: the profile block.
+const Block& BlockFor(int grid) {
+  static const Block ccm = MakeCcmBlock();
+  if (grid == 17) return ccm;
+  static const Block profile = MakeProfileBlock();
+  return profile;
+}
+
+void Rate(benchmark::State& state) {
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(kPagePixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// The block's stages over the page, as a receiver of the block runs them.
+void BlockOnPage(benchmark::State& state) {
+  const int grid = int(state.range(0));
+  const Page& page = PageOf(int(state.range(1)));
+  const Block& b = BlockFor(grid);
+  if (!page.error.empty() || b.block == nullptr) {
+    state.SkipWithError((page.error + b.error).c_str());
     return;
   }
-  const CCMTransformParams p = Request(4);
-  GlobalFree(CreateCCMTransformCached(&p, nullptr, 3, 1, "C:\\cache\\bench.bin"));
-  for (auto _ : state) {
-    HGLOBAL h = CreateCCMTransformCached(&p, nullptr, 3, 1, "C:\\cache\\bench.bin");
-    if (h == nullptr) state.SkipWithError("cache read failed");
-    GlobalFree(h);
+  if (b.block->stageCount != 2 || b.block->stages[1].gridPoints != grid) {
+    state.SkipWithError("unexpected block shape");
+    return;
   }
+  std::vector<uint8_t> out(kPagePixels * 4);
+  for (auto _ : state) {
+    if (!EvaluateBlock(b.block, page.rgbx.data(), out.data(), int(kPagePixels))) state.SkipWithError("refused");
+    benchmark::DoNotOptimize(out.data());
+  }
+  Rate(state);
 }
-BENCHMARK(CCMCacheHit)->Unit(benchmark::kMicrosecond);
+
+// Little CMS: the block's two tables as a device link (RGB to CMYK).
+cmsHPROFILE DeviceLink(cmsContext ctx, const TransformBlock* block) {
+  const TransformStage& first = block->stages[0];
+  const TransformStage& last = block->stages[1];
+  const size_t firstPoints = size_t(first.lutBytes) / 8, lastPoints = size_t(last.lutBytes) / 4;
+  std::vector<cmsUInt16Number> a(firstPoints * 3), b(lastPoints * last.outputChannels);
+  for (size_t p = 0; p < firstPoints; ++p)
+    for (int c = 0; c < 3; ++c) std::memcpy(&a[p * 3 + c], first.lutData + (p * 4 + c) * 2, 2);
+  for (size_t p = 0; p < lastPoints; ++p)
+    for (uint32_t c = 0; c < last.outputChannels; ++c)
+      b[p * last.outputChannels + c] = cmsUInt16Number(last.lutData[p * 4 + c] * 257);
+  cmsPipeline* pipe = cmsPipelineAlloc(ctx, 3, last.outputChannels);
+  cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocCLut16bit(ctx, 17, 3, 3, a.data()));
+  cmsPipelineInsertStage(pipe, cmsAT_END,
+                         cmsStageAllocCLut16bit(ctx, cmsUInt32Number(last.gridPoints), 3, last.outputChannels,
+                                                b.data()));
+  cmsHPROFILE link = cmsCreateProfilePlaceholder(ctx);
+  cmsSetProfileVersion(link, 4.3);
+  cmsSetDeviceClass(link, cmsSigLinkClass);
+  cmsSetColorSpace(link, cmsSigRgbData);
+  cmsSetPCS(link, last.outputChannels == 4 ? cmsSigCmykData : cmsSigCmyData);
+  cmsWriteTag(link, cmsSigAToB0Tag, pipe);
+  cmsPipelineFree(pipe);
+  return link;
+}
+
+void LittleCmsOnPage(benchmark::State& state) {
+  const int grid = int(state.range(0));
+  const Page& page = PageOf(int(state.range(1)));
+  const bool noCache = state.range(2) != 0;
+  const Block& b = BlockFor(grid);
+  if (!page.error.empty() || b.block == nullptr) {
+    state.SkipWithError((page.error + b.error).c_str());
+    return;
+  }
+  cmsContext ctx = cmsCreateContext(nullptr, nullptr);
+  cmsHPROFILE link = DeviceLink(ctx, b.block);
+  const cmsUInt32Number flags = cmsFLAGS_GRIDPOINTS(grid) | (noCache ? cmsFLAGS_NOCACHE : 0);
+  cmsHTRANSFORM xf = cmsCreateTransformTHR(ctx, link, TYPE_RGB_8, nullptr,
+                                           b.block->stages[1].outputChannels == 4 ? TYPE_CMYK_8 : TYPE_CMY_8,
+                                           INTENT_PERCEPTUAL, flags);
+  std::vector<uint8_t> out(kPagePixels * 4);
+  for (auto _ : state) {
+    if (xf) cmsDoTransform(xf, page.rgb.data(), out.data(), cmsUInt32Number(kPagePixels));
+    benchmark::DoNotOptimize(out.data());
+  }
+  Rate(state);
+  if (xf) cmsDeleteTransform(xf);
+  cmsCloseProfile(link);
+  cmsDeleteContext(ctx);
+  if (!xf) state.SkipWithError("Little CMS refused the device link");
+}
+
+BENCHMARK(BlockOnPage)
+    ->ArgNames({"grid", "photo"})
+    ->ArgsProduct({{17, 33}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(LittleCmsOnPage)
+    ->ArgNames({"grid", "photo", "nocache"})
+    ->ArgsProduct({{17, 33}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// Each stage kind alone, over a band of one A4 width (32 lines): the two
+// stages of the page blocks above, on noisy pixels.
+constexpr int kBandPixels = kPageWidth * 32;
+
+void Stage(benchmark::State& state) {
+  const int grid = int(state.range(0)), index = int(state.range(1));
+  const Block& b = BlockFor(grid);
+  const Page& page = PageOf(0);
+  if (b.block == nullptr) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  const TransformStage* st = &b.block->stages[index];
+  // The last stage takes what the first gives.
+  std::vector<uint16_t> mid(size_t(kBandPixels) * 4);
+  std::vector<uint8_t> out(size_t(kBandPixels) * 4);
+  EvaluateFirstStage(&b.block->stages[0], page.rgbx.data(), mid.data(), kBandPixels);
+  for (auto _ : state) {
+    if (index == 0)
+      EvaluateFirstStage(st, page.rgbx.data(), mid.data(), kBandPixels);
+    else
+      EvaluateLastStage(st, mid.data(), out.data(), kBandPixels);
+    benchmark::DoNotOptimize(mid.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(kBandPixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(Stage)->ArgNames({"grid", "stage"})->ArgsProduct({{17, 33}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,76 +23,76 @@ constexpr int PairCount(int inputs) {
   return inputs * (inputs - 1) / 2;
 }
 
-// Axes in walk order for every pattern of comparison bits; bit p is set
-// when the first axis of pair p has the smaller fraction. Axes with equal
-// fractions go in index order, so every pattern that occurs is a total order.
-template <int IN>
-struct WalkOrder {
-  uint8_t axis[1 << PairCount(IN)][IN];
-  WalkOrder() {
-    for (int pattern = 0; pattern < (1 << PairCount(IN)); ++pattern) {
-      int rank[IN] = {};
-      for (int p = 0; p < PairCount(IN); ++p) ++rank[(pattern >> p) & 1 ? kPairs[p][0] : kPairs[p][1]];
-      bool used[IN] = {};
-      bool total = true;
-      for (int i = 0; i < IN; ++i) total = total && !used[rank[i]] && (used[rank[i]] = true);
-      for (int i = 0; i < IN; ++i) axis[pattern][total ? rank[i] : i] = uint8_t(i);
-    }
-  }
-};
-
-template <int IN>
-const WalkOrder<IN>& Order() {
-  static const WalkOrder<IN> order;
-  return order;
-}
-
-// Per-axis cell origins (in samples) and fractions of the 256 values of an
-// 8-bit input.
-struct AxisTables {
-  int32_t origin[4][256];
-  int32_t fraction[256];
-};
-
-int FractionBits(bool input16, int32_t g) {
+constexpr int FractionBits(bool input16, int g) {
   if (input16) return g == 17 ? 12 : 11;
   return g == 17 ? 4 : 3;
 }
 
+// A step of one grid point along axis j, in samples.
+template <int IN, int G>
+constexpr int32_t Stride(int j) {
+  int32_t s = 4;
+  for (int k = j + 1; k < IN; ++k) s *= G;
+  return s;
+}
+
+// Byte offsets of the corners of the walk for every pattern of comparison
+// bits; bit p is set when the first axis of pair p has the smaller
+// fraction. Axes with equal fractions go in index order, so every pattern
+// that occurs is a total order (the others are never looked up).
+template <int IN, int G, int SampleBytes>
+struct WalkTable {
+  int32_t corner[1 << PairCount(IN)][IN] = {};
+  constexpr WalkTable() {
+    for (int pattern = 0; pattern < (1 << PairCount(IN)); ++pattern) {
+      int rank[IN] = {};
+      for (int p = 0; p < PairCount(IN); ++p) ++rank[(pattern >> p) & 1 ? kPairs[p][0] : kPairs[p][1]];
+      int axis[IN] = {};
+      bool used[IN] = {};
+      bool total = true;
+      for (int i = 0; i < IN; ++i) {
+        total = total && !used[rank[i]];
+        used[rank[i]] = true;
+      }
+      for (int i = 0; i < IN; ++i) axis[total ? rank[i] : i] = i;
+      int32_t offset = 0;
+      for (int k = 0; k < IN; ++k) {
+        offset += Stride<IN, G>(axis[k]);
+        corner[pattern][k] = offset * SampleBytes;
+      }
+    }
+  }
+};
+template <int IN, int G, int SampleBytes>
+constexpr WalkTable<IN, G, SampleBytes> kWalk{};
+
 // Cell index and fraction of one input value: the top value lands on the
 // last grid point (cell g - 2, fraction 2^s); v >> s already is g - 2 there.
-template <typename PixIn>
-inline void Split(uint32_t v, int s, int32_t& cell, int32_t& fraction) {
+template <typename PixIn, int G>
+constexpr void Split(uint32_t v, int32_t& cell, int32_t& fraction) {
+  constexpr int s = FractionBits(sizeof(PixIn) == 2, G);
   constexpr uint32_t top = sizeof(PixIn) == 1 ? 255 : 65535;
   cell = int32_t(v >> s);
   fraction = int32_t(v & ((1u << s) - 1)) + int32_t(v == top);
 }
 
-void Strides(int32_t g, int inputs, int32_t stride[4]) {
-  int32_t corners[15];
-  ComputeCornerOffsets(g, uint32_t(inputs), corners);
-  for (int j = 0; j < 4; ++j) stride[j] = j < inputs ? corners[(1 << j) - 1] : 0;
-}
-
-AxisTables MakeAxisTables(int32_t g, int inputs) {
-  AxisTables t{};
-  int32_t stride[4];
-  Strides(g, inputs, stride);
-  const int s = FractionBits(false, g);
-  for (uint32_t v = 0; v < 256; ++v) {
-    int32_t cell, f;
-    Split<uint8_t>(v, s, cell, f);
-    for (int j = 0; j < 4; ++j) t.origin[j][v] = cell * stride[j];
-    t.fraction[v] = f;
+// Per-axis cell origins (in bytes) and the fractions of the 256 values of
+// an 8-bit input.
+template <int IN, int G, int SampleBytes>
+struct AxisTable {
+  int32_t origin[IN][256] = {};
+  int32_t fraction[256] = {};
+  constexpr AxisTable() {
+    for (uint32_t v = 0; v < 256; ++v) {
+      int32_t cell = 0, f = 0;
+      Split<uint8_t, G>(v, cell, f);
+      for (int j = 0; j < IN; ++j) origin[j][v] = cell * Stride<IN, G>(j) * SampleBytes;
+      fraction[v] = f;
+    }
   }
-  return t;
-}
-
-const AxisTables& AxisTablesFor(int32_t g, int inputs) {
-  static const AxisTables tables[2][2] = {{MakeAxisTables(17, 3), MakeAxisTables(17, 4)},
-                                          {MakeAxisTables(33, 3), MakeAxisTables(33, 4)}};
-  return tables[g == 33][inputs == 4];
-}
+};
+template <int IN, int G, int SampleBytes>
+constexpr AxisTable<IN, G, SampleBytes> kAxes{};
 
 // One pixel as a word, for the one-pixel cache and the stores.
 template <typename T>
@@ -136,9 +136,8 @@ inline __m128i WeightPair(int32_t wa, int32_t wb) {
   return _mm_set1_epi32(int32_t((uint32_t(wb) << 16) | uint32_t(wa)));
 }
 
-template <typename Sample, int IN>
-inline PixelWord<Sample> Blend(const Corners<Sample, IN>& c, const int32_t* w, __m128i shift,
-                               PixelWord<Sample> keep) {
+template <typename Sample, int IN, int s>
+inline PixelWord<Sample> Blend(const Corners<Sample, IN>& c, const int32_t* w, PixelWord<Sample> keep) {
   __m128i sum = _mm_madd_epi16(Interleave<Sample>(c.at[0], c.at[1]), WeightPair(w[0], w[1]));
   sum = _mm_add_epi32(sum, _mm_madd_epi16(Interleave<Sample>(c.at[2], c.at[3]), WeightPair(w[2], w[3])));
   if constexpr (IN == 4) {
@@ -146,12 +145,12 @@ inline PixelWord<Sample> Blend(const Corners<Sample, IN>& c, const int32_t* w, _
     sum = _mm_add_epi32(sum, _mm_madd_epi16(Interleave<Sample>(c.at[4], c.at[4]), WeightPair(w[4], 0)));
   }
   if constexpr (sizeof(Sample) == 1) {
-    const __m128i r = _mm_srl_epi32(sum, shift);
+    const __m128i r = _mm_srli_epi32(sum, s);
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r, r), r);
     return uint32_t(_mm_cvtsi128_si32(bytes)) & keep;
   } else {
     // The bias drops out of the shift as a whole 32768 per channel.
-    const __m128i r = _mm_packs_epi32(_mm_sra_epi32(sum, shift), sum);
+    const __m128i r = _mm_packs_epi32(_mm_srai_epi32(sum, s), sum);
     const __m128i words = _mm_xor_si128(r, _mm_set1_epi16(int16_t(0x8000)));
     uint64_t w64;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&w64), words);
@@ -168,8 +167,8 @@ inline int32_t SampleAt(const uint8_t* p, int c) {
   return v;
 }
 
-template <typename Sample, int IN>
-inline PixelWord<Sample> Blend(const Corners<Sample, IN>& c, const int32_t* w, int s, PixelWord<Sample> keep) {
+template <typename Sample, int IN, int s>
+inline PixelWord<Sample> Blend(const Corners<Sample, IN>& c, const int32_t* w, PixelWord<Sample> keep) {
   Sample result[4];
   for (int ch = 0; ch < 4; ++ch) {
     int32_t acc = 0;
@@ -203,35 +202,16 @@ inline void SortDecreasing(int32_t f[IN]) {
   }
 }
 
-template <int IN, typename PixIn, typename Sample>
+template <int IN, int G, typename PixIn, typename Sample>
 void Kernel(const TransformStage& st, const PixIn* in, Sample* out, int count) {
-  const int32_t g = st.gridPoints;
-  const int s = FractionBits(sizeof(PixIn) == 2, g);
-  const int32_t one = 1 << s;
-  int32_t stride[4];
-  Strides(g, IN, stride);
-
-  // Corner offsets (in bytes) of the walk for every comparison pattern.
-  constexpr int kPatterns = 1 << PairCount(IN);
-  const WalkOrder<IN>& order = Order<IN>();
-  int32_t walk[kPatterns][IN];
-  for (int p = 0; p < kPatterns; ++p) {
-    int32_t offset = 0;
-    for (int k = 0; k < IN; ++k) {
-      offset += stride[order.axis[p][k]];
-      walk[p][k] = offset * int32_t(sizeof(Sample));
-    }
-  }
-  const AxisTables* axes = sizeof(PixIn) == 1 ? &AxisTablesFor(g, IN) : nullptr;
+  constexpr int s = FractionBits(sizeof(PixIn) == 2, G);
+  constexpr int32_t one = 1 << s;
+  constexpr const auto& walk = kWalk<IN, G, sizeof(Sample)>.corner;
+  constexpr const auto& axes = kAxes<IN, G, sizeof(Sample)>;
 
   // Three outputs leave the fourth channel 0.
   const PixelWord<Sample> keep =
       st.outputChannels == 4 ? ~PixelWord<Sample>(0) : (PixelWord<Sample>(1) << (24 * sizeof(Sample))) - 1;
-#if defined(__SSE2__) && !defined(VRDX_PORTABLE_KERNELS)
-  const __m128i shift = _mm_cvtsi32_si128(s);
-#else
-  const int shift = s;
-#endif
   const uint8_t* lut = st.lutData;
 
   bool havePrevious = false;
@@ -246,29 +226,33 @@ void Kernel(const TransformStage& st, const PixIn* in, Sample* out, int count) {
     }
     int32_t origin = 0;
     int32_t f[IN];
+#pragma GCC unroll 4
     for (int j = 0; j < IN; ++j) {
       const uint32_t v = in[j];
       if constexpr (sizeof(PixIn) == 1) {
-        origin += axes->origin[j][v];
-        f[j] = axes->fraction[v];
+        origin += axes.origin[j][v];
+        f[j] = axes.fraction[v];
       } else {
         int32_t cell;
-        Split<PixIn>(v, s, cell, f[j]);
-        origin += cell * stride[j];
+        Split<PixIn, G>(v, cell, f[j]);
+        origin += cell * Stride<IN, G>(j) * int32_t(sizeof(Sample));
       }
     }
     int pattern = 0;
+#pragma GCC unroll 6
     for (int p = 0; p < PairCount(IN); ++p) pattern |= int(f[kPairs[p][0]] < f[kPairs[p][1]]) << p;
     SortDecreasing<IN>(f);
     int32_t w[IN + 1];
     w[0] = one - f[0];
+#pragma GCC unroll 4
     for (int k = 1; k < IN; ++k) w[k] = f[k - 1] - f[k];
     w[IN] = f[IN - 1];
 
     Corners<Sample, IN> c;
-    c.at[0] = lut + size_t(origin) * sizeof(Sample);
+    c.at[0] = lut + origin;
+#pragma GCC unroll 4
     for (int k = 0; k < IN; ++k) c.at[k + 1] = c.at[0] + walk[pattern][k];
-    const PixelWord<Sample> result = Blend<Sample, IN>(c, w, shift, keep);
+    const PixelWord<Sample> result = Blend<Sample, IN, s>(c, w, keep);
     StorePixel(out, result);
     previousIn = px;
     previousOut = result;
@@ -276,20 +260,28 @@ void Kernel(const TransformStage& st, const PixIn* in, Sample* out, int count) {
   }
 }
 
-template <typename PixIn, typename Sample>
+template <int G, typename PixIn, typename Sample>
 void ByInputs(const TransformStage& st, const PixIn* in, void* out, int count) {
   if (st.inputChannels == 4)
-    Kernel<4, PixIn, Sample>(st, in, static_cast<Sample*>(out), count);
+    Kernel<4, G, PixIn, Sample>(st, in, static_cast<Sample*>(out), count);
   else
-    Kernel<3, PixIn, Sample>(st, in, static_cast<Sample*>(out), count);
+    Kernel<3, G, PixIn, Sample>(st, in, static_cast<Sample*>(out), count);
+}
+
+template <typename PixIn, typename Sample>
+void ByGrid(const TransformStage& st, const PixIn* in, void* out, int count) {
+  if (st.gridPoints == 33)
+    ByInputs<33, PixIn, Sample>(st, in, out, count);
+  else
+    ByInputs<17, PixIn, Sample>(st, in, out, count);
 }
 
 template <typename PixIn>
 void BySamples(const TransformStage& st, const PixIn* in, void* out, int count) {
   if (st.sampleSize == 2)
-    ByInputs<PixIn, uint16_t>(st, in, out, count);
+    ByGrid<PixIn, uint16_t>(st, in, out, count);
   else
-    ByInputs<PixIn, uint8_t>(st, in, out, count);
+    ByGrid<PixIn, uint8_t>(st, in, out, count);
 }
 
 }  // namespace
