@@ -15,15 +15,7 @@ using namespace devmode;
 namespace devmode {
 
 const ModelRecord* RecordOfCap(const ModelCapabilityRecord* cap) {
-  if (!cap) return nullptr;
-  if (const ModelRecordTable* t = g_pModelRecordTable) {
-    for (int i = 0; i < t->nRecords; ++i)
-      if (&t->apRecords[i]->cap == cap) return t->apRecords[i];
-  }
-  WCHAR name[65];
-  std::memcpy(name, cap->szModelName, sizeof name);
-  name[64] = 0;
-  return FindModelRecord(name);
+  return ModelRecordOfCapability(cap);
 }
 
 void CopyNameField(WCHAR* field, size_t cch, LPCWSTR name) {
@@ -35,17 +27,27 @@ void CopyNameField(WCHAR* field, size_t cch, LPCWSTR name) {
 bool UserPaperSize(const ModelCapabilityRecord* cap, int paperId, SHORT* pWidth, SHORT* pLength) {
   if (IsRenderer()) return false;
   WORD size[2] = {0, 0};
-  if (QueryUserPaperList(cap, UPQ_SIZE | UPQ_ALSO_OUTSIDE, size, sizeof size, paperId, nullptr) < 0)
+  // Every record is kept, so the finisher state changes nothing written.
+  if (QueryUserPaperList(cap, UPQ_SIZE | UPQ_ALSO_OUTSIDE, size, sizeof size, paperId, FALSE, nullptr) < 0)
     return false;
   *pWidth = SHORT(size[0]);
   *pLength = SHORT(size[1]);
   return true;
 }
 
+void DefaultPaperSize(const ModelCapabilityRecord* cap, int defaultPaper, SHORT* w, SHORT* l) {
+  *w = 0;
+  *l = 0;
+  if (defaultPaper >= USER_PAPER_FIRST_ID && UserPaperSize(cap, defaultPaper, w, l)) return;
+  const bool atOrder = GetPaperIdAt(cap, cap->PaperOrder) == defaultPaper;
+  GetPaperSizeTenthMm(cap, atOrder ? cap->PaperOrder : FindPaperIndex(cap, defaultPaper, FALSE), w, l);
+}
+
 int UserPaperEnvelope(const ModelCapabilityRecord* cap, int paperId) {
   if (IsRenderer()) return 0;
   WORD flag = 0;
-  if (QueryUserPaperList(cap, UPQ_ENVELOPE | UPQ_ALSO_OUTSIDE, &flag, sizeof flag, paperId, nullptr) < 0)
+  if (QueryUserPaperList(cap, UPQ_ENVELOPE | UPQ_ALSO_OUTSIDE, &flag, sizeof flag, paperId, FALSE, nullptr) <
+      0)
     return 0;
   return SHORT(flag);
 }
@@ -119,7 +121,7 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
 
   // 2. Quality and paper.
   const int defaultQuality = GetModelDefaultQuality(cap);
-  const int defaultPaper = GetPaperIdAt(cap, cap->PaperOrder);
+  const int defaultPaper = GetDefaultPaperId(cap, finisher);
   pdm->dm.dmPrintQuality = SHORT(defaultQuality);
   pdm->dm.dmPaperSize = SHORT(defaultPaper);
   pdm->wCustomWidth = 0;
@@ -281,7 +283,7 @@ BOOL BuildDefaultDevmode(DriverDevmode* pdm, const ModelCapabilityRecord* cap, L
   }
   if (!FitsLimits(limits, pdm->wCustomWidth, pdm->wCustomLength)) {
     SHORT w = 0, l = 0;
-    GetPaperSizeTenthMm(cap, cap->PaperOrder, &w, &l);
+    DefaultPaperSize(cap, defaultPaper, &w, &l);
     pdm->wCustomWidth = pdm->wOutputCustomWidth = w;
     pdm->wCustomLength = pdm->wOutputCustomLength = l;
   }

@@ -39,6 +39,9 @@ inline bool FitsLimits(const SizeLimitRecord* limits, int width, int length) {
 // from the shared list; FALSE when the list does not give them. The caller
 // has checked the size limits (with its own finisher state).
 bool UserPaperSize(const ModelCapabilityRecord* cap, int paperId, SHORT* pWidth, SHORT* pLength);
+// The size of the default paper (GetDefaultPaperId): a user-defined one from
+// the list, else the listed paper's.
+void DefaultPaperSize(const ModelCapabilityRecord* cap, int defaultPaper, SHORT* pWidth, SHORT* pLength);
 // The envelope flag of a user-defined paper; 0 when the list does not know
 // the id.
 int UserPaperEnvelope(const ModelCapabilityRecord* cap, int paperId);

@@ -29,7 +29,12 @@ bool SameModel(const WCHAR* a, const WCHAR* b) {
   WCHAR na[DEVMODE_MODEL_CCH + 1], nb[DEVMODE_MODEL_CCH + 1];
   BoundedName(a, na);
   BoundedName(b, nb);
-  if (!IsRenderer()) return lstrcmpiW(na, nb) == 0;
+  if (!IsRenderer()) {
+    // Every letter folds, as in the system's case-blind comparison.
+    CharUpperBuffW(na, DEVMODE_MODEL_CCH);
+    CharUpperBuffW(nb, DEVMODE_MODEL_CCH);
+    return lstrcmpW(na, nb) == 0;
+  }
   // The renderer folds only a..z and wants equal lengths.
   size_t i = 0;
   for (; na[i] && nb[i]; ++i)
@@ -40,12 +45,6 @@ bool SameModel(const WCHAR* a, const WCHAR* b) {
 int DefaultSourceOf(const ModelCapabilityRecord* cap) {
   return cap->SourceOrder == -1 ? GetPaperTypeIdAt(cap, cap->PaperTypeOrder)
                                 : GetSourceIdAt(cap, cap->SourceOrder);
-}
-
-void DefaultPaperSize(const ModelCapabilityRecord* cap, SHORT* w, SHORT* l) {
-  *w = 0;
-  *l = 0;
-  GetPaperSizeTenthMm(cap, cap->PaperOrder, w, l);
 }
 
 void StoreCustomSize(DriverDevmode* out, const ModelCapabilityRecord* cap, SHORT w, SHORT l) {
@@ -303,7 +302,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
   if (renderer && highOnlyCut) qualityFlags = GetQualityFlags(cap, inDpi, -3);
 
   // 10. Paper.
-  const int defaultPaper = GetPaperIdAt(cap, cap->PaperOrder);
+  const int defaultPaper = GetDefaultPaperId(cap, finisher);
   if (inFields & DM_PAPERSIZE) {
     const int id = in.dm.dmPaperSize;
     const int row = FindPaperIndex(cap, id, finisher);
@@ -315,7 +314,7 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
           w = in.dm.dmPaperWidth;
           l = in.dm.dmPaperLength;
         } else {
-          DefaultPaperSize(cap, &w, &l);
+          DefaultPaperSize(cap, defaultPaper, &w, &l);
         }
         StoreCustomSize(&out, cap, w, l);
       } else {
@@ -336,20 +335,20 @@ BOOL MergeDevmodeForModel(DriverDevmode* pdmOut, const void* pIn, size_t cbIn,
           l = wide ? il : std::max(iw, il);
         } else {
           out.dm.dmPaperSize = SHORT(defaultPaper);
-          DefaultPaperSize(cap, &w, &l);
+          DefaultPaperSize(cap, defaultPaper, &w, &l);
         }
       } else {
         if (UserPaperSize(cap, id, &w, &l)) {
           out.dm.dmPaperSize = SHORT(id);
         } else {
           out.dm.dmPaperSize = SHORT(defaultPaper);
-          DefaultPaperSize(cap, &w, &l);
+          DefaultPaperSize(cap, defaultPaper, &w, &l);
         }
         StoreCustomSize(&out, cap, w, l);
       }
     } else {
       out.dm.dmPaperSize = SHORT(defaultPaper);
-      DefaultPaperSize(cap, &w, &l);
+      DefaultPaperSize(cap, defaultPaper, &w, &l);
     }
     out.dm.dmPaperWidth = w;
     out.dm.dmPaperLength = l;

@@ -37,16 +37,54 @@ SHORT DataFileVersion(LPCWSTR section, LPCWSTR key) {
   return SHORT(GetPrivateProfileIntW(u"VERSION", u"Ver", 0, path));
 }
 
+// A name field keeps cch - 1 characters: a longer name is compared as the
+// field holds it, so a model with a long name is found again.
 bool NameIs(const WCHAR* stored, size_t cch, LPCWSTR name) {
   size_t n = 0;
   while (n < cch && stored[n]) ++n;
   if (n == cch) return false;
-  return CompareNoCase(stored, name) == 0;
+  std::u16string_view given = dd::View(name);
+  if (given.size() > cch - 1) given = given.substr(0, cch - 1);
+  return dd::EqualNoCase(std::u16string_view(stored, n), given);
+}
+
+// The same with case: the field holds the name as it was last given.
+bool StoredNameEquals(const WCHAR* stored, size_t cch, LPCWSTR name) {
+  std::u16string_view given = dd::View(name);
+  if (given.size() > cch - 1) given = given.substr(0, cch - 1);
+  size_t n = 0;
+  while (n < cch && stored[n]) ++n;
+  return n < cch && std::u16string_view(stored, n) == given;
 }
 
 // The record's names are both the model's.
 bool RecordIsModel(const ModelRecord* r, LPCWSTR modelName) {
   return NameIs(r->cap.szModelName, 65, modelName) && NameIs(r->defaults.szModelName, 128, modelName);
+}
+
+// Pointer arrays replaced by a grown one. A reader that took the old array
+// just before it was replaced may still walk it, so they are freed only with
+// the table.
+struct RetiredArray {
+  RetiredArray* next;
+  ModelRecordTable* table;
+};
+RetiredArray* g_pRetired = nullptr;
+
+void Retire(ModelRecordTable* t) {
+  auto* node = static_cast<RetiredArray*>(GlobalAlloc(GMEM_FIXED, sizeof(RetiredArray)));
+  if (!node) return;  // kept for good rather than freed under a reader
+  node->next = g_pRetired;
+  node->table = t;
+  g_pRetired = node;
+}
+
+void FreeRetired() {
+  while (RetiredArray* node = g_pRetired) {
+    g_pRetired = node->next;
+    GlobalFree(node->table);
+    GlobalFree(node);
+  }
 }
 
 ModelRecord* NewRecord() {
@@ -81,13 +119,11 @@ ModelRecord* FindOrAddRecord(LPCWSTR modelName, bool* pFound) {
     return nullptr;
   }
   // Only the pointer array moves; the records stay where they are.
-  if (t) {
-    memcpy(grown, t, TableBytes(count));
-    GlobalFree(t);
-  }
+  if (t) memcpy(grown, t, TableBytes(count));
   grown->apRecords[count] = r;
   grown->nRecords = SHORT(count + 1);
-  g_pModelRecordTable = grown;
+  __atomic_store_n(&g_pModelRecordTable, grown, __ATOMIC_RELEASE);
+  if (t) Retire(t);
   return r;
 }
 
@@ -186,6 +222,10 @@ void LoadModelLocked(LPCWSTR modelName, SHORT* pVersions, ModelRecord* record, b
 
 }  // namespace
 
+ModelRecordTable* CurrentModelRecordTable() {
+  return __atomic_load_n(&g_pModelRecordTable, __ATOMIC_ACQUIRE);
+}
+
 int CompareNoCase(LPCWSTR a, LPCWSTR b) {
   if (!a || !b) return a == b ? 0 : 1;
   for (;; ++a, ++b) {
@@ -247,16 +287,34 @@ void CloseDataFile(HANDLE hFile, HGLOBAL hBlock) {
 }
 
 ModelRecord* FindModelRecord(LPCWSTR modelName) {
-  if (!modelName || !modelName[0] || !g_pModelRecordTable) return nullptr;
-  ModelRecordTable* t = g_pModelRecordTable;
+  if (!modelName || !modelName[0]) return nullptr;
+  DriverDataLock lock;
+  ModelRecordTable* t = CurrentModelRecordTable();
+  if (!t) return nullptr;
   for (int i = 0; i < t->nRecords; ++i)
     if (NameIs(t->apRecords[i]->cap.szModelName, 65, modelName)) return t->apRecords[i];
   return nullptr;
 }
 
+const ModelRecord* ModelRecordOfCapability(const ModelCapabilityRecord* cap) {
+  if (!cap) return nullptr;
+  DriverDataLock lock;
+  if (const ModelRecordTable* t = CurrentModelRecordTable()) {
+    for (int i = 0; i < t->nRecords; ++i)
+      if (&t->apRecords[i]->cap == cap) return t->apRecords[i];
+  }
+  // A copy: only its name is read, never what lies around it.
+  WCHAR name[65];
+  memcpy(name, cap->szModelName, sizeof(name));
+  name[64] = 0;
+  return FindModelRecord(name);
+}
+
 ModelUserDefaults* FindModelUserDefaults(LPCWSTR modelName) {
-  if (!modelName || !modelName[0] || !g_pModelRecordTable) return nullptr;
-  ModelRecordTable* t = g_pModelRecordTable;
+  if (!modelName || !modelName[0]) return nullptr;
+  DriverDataLock lock;
+  ModelRecordTable* t = CurrentModelRecordTable();
+  if (!t) return nullptr;
   for (int i = 0; i < t->nRecords; ++i)
     if (NameIs(t->apRecords[i]->defaults.szModelName, 128, modelName)) return &t->apRecords[i]->defaults;
   return nullptr;
@@ -347,7 +405,7 @@ BOOL LoadDriverData(LPCWSTR modelName, SHORT* pStamp, BOOL fForce) {
   bool found = false;
   ModelRecord* record = FindOrAddRecord(modelName, &found);
   if (!record) return FALSE;
-  if (found && dd::View(record->defaults.szModelName) != dd::View(modelName)) fForce = TRUE;
+  if (found && !StoredNameEquals(record->defaults.szModelName, 128, modelName)) fForce = TRUE;
 
   SHORT versions[DATA_STAMP_WORDS] = {DataFileVersion(u"Common", u"InitDataFile2"),
                                       DataFileVersion(u"Common", u"InitDataFile3"),
@@ -394,4 +452,5 @@ void FreeModelRecordTable() {
   for (int i = 0; i < t->nRecords; ++i) GlobalFree(t->apRecords[i]);
   GlobalFree(t);
   g_pModelRecordTable = nullptr;
+  FreeRetired();
 }

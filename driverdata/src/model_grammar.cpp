@@ -6,6 +6,11 @@ WCHAR Upper(WCHAR c) {
   return (c >= u'a' && c <= u'z') ? WCHAR(c - 32) : c;
 }
 
+bool IsWordChar(WCHAR c) {
+  WCHAR u = Upper(c);
+  return (u >= u'A' && u <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
 bool EndsMask(WCHAR c) {
   return c == 0 || c == u';' || c == u',' || c == u'"';
 }
@@ -70,8 +75,10 @@ int ParseYesNo(LPCWSTR text) {
   if (!text) return 2;
   LPCWSTR p = text;
   while (*p && *p != u';' && Upper(*p) != u'N' && Upper(*p) != u'Y') ++p;
-  if (Upper(p[0]) == u'N' && Upper(p[1]) == u'O') return 0;
-  if (Upper(p[0]) == u'Y' && Upper(p[1]) == u'E' && Upper(p[2]) == u'S') return 1;
+  // Whole words only: "Nope" keeps the default.
+  auto wordEnds = [](WCHAR c) { return !IsWordChar(c); };
+  if (Upper(p[0]) == u'N' && Upper(p[1]) == u'O' && wordEnds(p[2])) return 0;
+  if (Upper(p[0]) == u'Y' && Upper(p[1]) == u'E' && Upper(p[2]) == u'S' && wordEnds(p[3])) return 1;
   return 2;
 }
 

@@ -17,19 +17,8 @@ bool IsRenderer() {
   return GetDriverDataHost().variant == DriverVariantRenderer;
 }
 
-// The ModelRecord of a capability record: the table's own record when the
-// pointer is one of them, else the loaded model of that name. Callers may
-// hold a copy of the capability record, which has no record around it.
 const ModelRecord* RecordOf(const ModelCapabilityRecord* cap) {
-  if (!cap) return nullptr;
-  if (const ModelRecordTable* t = g_pModelRecordTable) {
-    for (int i = 0; i < t->nRecords; ++i)
-      if (&t->apRecords[i]->cap == cap) return t->apRecords[i];
-  }
-  WCHAR name[65];
-  memcpy(name, cap->szModelName, sizeof(name));
-  name[64] = 0;
-  return FindModelRecord(name);
+  return ModelRecordOfCapability(cap);
 }
 
 int Count(int n, int max) {
@@ -97,9 +86,12 @@ int EntryDpi(int entry) {
   return entry >= 0 ? g_ResolutionTable[entry].dpi : 600;
 }
 
-int UserPaperQuery(const ModelCapabilityRecord* cap, int kind, int paperId, SHORT* out, DWORD cbOut) {
+// Every record is kept: the finisher state only decides the bit that tells
+// a record outside the limits.
+int UserPaperQuery(const ModelCapabilityRecord* cap, int kind, int paperId, SHORT* out, DWORD cbOut,
+                   BOOL fFinisherInstalled) {
   if (IsRenderer()) return -1;
-  return int(QueryUserPaperList(cap, kind | UPQ_ALSO_OUTSIDE, out, cbOut, paperId, nullptr));
+  return int(QueryUserPaperList(cap, kind | UPQ_ALSO_OUTSIDE, out, cbOut, paperId, fFinisherInstalled, nullptr));
 }
 
 int ListRowOfPaper(const ModelCapabilityRecord* cap, int paperId) {
@@ -154,7 +146,7 @@ int FindPaperIndex(const ModelCapabilityRecord* cap, int paperId, BOOL fFinisher
   if (row >= 0) return row;
   if (IsRenderer()) return -2;
   SHORT size[2] = {};
-  if (UserPaperQuery(cap, UPQ_SIZE, paperId, size, sizeof(size)) == -1) return -1;
+  if (UserPaperQuery(cap, UPQ_SIZE, paperId, size, sizeof(size), fFinisherInstalled) == -1) return -1;
   const SizeLimitRecord* limits = GetCustomSizeLimits(cap, fFinisherInstalled);
   return SizeFitsLimits(limits, WORD(size[0]), WORD(size[1])) ? -2 : -1;
 }
@@ -207,6 +199,16 @@ int GetPaperIdAt(const ModelCapabilityRecord* cap, int row) {
   if (r < 0) return 0;
   const PaperRecord* p = PaperAt(cap, r);
   return p ? p->wPaperId : 0;
+}
+
+int GetDefaultPaperId(const ModelCapabilityRecord* cap, BOOL fFinisherInstalled) {
+  if (!cap) return 0;
+  LONG order = cap->PaperOrder;
+  if (order >= USER_PAPER_FIRST_ID && order <= 0x7FFF && !IsRenderer() &&
+      FindPaperIndex(cap, int(order), fFinisherInstalled) == -2)
+    return int(order);
+  int id = order >= 0 ? GetPaperIdAt(cap, int(order)) : 0;
+  return id != 0 ? id : GetPaperIdAt(cap, 0);
 }
 
 int GetSourceIdAt(const ModelCapabilityRecord* cap, int row) {
@@ -404,7 +406,7 @@ BOOL IsEnvelopePaper(const ModelCapabilityRecord* cap, int paperId, BOOL fCustom
   }
   if (paperId < USER_PAPER_FIRST_ID || !cap) return FALSE;
   SHORT flag[2] = {};
-  if (UserPaperQuery(cap, UPQ_ENVELOPE, paperId, flag, sizeof(flag)) == -1) return FALSE;
+  if (UserPaperQuery(cap, UPQ_ENVELOPE, paperId, flag, sizeof(flag), FALSE) == -1) return FALSE;
   return flag[0] != 0;
 }
 

@@ -32,7 +32,7 @@ bool OrderOk(LONG order, int count, bool minusOne, bool userPaper) {
   if (order >= 0 && order < count) return true;
   if (count == 0 && (order == 0 || order == -1)) return true;
   if (minusOne && order == -1) return true;
-  if (userPaper && order > USER_PAPER_FIRST_ID && order <= 0x7FFF) return true;
+  if (userPaper && order >= USER_PAPER_FIRST_ID && order <= 0x7FFF) return true;
   return false;
 }
 

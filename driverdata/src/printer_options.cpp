@@ -104,8 +104,10 @@ BOOL LoadPrinterOptions(HANDLE hPrinter, DEVMODEW* pdm) {
       if (o.offset == DM_OFFSET_DEVICE_OPTION) value &= DEVICE_OPTION_MASK;
       SetField(dm, o.offset, SHORT(value));
     }
-    if (inPrinterData) continue;
-    // Keep what was read elsewhere; store only the missing value.
+    // A value the settings file gave stays out of printer data: that file
+    // is writable by every user, printer data is not.
+    if (found) continue;
+    // Store only the missing value, from the DEVMODE.
     SHORT stored = GetField(dm, o.offset);
     ok = WritePrinterDataDword(hPrinter, o.name, DWORD(LONG(stored))) && ok;
     if (win6 && o.inSettingsFile) ok = WriteSettingsValue(section, o.name, stored) && ok;

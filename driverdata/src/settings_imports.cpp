@@ -14,8 +14,12 @@ namespace {
 constexpr DWORD kEntryListCch = 2048;
 constexpr DWORD kValueCch = 256;
 
-// The comma-separated ids of a list, at most `max`; the last id needs no
-// comma behind it.
+// An empty entry of an id list ("357,,358"): it counts as an entry but
+// names nothing.
+constexpr int kEmptyEntry = -1;
+
+// The comma-separated ids of a list, at most `max` entries; the last id
+// needs no comma behind it.
 std::vector<int> ParseIdList(const std::u16string& text, int max) {
   std::vector<int> ids;
   size_t pos = 0;
@@ -23,11 +27,12 @@ std::vector<int> ParseIdList(const std::u16string& text, int max) {
     while (pos < text.size() && text[pos] == u' ') ++pos;
     int id = 0;
     int digits = ParseDecimalPrefix(text.c_str() + pos, &id);
-    if (digits == 0) break;
-    ids.push_back(id);
     pos += size_t(digits);
     while (pos < text.size() && text[pos] == u' ') ++pos;
-    if (pos >= text.size() || text[pos] != u',') break;
+    bool comma = pos < text.size() && text[pos] == u',';
+    if (digits == 0 && !comma) break;
+    ids.push_back(digits == 0 ? kEmptyEntry : id);
+    if (!comma) break;
     ++pos;
   }
   return ids;
@@ -88,6 +93,7 @@ void ImportUserDefPapers() {
   LPCWSTR settings = s.SettingsFilePath;
   LPCWSTR section = s.UserDefPaperSection;
   for (int id : imported) {
+    if (id == kEmptyEntry) continue;
     std::u16string value = ReadValue(u"UserDefPaper", IdKey(u"Paper", id).c_str(), dataFile);
     WCHAR key[64];
     if (!FormatKeyWithNumber(s.KeyPaperFormat, id, key, 64)) continue;
@@ -98,6 +104,7 @@ void ImportUserDefPapers() {
   std::u16string entries;
   int total = 0;
   for (int id : imported) {
+    if (id == kEmptyEntry) continue;
     WCHAR number[16];
     IntToDecimalText(id, number, 16);
     entries += number;
@@ -108,6 +115,7 @@ void ImportUserDefPapers() {
   std::vector<int> own = ParseIdList(dd::ProfileString(section, s.KeyPaperEntry, u"", settings, kEntryListCch),
                                      ownCount > 0 ? ownCount : 0x7FFF);
   for (int id : own) {
+    if (id == kEmptyEntry) continue;
     bool named = false;
     for (int d : imported) named = named || d == id;
     if (named) continue;
@@ -136,6 +144,7 @@ void ImportWatermarkList(LPCWSTR initDataFile3, int count) {
   std::vector<std::u16string> importedKeys;
   std::u16string content;
   for (int id : ids) {
+    if (id == kEmptyEntry) continue;
     std::u16string value = ReadValue(u"WatermarkList", IdKey(u"WMK", id).c_str(), initDataFile3);
     // "W" and the id as seven decimal digits.
     WCHAR number[16];

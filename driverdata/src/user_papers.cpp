@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driverdata/host.h"
+#include "driverdata/model_lookups.h"
 #include "driverdata/numbers.h"
 #include "wstr.h"
 
@@ -184,16 +185,19 @@ class LockedList {
 }  // namespace
 
 LONG QueryUserPaperList(const ModelCapabilityRecord* cap, int kind, void* out, DWORD cbOut, int paperId,
-                        HMODULE hStringModule) {
+                        BOOL fFinisherInstalled, HMODULE hStringModule) {
   int what = kind & 0xFF;
   int perRecord = RecordBytes(what);
   if (perRecord < 0) return -1;
   bool keepOutside = (kind & UPQ_ALSO_OUTSIDE) != 0;
   bool onlyOutside = (kind & UPQ_ONLY_OUTSIDE) != 0;
 
+  // The limits come from the model's record in the table, found by pointer
+  // or by name; a copy of a model that is not loaded has none to give.
+  const SizeLimitRecord* limits = cap ? GetCustomSizeLimits(cap, fFinisherInstalled) : nullptr;
+  if (cap && !limits) return -1;
   LockedList list;
   if (!list.valid()) return -1;
-  const SizeLimitRecord* limits = GetCustomSizeLimits(cap);
   auto kept = [&](const UserPaperRecord& r, bool* outside) {
     *outside = !SizeFitsLimits(limits, r.width, r.length);
     if (onlyOutside) return *outside;

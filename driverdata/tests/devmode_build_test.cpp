@@ -243,6 +243,47 @@ TEST_F(BuildDefaultDevmodeTest, PaperSizeFromDotsWhenNoMetricSize) {
   EXPECT_EQ(dm.dm.dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH), 0u);
 }
 
+// A PaperOrder of 356 or above names a user-defined paper. The fixture's
+// free-size limits are 900..2970 x 1480..4318; A4 (9) is the first paper.
+struct UserDefaultPaperCase {
+  const char* name;
+  DriverVariant variant;
+  std::vector<UserPaperRecord> papers;
+  SHORT id, width, length;
+};
+
+TEST_F(BuildDefaultDevmodeTest, UserPaperAsDefaultPaperBeforeAndAfterAMerge) {
+  const UserDefaultPaperCase cases[] = {
+      {"listed user paper", DriverVariantInterface, {MakeUserPaper(357, 1500, 2000, 0)}, 357, 1500, 2000},
+      {"not in the list", DriverVariantInterface, {MakeUserPaper(358, 1500, 2000, 0)}, 9, 2100, 2970},
+      {"outside the limits", DriverVariantInterface, {MakeUserPaper(357, 500, 2000, 0)}, 9, 2100, 2970},
+      {"renderer knows no user papers",
+       DriverVariantRenderer,
+       {MakeUserPaper(357, 1500, 2000, 0)},
+       9,
+       2100,
+       2970},
+  };
+  for (const UserDefaultPaperCase& c : cases) {
+    UseVariant(c.variant);
+    SetUserPapers(c.papers);
+    cap()->PaperOrder = 357;
+    DriverDevmode dm = Default();
+    EXPECT_EQ(dm.dm.dmPaperSize, c.id) << c.name;
+    EXPECT_EQ(dm.dm.dmPaperWidth, c.width) << c.name;
+    EXPECT_EQ(dm.dm.dmPaperLength, c.length) << c.name;
+    EXPECT_EQ(dm.dwOutputPaper, c.id) << c.name;
+    // An unknown paper of an application becomes the same default.
+    DriverDevmode in = dm;
+    in.dm.dmFields = DM_PAPERSIZE;
+    in.dm.dmPaperSize = 200;
+    DriverDevmode merged = Merge(in);
+    EXPECT_EQ(merged.dm.dmPaperSize, c.id) << c.name;
+    EXPECT_EQ(merged.dm.dmPaperWidth, c.width) << c.name;
+    EXPECT_EQ(merged.dm.dmPaperLength, c.length) << c.name;
+  }
+}
+
 TEST_F(BuildDefaultDevmodeTest, PrinterMemoryByResidentFontAndResolution) {
   const struct {
     bool resident;

@@ -746,16 +746,41 @@ class MergeVariantDifferences : public DevmodeTest {
 };
 
 TEST_F(MergeVariantDifferences, ModelNameFoldsOnlyAsciiLettersInRenderer) {
-  DriverDevmode in = Default();
-  in.UDmultipage = 2;
-  const char16_t longer[] = u"Kalto-C Test2";
-  std::memcpy(in.szModelName, longer, sizeof longer);
-  EXPECT_EQ(MergeAs(DriverVariantInterface, in).UDmultipage, 0);
-  EXPECT_EQ(MergeAs(DriverVariantRenderer, in).UDmultipage, 0);
-  const char16_t lower[] = u"KALTO-C test";
-  std::memcpy(in.szModelName, lower, sizeof lower);
-  EXPECT_EQ(MergeAs(DriverVariantInterface, in).UDmultipage, 2);
-  EXPECT_EQ(MergeAs(DriverVariantRenderer, in).UDmultipage, 2);
+  // The private part (here UDmultipage 2) is kept only for the same model.
+  const struct {
+    const char16_t* printerModel;
+    const char16_t* incomingModel;
+    SHORT interfaceResult;
+    SHORT rendererResult;
+  } cases[] = {
+      {u"Kalto-C Test", u"Kalto-C Test2", 0, 0},
+      {u"Kalto-C Test", u"KALTO-C test", 2, 2},
+      // Letters beyond a..z: the same name to the interface, another to the
+      // renderer.
+      {u"Kalto-C Tést Über", u"KALTO-C TÉST über", 2, 0},
+      {u"Kalto-C Tést Über", u"Kalto-C Tést Über", 2, 2},
+  };
+  for (const auto& c : cases) {
+    // The printer's model is the loaded one of that name.
+    const size_t nameBytes = (std::char_traits<char16_t>::length(c.printerModel) + 1) * 2;
+    std::memset(model_->cap.szModelName, 0, sizeof model_->cap.szModelName);
+    std::memcpy(model_->cap.szModelName, c.printerModel, nameBytes);
+    std::memset(model_->defaults.szModelName, 0, sizeof model_->defaults.szModelName);
+    std::memcpy(model_->defaults.szModelName, c.printerModel, nameBytes);
+    for (DriverVariant v : {DriverVariantInterface, DriverVariantRenderer}) {
+      UseVariant(v);
+      DriverDevmode out;
+      ASSERT_TRUE(BuildDefaultDevmode(&out, cap(), reinterpret_cast<LPCWSTR>(kDeviceName), c.printerModel));
+      DriverDevmode in = out;
+      in.UDmultipage = 2;
+      std::memset(in.szModelName, 0, sizeof in.szModelName);
+      std::memcpy(in.szModelName, c.incomingModel, std::char_traits<char16_t>::length(c.incomingModel) * 2);
+      ASSERT_TRUE(MergeDevmode(&out, &in.dm));
+      EXPECT_EQ(out.UDmultipage, v == DriverVariantInterface ? c.interfaceResult : c.rendererResult)
+          << std::u16string(c.incomingModel).size()
+          << (v == DriverVariantInterface ? " interface" : " renderer");
+    }
+  }
 }
 
 TEST_F(MergeVariantDifferences, UnknownUserPaperIdKeptWithApplicationSizeOnlyInRenderer) {

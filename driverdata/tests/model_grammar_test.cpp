@@ -14,8 +14,9 @@ struct YesNoCase {
 
 TEST(ModelGrammarTest, YesNoReadsWholeWordsInAnyCase) {
   const YesNoCase cases[] = {
-      {u"Yes", 1}, {u"YES", 1},  {u"yes", 1}, {u"  yes ; note", 1}, {u"No", 0},    {u"no", 0}, {u"NO", 0},
-      {u"Y", 2},   {u"Nope", 0}, {u"", 2},    {u"maybe", 2},        {u"; Yes", 2}, {u"1", 2},
+      {u"Yes", 1},   {u"YES", 1},  {u"yes", 1},  {u"  yes ; note", 1}, {u"No", 0},    {u"no", 0}, {u"NO", 0},
+      {u"Y", 2},     {u"Nope", 2}, {u"", 2},     {u"maybe", 2},        {u"; Yes", 2}, {u"1", 2},  {u"No;", 0},
+      {u"no, x", 0}, {u"Yess", 2}, {u"Yes2", 2},
   };
   for (const YesNoCase& c : cases) EXPECT_EQ(ParseYesNo(c.text), c.expected) << std::u16string(c.text).size();
 }

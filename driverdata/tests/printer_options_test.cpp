@@ -116,13 +116,15 @@ struct FallbackCase {
   DWORD major;
   SHORT device;  // DEVMODE after the load
   SHORT source;
-  DWORD storedDevice;  // printer data after the load
+  std::optional<DWORD> storedDevice;  // printer data after the load
 };
 
 TEST_F(PrinterOptionsTest, SettingsFileStandsInForMissingPrinterDataFromWindows6) {
+  // What only the all-users settings file holds reaches the DEVMODE but is
+  // never copied into printer data.
   const FallbackCase cases[] = {
-      {10, 9, 2, 9},
-      {6, 9, 2, 9},
+      {10, 9, 2, std::nullopt},
+      {6, 9, 2, std::nullopt},
       {5, 1, 1, 1},  // before 6 the settings file plays no part
   };
   for (const FallbackCase& c : cases) {
@@ -137,7 +139,10 @@ TEST_F(PrinterOptionsTest, SettingsFileStandsInForMissingPrinterDataFromWindows6
     LoadPrinterOptions(printer_, dm());
     EXPECT_EQ(Devmode().device, c.device) << c.major;
     EXPECT_EQ(Devmode().source, c.source) << c.major;
-    EXPECT_EQ(*Data(u"DeviceOption"), c.storedDevice) << c.major;
+    EXPECT_EQ(Data(u"DeviceOption"), c.storedDevice) << c.major;
+    EXPECT_EQ(Data(u"SourceOption"), c.storedDevice ? std::optional<DWORD>(1) : std::nullopt) << c.major;
+    // The settings file keeps its own values.
+    EXPECT_EQ(Settings(u"DeviceOption"), 9) << c.major;
   }
 }
 

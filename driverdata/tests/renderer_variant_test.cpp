@@ -42,7 +42,7 @@ TEST_F(RendererVariantTest, ReadsTheSameDriverDataFile) {
 
 TEST_F(RendererVariantTest, KnowsNoUserPapersAndNoStrings) {
   SetUserPapers({ddtest::UserPaper(357, u"A", 1000, 1500)});
-  EXPECT_EQ(QueryUserPaperList(nullptr, UPQ_COUNT, nullptr, 0, 0, nullptr), -1);
+  EXPECT_EQ(QueryUserPaperList(nullptr, UPQ_COUNT, nullptr, 0, 0, FALSE, nullptr), -1);
   ASSERT_EQ(LoadAllPaperTable(DriverPath(u"VRDXPAPR.INI").c_str()), 7);
   LoadPaperNames();
   EXPECT_EQ(Str(g_PaperTable.records[1].szName), u"Letter");  // the data file's own name

@@ -69,6 +69,8 @@ TEST_F(SettingsImportsTest, DataFileListIsReadToItsLastEntry) {
       {"1", "357,358,", u"357,"},      // numDefine limits the list
       {"3", "357,358,", u"357,358,"},  // fewer ids than numDefine
       {"0", "357,358,", u"<none>"},    // nothing to import
+      {"3", "357,,358", u"357,358,"},  // an empty entry names nothing; the walk goes on
+      {"2", "357, ,358,", u"357,"},    // ...but counts as an entry
   };
   for (const EntryCase& c : cases) {
     std::filesystem::remove(root_.Host(ddtest::kSettingsFile));

@@ -2,34 +2,35 @@
 #include <memory>
 #include <vector>
 
+#include "driverdata/model_lookups.h"
 #include "driverdata/user_papers.h"
-#include "fixture.h"
+#include "model_fixture.h"
 
 namespace {
 
-using ddtest::DriverDataTest;
+using ddtest::ModelDataTest;
 using ddtest::UserPaper;
 
-// 357 fits the free-size limits, 358 is too long for them, 359 fits.
-class UserPaperQueryTest : public DriverDataTest {
+// The query runs on records of the model table, loaded as production loads
+// them. Golden's free-size limits are 500..3000 x 600..4000 (tenths of a
+// millimetre): 357 and 359 fit, 358 is too long.
+class UserPaperQueryTest : public ModelDataTest {
  protected:
   void SetUp() override {
-    DriverDataTest::SetUp();
-    RegisterHost();
+    ModelDataTest::SetUp();
     UseStringModule(u"VRDXSENU.DLL");
-    model_ = std::make_unique<ModelRecord>();
-    std::memset(model_.get(), 0, sizeof(ModelRecord));
-    model_->aSizeLimits[SIZE_LIMIT_FREE_SIZE_PORTRAIT] = {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748};
-    model_->aSizeLimits[SIZE_LIMIT_FINISHER_PORTRAIT] = {2970, 12000, 3508, 14173, 1000, 1480, 1181, 1748};
+    ASSERT_FALSE(LoadDriverData(ddtest::kGolden, nullptr, FALSE));
+    golden_ = FindModelRecord(ddtest::kGolden);
+    ASSERT_NE(golden_, nullptr);
     SetUserPapers({UserPaper(357, u"Photo 10x15", 1000, 1500), UserPaper(358, u"Banner Inch", 2159, 9000, 0, 1),
                    UserPaper(359, u"Envelope C6 Custom Long Name", 1140, 1620, 1)},
                   359);
   }
-  const ModelCapabilityRecord* cap() const { return &model_->cap; }
+  const ModelCapabilityRecord* cap() const { return &golden_->cap; }
   LONG Query(int kind, int id, void* out = nullptr, DWORD cb = 0) {
-    return QueryUserPaperList(cap(), kind, out, cb, id, ddtest::g_testStringModule);
+    return QueryUserPaperList(cap(), kind, out, cb, id, FALSE, ddtest::g_testStringModule);
   }
-  std::unique_ptr<ModelRecord> model_;
+  const ModelRecord* golden_ = nullptr;
 };
 
 struct WordCase {
@@ -76,13 +77,62 @@ TEST_F(UserPaperQueryTest, KindsWriteTheirFieldsPerKeptRecord) {
   }
 }
 
-TEST_F(UserPaperQueryTest, FinisherLimitsApplyToA3PrintersWithAFinisher) {
-  model_->cap.dwCapabilities = CAP_A3_PRINTER;
-  model_->cap.wFinisherType = SHORT(FINISHER_INSTALLED);
-  EXPECT_EQ(Query(UPQ_COUNT, 0), 3);
-  // Without the A3 capability the switch alone changes nothing.
-  model_->cap.dwCapabilities = 0;
-  EXPECT_EQ(Query(UPQ_COUNT, 0), 2);
+// The A3 finisher model: free-size limits 900..2970 x 1480..4200, finisher
+// limits 1000..2970 x 1480..4318. 357 fits only without the finisher, 358
+// only with it.
+TEST_F(UserPaperQueryTest, FinisherStateSelectsTheLimitsAsInThePaperSearch) {
+  ASSERT_FALSE(LoadDriverData(ddtest::kA3, nullptr, FALSE));
+  const ModelCapabilityRecord* a3 = GetModelCapabilities(ddtest::kA3);
+  ASSERT_NE(a3, nullptr);
+  SetUserPapers({UserPaper(357, u"Narrow", 950, 1500), UserPaper(358, u"Long", 2000, 4300)}, 358);
+  struct Case {
+    BOOL finisher;
+    SHORT kept;  // the one id within the limits
+    SHORT outside;
+  } cases[] = {{FALSE, 357, 358}, {TRUE, 358, 357}};
+  for (const Case& c : cases) {
+    SHORT ids[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(QueryUserPaperList(a3, UPQ_ID, ids, sizeof(ids), 0, c.finisher, nullptr), 1) << c.finisher;
+    EXPECT_EQ(ids[0], c.kept) << c.finisher;
+    EXPECT_EQ(ids[1], -7) << c.finisher;
+    EXPECT_EQ(QueryUserPaperList(a3, UPQ_COUNT | UPQ_ONLY_OUTSIDE, nullptr, 0, 0, c.finisher, nullptr), 1);
+    // The paper search and the query agree on both papers.
+    EXPECT_EQ(FindPaperIndex(a3, c.kept, c.finisher), -2) << c.finisher;
+    EXPECT_EQ(FindPaperIndex(a3, c.outside, c.finisher), -1) << c.finisher;
+    SHORT size[2] = {};
+    EXPECT_EQ(QueryUserPaperList(a3, UPQ_SIZE, size, sizeof(size), c.outside, c.finisher, nullptr) &
+                  UPQ_OUTSIDE_LIMITS,
+              UPQ_OUTSIDE_LIMITS);
+  }
+  // A model that is no A3 printer keeps its free-size limits either way:
+  // Golden's 500..3000 x 600..4000 keep 357 only.
+  for (BOOL finisher : {FALSE, TRUE}) {
+    SHORT ids[2] = {-7, -7};
+    EXPECT_EQ(QueryUserPaperList(cap(), UPQ_ID, ids, sizeof(ids), 0, finisher, nullptr), 1) << finisher;
+    EXPECT_EQ(ids[0], 357) << finisher;
+  }
+}
+
+TEST_F(UserPaperQueryTest, CopyOfALoadedModelTakesItsLimitsByName) {
+  // A property sheet keeps a copy of the capability record.
+  auto copy = std::make_unique<ModelCapabilityRecord>(*cap());
+  EXPECT_EQ(QueryUserPaperList(copy.get(), UPQ_COUNT, nullptr, 0, 0, FALSE, nullptr), 2);
+  EXPECT_EQ(QueryUserPaperList(copy.get(), UPQ_COUNT | UPQ_ONLY_OUTSIDE, nullptr, 0, 0, FALSE, nullptr), 1);
+}
+
+TEST_F(UserPaperQueryTest, CopyOfAModelThatIsNotLoadedReadsNothingAroundIt) {
+  // Only the capability record is allocated: a read of the ModelRecord that
+  // would enclose it leaves the block.
+  auto copy = std::make_unique<ModelCapabilityRecord>(*cap());
+  const char16_t other[] = u"Kalto-C Not Loaded";
+  std::memset(copy->szModelName, 0, sizeof(copy->szModelName));
+  std::memcpy(copy->szModelName, other, sizeof(other));
+  SHORT ids[4] = {-7, -7, -7, -7};
+  EXPECT_EQ(QueryUserPaperList(copy.get(), UPQ_ID, ids, sizeof(ids), 0, FALSE, nullptr), -1);
+  EXPECT_EQ(ids[0], -7);
+  EXPECT_EQ(QueryUserPaperList(copy.get(), UPQ_SIZE, ids, sizeof(ids), 357, FALSE, nullptr), -1);
+  // Without a capability record no limits apply.
+  EXPECT_EQ(QueryUserPaperList(nullptr, UPQ_COUNT, nullptr, 0, 0, FALSE, nullptr), 3);
 }
 
 TEST_F(UserPaperQueryTest, TextKindsShowNameSizeAndUnit) {
@@ -145,7 +195,7 @@ TEST_F(UserPaperQueryTest, NoListOrUnknownKindIsMinusOne) {
   EXPECT_EQ(Query(0, 0, out, sizeof(out)), -1);
   SetDriverDataHost(nullptr);
   EXPECT_EQ(Query(UPQ_COUNT, 0), -1);
-  RegisterHost();
+  SetDriverDataHost(&host_);
   if (ddtest::g_testUserPapers) GlobalFree(ddtest::g_testUserPapers);
   ddtest::g_testUserPapers = nullptr;
   EXPECT_EQ(Query(UPQ_COUNT, 0), -1);

@@ -20,8 +20,12 @@ struct ModelRecordTable {
   ModelRecord* apRecords[1];  // nRecords entries
 };
 
-// The table of this process (NULL before the first load).
+// The table of this process (NULL before the first load). Loading a new
+// model replaces the pointer array; the replaced arrays stay allocated until
+// FreeModelRecordTable, so a reader that holds one never reads freed memory.
 extern ModelRecordTable* g_pModelRecordTable;
+// The current table, read safely while another thread may grow it.
+ModelRecordTable* CurrentModelRecordTable();
 
 // Loads or refreshes the common tables and the model's record. With a stamp
 // (six words) the result is TRUE when its first four words differed from the
@@ -33,13 +37,21 @@ BOOL LoadDriverData(LPCWSTR modelName, SHORT* pStamp, BOOL fForce);
 // TRUE when the model's record is loaded and sound; FALSE when its cache is
 // missing, damaged, forged or of another model (the device cannot enable).
 BOOL LoadModelData(LPCWSTR modelName);
-// Frees the table and every record (process detach, printer upgrade).
+// Frees the table, every record and the replaced arrays (process detach,
+// printer upgrade).
 void FreeModelRecordTable();
 
-// The model's record (name compared without regard to the case of a..z);
-// NULL for an empty name or an unknown model.
+// The model's record (name compared without regard to the case of a..z,
+// and as far as the record's name field holds it: a name of more than 64
+// characters is compared by its first 64); NULL for an empty name or an
+// unknown model. Takes the lock of the model data.
 ModelRecord* FindModelRecord(LPCWSTR modelName);
-// The same on the user defaults' model name.
+// The ModelRecord of a capability record: the table's own record when the
+// pointer is one of the table's, else the loaded model of the record's name
+// (callers may hold a copy, which has no record around it); NULL when the
+// model is not loaded. Takes the lock of the model data.
+const ModelRecord* ModelRecordOfCapability(const ModelCapabilityRecord* cap);
+// The same on the user defaults' model name (127 characters).
 ModelUserDefaults* FindModelUserDefaults(LPCWSTR modelName);
 // The capability record of a loaded model with bit 0 of InfoType cleared and
 // (unless the model is Japanese) the inch or metric paper list installed.

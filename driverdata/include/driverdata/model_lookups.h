@@ -37,6 +37,12 @@ int FindQualityByDpi(const ModelCapabilityRecord* cap, int dpi);
 // Row accessors.
 // Paper id at the row (default row for a negative one); 0 beyond the count.
 int GetPaperIdAt(const ModelCapabilityRecord* cap, int row);
+// The model's default paper: the paper at row PaperOrder. A PaperOrder of
+// 356 or above is the id of a user-defined paper, the default when the user
+// paper list has it within the limits (FindPaperIndex gives -2; never in the
+// renderer, which knows no user papers); otherwise, and for a row beyond
+// the list, the first listed paper. 0 only for an empty list.
+int GetDefaultPaperId(const ModelCapabilityRecord* cap, BOOL fFinisherInstalled);
 // Source id at the row; rows of 256 and above are paper-type rows.
 int GetSourceIdAt(const ModelCapabilityRecord* cap, int row);
 // Paper-type id at a row; 256 + row is accepted as well.

@@ -190,18 +190,7 @@ static_assert(offsetof(ModelRecord, adwPaperMasks) == 12896);
 static_assert(offsetof(ModelRecord, aMediaTypes) == 13152);
 static_assert(offsetof(ModelRecord, nMediaTypes) == 13792);
 
-// The model record that holds a capability record of the record table (never
-// a copy of one: the lookups find the record by name instead).
-inline const ModelRecord* ModelRecordOf(const ModelCapabilityRecord* cap) {
-  return reinterpret_cast<const ModelRecord*>(reinterpret_cast<const BYTE*>(cap) -
-                                              offsetof(ModelRecord, cap));
-}
-
-// The limits that custom and user-defined papers must keep: the finisher
-// table for an A3 printer whose record has the finisher bit, else the
-// free-size one. The capability record must lie in its ModelRecord; callers
-// that hold a copy, or know the finisher state, take the overload of
+// The limits of custom and user-defined papers are GetCustomSizeLimits of
 // model_lookups.h.
-const SizeLimitRecord* GetCustomSizeLimits(const ModelCapabilityRecord* cap);
 // TRUE when a size in tenths of a millimetre lies within the limits.
 BOOL SizeFitsLimits(const SizeLimitRecord* limits, int width, int length);

@@ -17,7 +17,8 @@
 
 // Reads the four options into the DEVMODE (printer data first; from Windows
 // 6 on the settings file for a missing DeviceOption or SourceOption). A
-// value found nowhere keeps the DEVMODE's and is written back alone.
+// value found nowhere keeps the DEVMODE's and is written back alone; a value
+// found only in the settings file is never copied into printer data.
 // TRUE when every value was found or written back.
 BOOL LoadPrinterOptions(HANDLE hPrinter, DEVMODEW* pDriverDevmode);
 // Writes the four options to printer data and, from Windows 6 on, the first

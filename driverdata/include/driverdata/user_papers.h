@@ -59,11 +59,14 @@ enum UserPaperQueryKind {
 #define UPQ_OUTSIDE_LIMITS 0x8000
 
 // Runs a query over the user paper list; cbOut is the output's size in
-// bytes. With a paper id only that record is visited and the result is the
+// bytes. The limits are the model's custom-size limits (the finisher ones
+// for an A3 printer when fFinisherInstalled, as FindPaperIndex takes them);
+// a NULL capability record applies none. With a paper id only that record is visited and the result is the
 // next record's id (0 after the last), with UPQ_OUTSIDE_LIMITS when the
 // record lies outside the limits. With id 0 every record is visited and the
 // result is the number kept (kind 11: the highest id in use; kind 15: the
 // first kept id). -1 when there is no list, the id is absent, the kind is
-// unknown, or the output does not fit (nothing is written then).
+// unknown, the capability record is of no loaded model, or the output does
+// not fit (nothing is written then).
 LONG QueryUserPaperList(const ModelCapabilityRecord* cap, int kind, void* out, DWORD cbOut, int paperId,
-                        HMODULE hStringModule);
+                        BOOL fFinisherInstalled, HMODULE hStringModule);

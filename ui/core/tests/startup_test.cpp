@@ -130,7 +130,7 @@ TEST_F(StartupTest, PaperValuesAreParsedField_by_field) {
   WriteSettings(
       "[UserDefPaper]\r\nnumDefine=3\r\nUpdateNo=2\r\nPaperEntry=360,361,362,\r\n"
       "Paper360=Banner Inch,2159,9000,1,1\r\n"
-      "Paper361=A name of forty-five characters, all of it!!\r\n"
+      "Paper361=A name of forty-five characters without comma\r\n"
       "Paper362=123456789012345678901234567890123456789012345,70000,5,0,0\r\n");
   Attach();
   ListView v = ReadList();
@@ -143,7 +143,7 @@ TEST_F(StartupTest, PaperValuesAreParsedField_by_field) {
   EXPECT_EQ(v.records[0].optionFlag, 1);
   EXPECT_EQ(v.records[0].inchUnit, 1);
   // No comma behind the name: the name runs to the end, the numbers are 0.
-  EXPECT_EQ(Str(v.records[1].name), u"A name of forty-five characters");
+  EXPECT_EQ(Str(v.records[1].name), u"A name of forty-five characters without");
   EXPECT_EQ(v.records[1].width, 0);
   // Names keep 39 characters; numbers keep their low 16 bits.
   EXPECT_EQ(Str(v.records[2].name), u"123456789012345678901234567890123456789");
@@ -220,11 +220,11 @@ TEST_F(StartupTest, QueryReadsTheListThroughTheInterface) {
                 "Paper358=B,1100,1600,1,0\r\n");
   Attach();
   SHORT ids[4] = {};
-  EXPECT_EQ(QueryUserPaperList(nullptr, UPQ_ID, ids, sizeof(ids), 0, nullptr), 2);
+  EXPECT_EQ(QueryUserPaperList(nullptr, UPQ_ID, ids, sizeof(ids), 0, FALSE, nullptr), 2);
   EXPECT_EQ(ids[0], 357);
   EXPECT_EQ(ids[1], 358);
   SHORT envelope = -1;
-  EXPECT_EQ(QueryUserPaperList(nullptr, UPQ_ENVELOPE, &envelope, sizeof(envelope), 358, nullptr), 0);
+  EXPECT_EQ(QueryUserPaperList(nullptr, UPQ_ENVELOPE, &envelope, sizeof(envelope), 358, FALSE, nullptr), 0);
   EXPECT_EQ(envelope, 1);
   // The query leaves the lock free for other threads.
   std::thread other([] {
