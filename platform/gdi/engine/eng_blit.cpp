@@ -79,6 +79,55 @@ bool FastPiece(const BlitJob& job, const RECTL& piece, uint8_t fg, uint8_t bg, b
   return false;
 }
 
+// One row of a ROP3 without mask; the usual ROPs by their formula.
+void RopRow(uint8_t rop, const uint32_t* p, const uint32_t* s, uint32_t* d, LONG w, uint32_t m) {
+  switch (rop) {
+    case 0xCC:
+      for (LONG k = 0; k < w; ++k) d[k] = s[k] & m;
+      break;
+    case 0x33:
+      for (LONG k = 0; k < w; ++k) d[k] = ~s[k] & m;
+      break;
+    case 0x66:
+      for (LONG k = 0; k < w; ++k) d[k] = (s[k] ^ d[k]) & m;
+      break;
+    case 0x88:
+      for (LONG k = 0; k < w; ++k) d[k] = (s[k] & d[k]) & m;
+      break;
+    case 0xEE:
+      for (LONG k = 0; k < w; ++k) d[k] = (s[k] | d[k]) & m;
+      break;
+    case 0x44:
+      for (LONG k = 0; k < w; ++k) d[k] = (s[k] & ~d[k]) & m;
+      break;
+    case 0xBB:
+      for (LONG k = 0; k < w; ++k) d[k] = (~s[k] | d[k]) & m;
+      break;
+    case 0xC0:
+      for (LONG k = 0; k < w; ++k) d[k] = (p[k] & s[k]) & m;
+      break;
+    case 0xF0:
+      for (LONG k = 0; k < w; ++k) d[k] = p[k] & m;
+      break;
+    case 0x5A:
+      for (LONG k = 0; k < w; ++k) d[k] = (p[k] ^ d[k]) & m;
+      break;
+    case 0xA0:
+      for (LONG k = 0; k < w; ++k) d[k] = (p[k] & d[k]) & m;
+      break;
+    case 0xFA:
+      for (LONG k = 0; k < w; ++k) d[k] = (p[k] | d[k]) & m;
+      break;
+    case 0x55:
+      for (LONG k = 0; k < w; ++k) d[k] = ~d[k] & m;
+      break;
+    case 0xAA:
+      break;
+    default:
+      for (LONG k = 0; k < w; ++k) d[k] = Rop3(rop, p[k], s[k], d[k]) & m;
+  }
+}
+
 }  // namespace
 
 void RunBlit(const BlitJob& job, const std::vector<RECTL>& pieces) {
@@ -122,7 +171,10 @@ void RunBlit(const BlitJob& job, const std::vector<RECTL>& pieces) {
         for (LONG k = 0; k < w; ++k) p[k] = job.pat->At(piece.left + k, y);
       if (needD) ReadRow(job.dst, piece.left, y, w, d.data());
       if (useMask) ReadRow(job.mask, mx, my + i, w, m.data());
-      for (LONG k = 0; k < w; ++k) d[k] = Rop3(m[k] ? fg : bg, p[k], s[k], d[k]) & dmask;
+      if (useMask)
+        for (LONG k = 0; k < w; ++k) d[k] = Rop3(m[k] ? fg : bg, p[k], s[k], d[k]) & dmask;
+      else
+        RopRow(fg, p.data(), s.data(), d.data(), w, dmask);
       WriteRow(job.dst, piece.left, y, w, d.data());
     }
   }
