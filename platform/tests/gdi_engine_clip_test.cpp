@@ -78,7 +78,9 @@ TEST(ClipObject, BatchesOfFiftyCoverTheUnionOnce) {
   EXPECT_EQ(n, 0xFFFFFFFFu);  // more than the limit
   std::vector<RECTL> all;
   for (size_t i = 0; i < batches.size(); ++i) {
-    if (i + 1 < batches.size()) EXPECT_EQ(batches[i].size(), 50u);
+    if (i + 1 < batches.size()) {
+      EXPECT_EQ(batches[i].size(), 50u);
+    }
     EXPECT_FALSE(batches[i].empty());
     all.insert(all.end(), batches[i].begin(), batches[i].end());
   }

@@ -56,9 +56,13 @@ TEST_P(PathEnumTest, SubpathsContinueAcrossRecords) {
   for (size_t i = 0; i < recs.size(); ++i) {
     const Record& r = recs[i];
     EXPECT_EQ(r.more, i + 1 < recs.size() ? TRUE : FALSE);
-    if (GetParam() != 0) EXPECT_LE(r.pts.size(), std::max<size_t>(GetParam(), 4));
+    if (GetParam() != 0) {
+      EXPECT_LE(r.pts.size(), std::max<size_t>(GetParam(), 4));
+    }
     size_t curvePoints = r.pts.size() - ((r.flags & PD_BEGINSUBPATH) ? 1 : 0);
-    if (r.flags & PD_BEZIERS) EXPECT_EQ(curvePoints % 3, 0u);
+    if (r.flags & PD_BEZIERS) {
+      EXPECT_EQ(curvePoints % 3, 0u);
+    }
     if (r.flags & PD_BEGINSUBPATH) figures.emplace_back();
     ASSERT_FALSE(figures.empty());
     figures.back().insert(figures.back().end(), r.pts.begin(), r.pts.end());
@@ -70,7 +74,9 @@ TEST_P(PathEnumTest, SubpathsContinueAcrossRecords) {
     EXPECT_TRUE(figures[0][i].x == a[i].x && figures[0][i].y == a[i].y) << i;
   ASSERT_EQ(figures[1].size(), b.size());
   EXPECT_EQ(closed, (std::vector<bool>{true, false}));
-  if (GetParam() == 2) EXPECT_GT(recs.size(), 4u);
+  if (GetParam() == 2) {
+    EXPECT_GT(recs.size(), 4u);
+  }
   DeletePath(ppo);
 }
 
