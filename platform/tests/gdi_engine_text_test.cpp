@@ -177,3 +177,42 @@ TEST_F(TextTest, GlyphFetchAndItsFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed pitch: only the first glyph's position counts; the others follow
+// at the increment, reversed or vertical as the run's flags say.
+TEST_F(TextTest, FixedPitchRunsAdvanceFromTheFirstGlyph) {
+  struct {
+    FLONG flAccel;
+    ULONG inc;
+    LONG dx, dy;
+  } cases[] = {{SO_HORIZONTAL, 12, 12, 0},
+               {SO_HORIZONTAL | SO_REVERSED, 12, -12, 0},
+               {SO_VERTICAL, 7, 0, 7},
+               {SO_HORIZONTAL | SO_CHAR_INC_EQUAL_BM_BASE, 0, 10, 0}};
+  for (auto& c : cases) {
+    Bitmap bm(60, 40, BMF_8BPP);
+    HGLYPH run[2] = {1, 1};
+    POINTL pos[2] = {{25, 20}, {0, 0}};  // the second position is not used
+    GlyphRunDesc d;
+    d.pfo = pfo_;
+    d.glyphs = run;
+    d.positions = pos;
+    d.count = 2;
+    d.flAccel = c.flAccel;
+    d.ulCharInc = c.inc;
+    STROBJ* str = CreateStr(d);
+    BRUSHOBJ* fore = CreateBrushObject(BrushDesc{1});
+    ASSERT_TRUE(
+        EngTextOut(bm.so(), str, pfo_, nullptr, nullptr, nullptr, fore, nullptr, nullptr, R2_COPYPEN));
+    // Glyph 1's top-left bit sits at its origin (0, -3).
+    EXPECT_EQ(bm.Get(25, 17), 1u);
+    EXPECT_EQ(bm.Get(25 + c.dx, 17 + c.dy), 1u) << c.flAccel;
+    EXPECT_EQ(bm.Get(0, 0), 0u);
+    DeleteBrushObject(fore);
+    DeleteStr(str);
+  }
+}
+
+}  // namespace

@@ -151,6 +151,7 @@ PLATAPI BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIP
   }
   // Glyphs whose bits lie outside the text box still draw: widen by them.
   std::vector<std::pair<const GLYPHBITS*, POINTL>> glyphs;
+  bool fixedPitch = pstro->ulCharInc != 0 || (pstro->flAccel & SO_CHAR_INC_EQUAL_BM_BASE);
   STROBJ_vEnumStart(pstro);
   BOOL more;
   do {
@@ -165,10 +166,20 @@ PLATAPI BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIP
         if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &pv) != 1) return FALSE;
         gb = static_cast<GLYPHDATA*>(pv)->gdf.pgb;
       }
-      glyphs.emplace_back(gb, gp[i].ptl);
-      RECTL g{gp[i].ptl.x + gb->ptlOrigin.x, gp[i].ptl.y + gb->ptlOrigin.y,
-              gp[i].ptl.x + gb->ptlOrigin.x + gb->sizlBitmap.cx,
-              gp[i].ptl.y + gb->ptlOrigin.y + gb->sizlBitmap.cy};
+      // Fixed-pitch runs: only the first position counts, the rest advance.
+      POINTL at = gp[i].ptl;
+      if (fixedPitch && !glyphs.empty()) {
+        const GLYPHBITS* prev = glyphs.back().first;
+        bool vertical = (pstro->flAccel & SO_VERTICAL) != 0;
+        LONG inc = pstro->ulCharInc != 0 ? static_cast<LONG>(pstro->ulCharInc)
+                                         : (vertical ? prev->sizlBitmap.cy : prev->sizlBitmap.cx);
+        if (pstro->flAccel & SO_REVERSED) inc = -inc;
+        at = glyphs.back().second;
+        (vertical ? at.y : at.x) += inc;
+      }
+      glyphs.emplace_back(gb, at);
+      RECTL g{at.x + gb->ptlOrigin.x, at.y + gb->ptlOrigin.y, at.x + gb->ptlOrigin.x + gb->sizlBitmap.cx,
+              at.y + gb->ptlOrigin.y + gb->sizlBitmap.cy};
       bounds = RECTL{std::min(bounds.left, g.left), std::min(bounds.top, g.top),
                      std::max(bounds.right, g.right), std::max(bounds.bottom, g.bottom)};
     }
