@@ -1,8 +1,8 @@
 // Transform blocks over a whole A4 page at 600 dpi (4960 x 7016 pixels),
 // one thread, beside Little CMS on the same grid:
-// - the two-stage block BuildCCMTransform builds (17-point stages), and the
-//   two-stage block of an ICC profile pair (sRGB to a CMYK printer profile:
-//   17-point first stage, 33-point last stage);
+// - the two-stage block BuildCCMTransform builds (17-point stages, RGB to
+//   CMYK), and the same transform with the 33-point last stage a printer
+//   profile given as an ICC file gets;
 // - Little CMS gets a device link holding the same two tables and its
 //   fastest setting: packed TYPE_RGB_8 in, TYPE_CMYK_8 out, default
 //   optimisation resampled onto the block's last grid (17 or 33 points),
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +26,6 @@
 
 #include "ccm/ccm_tables.h"
 #include "color_module/color_module.h"
-#include "color_module/logcs_transform.h"
 #include "platform_testing/root.h"
 
 #if defined(VRDX_GEN_PHOTO)
@@ -163,30 +163,54 @@ Block MakeCcmBlock() {
   return KeepBlock(BuildCCMTransform(&p, nullptr, 3, 1), "BuildCCMTransform");
 }
 
-std::vector<uint8_t> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+// The same transform with a 33-point last stage, the last stage of a
+// printer profile given as an ICC file: the CCM block's last stage sampled
+// at the 33-point Lab grid.
+Block MakeBlock33(const Block& ccm) {
+  if (ccm.block == nullptr) return Block{{}, nullptr, ccm.error};
+  const TransformStage* from = ccm.block->stages;
+  const uint32_t outputs = from[1].outputChannels;
+  const int32_t lutBytes[2] = {from[0].lutBytes, int32_t(transform_block::LutBytesFor(1, 3, 33))};
+  const uint32_t size = transform_block::kFixedSize + 2 * transform_block::kStageSize + lutBytes[0] + lutBytes[1];
+  Block b;
+  b.storage.assign((size + 7) / 8, 0);
+  auto* block = reinterpret_cast<TransformBlock*>(b.storage.data());
+  InitTransformBlock(block, 2, size, uint32_t(lutBytes[0] + lutBytes[1]), lutBytes, false, nullptr);
+  TransformStage* to = block->stages;
+  std::memcpy(to[0].lutData, from[0].lutData, size_t(lutBytes[0]));
+  for (TransformStage* st : {&to[0], &to[1]}) {
+    const TransformStage& source = st == &to[0] ? from[0] : from[1];
+    // The shape of the source stage; tables and pointers of our own, no references.
+    const TransformStage own = *st;
+    *st = source;
+    st->lutBytes = own.lutBytes;
+    st->lutData = own.lutData;
+    st->paramBytes = 0;
+    st->paramBlock = nullptr;
+    st->workC = own.workC;
+  }
+  to[1].gridPoints = 33;
+  transform_block::ComputeCornerOffsets(33, 3, to[1].cornerOffsets);
+  std::vector<uint16_t> nodes;
+  for (int a = 0; a < 33; ++a)
+    for (int c = 0; c < 33; ++c)
+      for (int d = 0; d < 33; ++d)
+        nodes.insert(nodes.end(), {uint16_t(std::min(a * 2048, 65535)), uint16_t(std::min(c * 2048, 65535)),
+                                   uint16_t(std::min(d * 2048, 65535)), 0});
+  const int n = 33 * 33 * 33;
+  if (EvaluateLastStage(&from[1], nodes.data(), to[1].lutData, n) != n || outputs != to[1].outputChannels)
+    return Block{{}, nullptr, "resampling failed"};
+  block->lutValid = 1;
+  if (ValidateTransformBlock(block, size) != BlockCheck::kOk) return Block{{}, nullptr, "invalid 33-point block"};
+  b.block = block;
+  return b;
 }
 
-Block MakeProfileBlock() {
-  const std::vector<uint8_t> rgb = ReadFile("/usr/share/color/icc/sRGB.icc");
-  const std::vector<uint8_t> cmyk = ReadFile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
-  if (rgb.empty() || cmyk.empty()) return Block{{}, nullptr, "sRGB or CMYK profile not installed"};
-  ICC_Profile first, last;
-  if (LoadProfileBytes(&first, ProfileBytes{rgb.data(), rgb.size()}) ||
-      LoadProfileBytes(&last, ProfileBytes{cmyk.data(), cmyk.size()}))
-    return Block{{}, nullptr, "profiles unreadable"};
-  ICC_Profile* chain[2] = {&first, &last};
-  const int intents[2] = {0, 0};
-  return KeepBlock(CreateTransformBlock(chain, 2, intents, 1), "profile transform");
-}
-
-// 17: the CCM block; 33: the profile block.
 const Block& BlockFor(int grid) {
   static const Block ccm = MakeCcmBlock();
   if (grid == 17) return ccm;
-  static const Block profile = MakeProfileBlock();
-  return profile;
+  static const Block block33 = MakeBlock33(ccm);
+  return block33;
 }
 
 void Rate(benchmark::State& state) {

@@ -238,9 +238,9 @@ void Kernel(const TransformStage& st, const PixIn* in, Sample* out, int count) {
         origin += cell * Stride<IN, G>(j) * int32_t(sizeof(Sample));
       }
     }
-    int pattern = 0;
-#pragma GCC unroll 6
-    for (int p = 0; p < PairCount(IN); ++p) pattern |= int(f[kPairs[p][0]] < f[kPairs[p][1]]) << p;
+    // Bits in the order of kPairs.
+    int pattern = int(f[0] < f[1]) | int(f[0] < f[2]) << 1 | int(f[1] < f[2]) << 2;
+    if constexpr (IN == 4) pattern |= int(f[0] < f[3]) << 3 | int(f[1] < f[3]) << 4 | int(f[2] < f[3]) << 5;
     SortDecreasing<IN>(f);
     int32_t w[IN + 1];
     w[0] = one - f[0];
