@@ -94,6 +94,8 @@ std::vector<std::vector<POINTFIX>> FillPolygons(PATHOBJ* ppo) {
   return polys;
 }
 
+}  // namespace
+
 RECTL PolygonBounds(const std::vector<std::vector<POINTFIX>>& polys) {
   RECTL b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const auto& poly : polys)
@@ -105,8 +107,6 @@ RECTL PolygonBounds(const std::vector<std::vector<POINTFIX>>& polys) {
     }
   return b;
 }
-
-}  // namespace
 
 BOOL FillPathOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                 FLONG flOptions) {

@@ -8,17 +8,17 @@
 namespace plat::gdi {
 namespace {
 
-// Source index of each destination index: pixel centres mapped back.
-std::vector<LONG> AxisMap(LONG dStart, LONG dCount, LONG sStart, LONG sCount, bool flip, LONG sLimit) {
-  std::vector<LONG> map(static_cast<size_t>(dCount));
-  for (LONG i = 0; i < dCount; ++i) {
-    LONG j =
-        static_cast<LONG>(((2 * static_cast<int64_t>(i) + 1) * sCount) / (2 * static_cast<int64_t>(dCount)));
+// Source index of destination offsets first .. first + count - 1 of n:
+// pixel centres mapped back.
+std::vector<LONG> AxisMap(LONG first, LONG count, LONG n, LONG sStart, LONG sCount, bool flip, LONG sLimit) {
+  std::vector<LONG> map(static_cast<size_t>(count));
+  for (LONG k = 0; k < count; ++k) {
+    int64_t i = first + k;
+    LONG j = static_cast<LONG>(((2 * i + 1) * sCount) / (2 * static_cast<int64_t>(n)));
     if (flip) j = sCount - 1 - j;
     LONG s = sStart + j;
-    map[static_cast<size_t>(i)] = s < 0 ? 0 : s >= sLimit ? sLimit - 1 : s;
+    map[static_cast<size_t>(k)] = s < 0 ? 0 : s >= sLimit ? sLimit - 1 : s;
   }
-  (void)dStart;
   return map;
 }
 
@@ -153,9 +153,6 @@ PLATAPI BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
   sj.src = psoSrc;
   sj.mask = needMask ? psoMask : nullptr;
   sj.pxlo = pxlo;
-  sj.dst = d;
-  sj.xmap = AxisMap(d.left, d.right - d.left, s.left, s.right - s.left, flipX, psoSrc->sizlBitmap.cx);
-  sj.ymap = AxisMap(d.top, d.bottom - d.top, s.top, s.bottom - s.top, flipY, psoSrc->sizlBitmap.cy);
   POINTL m = pptlMask ? *pptlMask : POINTL{0, 0};
   sj.maskShift = POINTL{m.x - s.left, m.y - s.top};
   sj.pat = &pat;
@@ -163,6 +160,16 @@ PLATAPI BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
   auto draw = [&](SURFOBJ* target, const RECTL& limit) -> BOOL {
     std::vector<RECTL> pieces = ClipPieces(pco, d, limit);
     if (pieces.empty()) return TRUE;
+    // Sample maps only for what shows.
+    RECTL vis = pieces.front();
+    for (const RECTL& r : pieces)
+      vis = RECTL{std::min(vis.left, r.left), std::min(vis.top, r.top), std::max(vis.right, r.right),
+                  std::max(vis.bottom, r.bottom)};
+    sj.dst = vis;
+    sj.xmap = AxisMap(vis.left - d.left, vis.right - vis.left, d.right - d.left, s.left, s.right - s.left,
+                      flipX, psoSrc->sizlBitmap.cx);
+    sj.ymap = AxisMap(vis.top - d.top, vis.bottom - vis.top, d.bottom - d.top, s.top, s.bottom - s.top, flipY,
+                      psoSrc->sizlBitmap.cy);
     bool sameFormat = psoSrc->iBitmapFormat == target->iBitmapFormat &&
                       (pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL)) &&
                       BitsPerPixel(target->iBitmapFormat) >= 8;

@@ -162,19 +162,29 @@ BOOL StrokeOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* p
   Pattern pat;
   if (RopUsesP(rop3) && !EnginePattern(pbo, pptlBrushOrg, &pat)) return FALSE;
   std::vector<Polyline> lines = FlattenPath(ppo);
+  bool wide = la != nullptr && (la->fl & LA_GEOMETRIC);
+  std::vector<std::vector<POINTFIX>> polys;
   std::vector<Span> spans;
-  if (la != nullptr && (la->fl & LA_GEOMETRIC)) {
-    RECTL all{INT32_MIN / 32, INT32_MIN / 32, INT32_MAX / 32, INT32_MAX / 32};
-    spans = ScanPolygons(WidenLines(lines, *la), true, all);
+  RECTL bounds;
+  if (wide) {
+    polys = WidenLines(lines, *la);
+    if (polys.empty()) return TRUE;
+    bounds = PolygonBounds(polys);
   } else {
     spans = CosmeticSpans(lines);
+    if (spans.empty()) return TRUE;
+    bounds = SpanBounds(spans);
   }
-  if (spans.empty()) return TRUE;
   auto draw = [&](SURFOBJ* target, const RECTL& limit) -> BOOL {
+    if (wide) {
+      RECTL box = limit;
+      if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) box = Intersect(box, pco->rclBounds);
+      spans = ScanPolygons(polys, true, box);
+    }
     FillSpans(target, spans, pco, limit, pat, rop3);
     return TRUE;
   };
-  if (IsDevice(pso)) return DrawOnDevice(pso, pco, SpanBounds(spans), RopUsesD(rop3), draw);
+  if (IsDevice(pso)) return DrawOnDevice(pso, pco, bounds, RopUsesD(rop3), draw);
   return draw(pso, SurfaceBounds(pso));
 }
 

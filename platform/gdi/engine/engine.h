@@ -190,6 +190,8 @@ std::vector<Polyline> FlattenPath(PATHOBJ* ppo);
 // Scan conversion of polygons (FIX vertices) into spans inside clipBox.
 BOOL FillPathOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                 FLONG flOptions);
+// Pixel box around polygons (FIX vertices), with a pixel to spare.
+RECTL PolygonBounds(const std::vector<std::vector<POINTFIX>>& polys);
 std::vector<Span> ScanPolygons(const std::vector<std::vector<POINTFIX>>& polys, bool winding,
                                const RECTL& clipBox);
 
