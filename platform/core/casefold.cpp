@@ -121,7 +121,15 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 
 bool EqualsNoCase8(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  return EqualsNoCase(FromUtf8(a), FromUtf8(b));
+  bool ascii = a.size() == b.size();
+  for (size_t i = 0; ascii && i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80)
+      ascii = false;
+    else if (FoldCase(char16_t(x)) != FoldCase(char16_t(y)))
+      return false;
+  }
+  return ascii || EqualsNoCase(FromUtf8(a), FromUtf8(b));
 }
 
 }  // namespace plat
