@@ -16,10 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteSystemFile("FZ.cah", std::string(reinterpret_cast<const char*>(data), size));
   const std::u16string path = fuzz::SystemPath(u"FZ.cah");
-  uint32_t declared = 0;
-  if (size >= 4) std::memcpy(&declared, data, 4);
-  for (DWORD cb : {DWORD(0), DWORD(3), DWORD(4), DWORD(size), DWORD(declared), DWORD(COMMON_CACHE_SIZE),
-                   DWORD(MODEL_CACHE_SIZE)}) {
+  // The callers ask for their cache sizes; the size is theirs, never the
+  // file's (a size taken from the file would be an allocation of its choice).
+  for (DWORD cb : {DWORD(0), DWORD(3), DWORD(4), DWORD(size), DWORD(COMMON_CACHE_SIZE), DWORD(MODEL_CACHE_SIZE)}) {
     HGLOBAL block = nullptr;
     HANDLE file = ReadExactSizeFile(path.c_str(), cb, &block);
     if (file == INVALID_HANDLE_VALUE) continue;
