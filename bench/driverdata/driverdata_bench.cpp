@@ -2,6 +2,7 @@
 // a platform root with the driver's data files installed.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,11 @@ class Machine {
       fs::copy_file(testdata + f, folder + "/" + f, fs::copy_options::overwrite_existing);
     for (const char* f : {"GOLDDEF.INI", "GOLDCUS.INI"})
       fs::copy_file(testdata + "models/" + f, folder + "/" + f, fs::copy_options::overwrite_existing);
+    // Aged like installed files: the platform re-reads files younger than
+    // two seconds, which would time its re-read instead of the caches.
+    const auto installed = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) fs::last_write_time(entry.path(), installed);
     std::string gray = plat_testing::BinaryDir() + "/bin/VRDXGRAY.DLL";
     fs::copy_file(gray, folder + "/VRDXGRAY.DLL", fs::copy_options::overwrite_existing);
     // Any module does as the host DLL: only its folder counts.
