@@ -168,6 +168,30 @@ void BM_LcmsFourInputGrid33Optimised(benchmark::State& state) {
 }
 BENCHMARK(BM_LcmsFourInputGrid33Optimised)->Unit(benchmark::kMillisecond);
 
+// The inverse of a sampled tone curve (the TRC of a display profile, 1024
+// entries as the CCM display profile has, or 4096) over one channel of a
+// 33-point RGB grid, in place with stride 4.
+void BM_CurveInverseGrid33(benchmark::State& state) {
+  const int n = int(state.range(0));
+  ICC_UINT16Vector entries;
+  entries.resize(n);
+  for (int i = 0; i < n; ++i) entries.setValue(i, int(std::lround(65535.0 * std::pow(i / double(n - 1), 2.2))));
+  ICC_ttpCurve curve;
+  curve.setFromVector(entries);
+  const int count = 33 * 33 * 33;
+  std::vector<float> grid(size_t(count) * 4), work(grid.size());
+  for (int i = 0; i < count; ++i) grid[size_t(i) * 4] = float(i % 33) / 32.0f;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = grid;
+    state.ResumeTiming();
+    curve.evaluateInverse(work.data(), count, 4);
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CurveInverseGrid33)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
