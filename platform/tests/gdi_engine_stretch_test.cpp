@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchTest,
                                            StretchCase{"MirrorBySource", {0, 0, 25, 25}, {0, 16, 20, 0}},
                                            StretchCase{"MirrorBoth", {30, 30, 0, 0}, {20, 16, 0, 0}},
                                            StretchCase{"OnePixel", {5, 5, 35, 30}, {7, 7, 8, 8}},
-                                           StretchCase{"PastTheEdges", {-5, -7, 45, 40}, {0, 0, 20, 16}}),
+                                           StretchCase{"PastTheEdges", {-5, -7, 45, 40}, {0, 0, 20, 16}},
+                                           StretchCase{"HugeDestination",
+                                                       {-100000000, -90000000, 100000000, 110000000},
+                                                       {0, 0, 20, 16}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StretchBlt, ClipAndConversion) {
