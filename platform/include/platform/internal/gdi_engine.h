@@ -3,6 +3,16 @@
 // surface's hooks are found, and the engine's test switches. Objects made
 // here are the very structures a driver receives (each starts with its DDI
 // structure); delete them with the matching Delete* call.
+//
+// Playback in short: CreateDevice from the driver's DRVENABLEDATA, pass
+// the HDEV to DrvEnablePDEV and SetDevicePdev with its answer; the driver
+// makes and associates its surfaces itself. For each drawing call of a
+// page: HookedFunction(surface, INDEX_Drv...) says whether the driver takes
+// it (null: draw with the Eng* call of the same name); call the driver
+// inside a DriverHookScope; SetBrushTarget on every BRUSHOBJ handed over.
+// Band playback moves clip objects with CreateClipOffset. Coordinates of
+// paths are 28.4 (POINTFIX); pixel centres are the integer points; fills
+// take left and top edges in, right and bottom edges out.
 #pragma once
 
 #include <vector>
