@@ -4,6 +4,13 @@ function(vrdx_deliverable name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".DLL" OUTPUT_NAME ${name})
   target_link_libraries(${name} PRIVATE platform)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Its declared resources go into the file's .plat_res section, which the
+  # loader reads without running the module.
+  add_dependencies(${name} plat_resgen)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:plat_resgen>
+            $<TARGET_FILE:${name}> ${CMAKE_OBJCOPY}
+    VERBATIM)
 endfunction()
 
 # An outside stand-in: built like a deliverable, for tests and the sample job only.

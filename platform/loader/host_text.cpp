@@ -37,7 +37,9 @@ size_t Length(const WCHAR* s) {
   return n;
 }
 
-LANGID ThreadLanguage() { return LANGID(GetThreadLocale() & 0xFFFF); }
+LANGID ThreadLanguage() {
+  return LANGID(GetThreadLocale() & 0xFFFF);
+}
 
 std::u16string UserName() {
   WCHAR buf[257] = {};

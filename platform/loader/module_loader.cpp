@@ -67,10 +67,7 @@ Module* ProcessModule() {
     m->process = true;
     m->refs = 1;
     m->dl = dlopen(nullptr, RTLD_NOW);
-    if (m->dl) {
-      if (auto* table = static_cast<const PLAT_RESOURCE_TABLE*>(dlsym(m->dl, PLAT_RESOURCE_SYMBOL)))
-        BuildResources(*m, table);
-    }
+    ReadResources(*m, "/proc/self/exe");
     s.process = m.get();
     s.known.insert(m.get());
     s.modules.push_back(std::move(m));
@@ -159,8 +156,14 @@ HMODULE LoadFile(const std::string& host, const std::u16string& winPath, bool da
       ++m->refs;
       return reinterpret_cast<HMODULE>(m);
     }
-  void* dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!dl) {
+  // Resources come from the file itself: a data-file load runs nothing.
+  Module scratch;
+  if (DWORD e = ReadResources(scratch, host)) {
+    SetLastError(e);
+    return nullptr;
+  }
+  void* dl = nullptr;
+  if (!dataFile && !(dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL))) {
     // As Windows reports it: a module it needs is missing, an import is
     // missing, or the file is no module at all.
     const char* why = dlerror();
@@ -180,8 +183,8 @@ HMODULE LoadFile(const std::string& host, const std::u16string& winPath, bool da
   m->hostKey = key;
   m->winPath = winPath;
   m->fileName = plat_host::Lower(FileNameOf(winPath));
-  if (auto* table = static_cast<const PLAT_RESOURCE_TABLE*>(dlsym(dl, PLAT_RESOURCE_SYMBOL)))
-    BuildResources(*m, table);
+  m->resourceSection = std::move(scratch.resourceSection);  // the items keep pointing into the same bytes
+  m->resources = std::move(scratch.resources);
   if (!dataFile) {
     if (auto entry = reinterpret_cast<PDLL_MAIN>(dlsym(dl, "DllMain"))) {
       HINSTANCE self = reinterpret_cast<HINSTANCE>(m);
@@ -190,7 +193,7 @@ HMODULE LoadFile(const std::string& host, const std::u16string& winPath, bool da
         entry(self, DLL_PROCESS_DETACH, nullptr);
         m->refs = 0;
         m->resources.clear();
-        m->blobs.clear();
+        m->resourceSection.clear();
         m->dl = nullptr;
         dlclose(dl);
         SetLastError(ERROR_DLL_INIT_FAILED);
@@ -279,11 +282,11 @@ BOOL Free(HMODULE h, bool counted) {
     if (auto entry = reinterpret_cast<PDLL_MAIN>(dlsym(m->dl, "DllMain")))
       entry(reinterpret_cast<HINSTANCE>(m), DLL_PROCESS_DETACH, nullptr);
   m->refs = 0;
+  m->resources.clear();
+  m->resourceSection.clear();
   if (m->dl) {
     void* dl = m->dl;
     m->dl = nullptr;
-    m->resources.clear();
-    m->blobs.clear();
     dlclose(dl);
   }
   return TRUE;

@@ -36,9 +36,9 @@ struct Module {
   bool system = false;
   bool process = false;
   bool threadCallsDisabled = false;
-  std::map<std::string, FARPROC> exports;                 // system modules
-  std::vector<ResourceItem> resources;                    // fixed once built
-  std::vector<std::unique_ptr<std::vector<BYTE>>> blobs;  // built string blocks, version info
+  std::map<std::string, FARPROC> exports;  // system modules
+  std::vector<BYTE> resourceSection;       // the file's ".plat_res" bytes
+  std::vector<ResourceItem> resources;     // pointing into resourceSection
 };
 
 // The loader lock (recursive: DllMain may load other modules).
@@ -50,7 +50,8 @@ bool KnownResource(const ResourceItem* item);
 // Loads for the version-info calls: a data-file load not counted by the hooks.
 HMODULE LoadDataFileQuiet(const WCHAR* name);
 BOOL FreeQuiet(HMODULE h);
-// Builds the resource list from the module's exported table.
-void BuildResources(Module& m, const PLAT_RESOURCE_TABLE* table);
+// Reads the module file's resources without running it; 0 or the error
+// (ERROR_BAD_EXE_FORMAT: no module, or damaged resources).
+DWORD ReadResources(Module& m, const std::string& hostPath);
 
 }  // namespace plat_loader

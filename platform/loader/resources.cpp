@@ -1,5 +1,5 @@
-// FindResource, LoadString and the resource enumerations over each module's
-// resource table.
+// FindResource, LoadString and the resource enumerations over the resource
+// section each module file carries.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -8,14 +8,16 @@
 #include "module_table.h"
 #include "platform/errors.h"
 #include "platform/resource.h"
+#include "resource_section.h"
 
+#ifndef ERROR_BAD_EXE_FORMAT
+#define ERROR_BAD_EXE_FORMAT 193L
+#endif
 #ifndef ERROR_RESOURCE_ENUM_USER_STOP
 #define ERROR_RESOURCE_ENUM_USER_STOP 15106L
 #endif
 
 namespace plat_loader {
-
-std::vector<BYTE> BuildVersionBlob(const PLAT_VERSION_INFO& info);
 
 namespace {
 
@@ -128,80 +130,19 @@ const ResourceItem* Item(HRSRC h) {
 
 }  // namespace
 
-void BuildResources(Module& m, const PLAT_RESOURCE_TABLE* table) {
+DWORD ReadResources(Module& m, const std::string& hostPath) {
   m.resources.clear();
-  m.blobs.clear();
-  if (!table || table->magic != PLAT_RESOURCE_MAGIC || !table->entries) return;
-  // String tables of one language are gathered into 16-string blocks, placed
-  // where that language's first table appears.
-  std::map<LANGID, std::map<WORD, std::vector<std::u16string>>> strings;
-  std::vector<LANGID> stringOrder;
-  struct Pending {
-    bool strings;
-    LANGID lang;
-    const PLAT_RESOURCE_ENTRY* e;
-  };
-  std::vector<Pending> order;
-  for (DWORD i = 0; i < table->count; ++i) {
-    const PLAT_RESOURCE_ENTRY& e = table->entries[i];
-    if (e.kind == PLAT_RES_STRINGS) {
-      if (!strings.count(e.language)) order.push_back({true, e.language, &e});
-      auto& blocks = strings[e.language];
-      const auto* list = static_cast<const PLAT_STRING_ENTRY*>(e.data);
-      for (DWORD k = 0; k < e.size; ++k) {
-        auto& block = blocks[WORD((list[k].id >> 4) + 1)];
-        block.resize(16);
-        block[list[k].id & 15] = plat_host::Str(list[k].text);
-      }
-    } else {
-      order.push_back({false, e.language, &e});
-    }
+  switch (ReadResourceSection(hostPath, m.resourceSection)) {
+    case SectionRead::kAbsent:
+      return 0;
+    case SectionRead::kNotModule:
+      return ERROR_BAD_EXE_FORMAT;
+    case SectionRead::kFound:
+      break;
   }
-  for (const Pending& p : order) {
-    if (p.strings) {
-      for (auto& [blockId, texts] : strings[p.lang]) {
-        auto blob = std::make_unique<std::vector<BYTE>>();
-        for (const std::u16string& t : texts) {
-          WORD len = WORD(std::min<size_t>(t.size(), 0xFFFF));
-          blob->push_back(BYTE(len & 0xFF));
-          blob->push_back(BYTE(len >> 8));
-          const BYTE* bytes = reinterpret_cast<const BYTE*>(t.data());
-          blob->insert(blob->end(), bytes, bytes + size_t(len) * 2);
-        }
-        ResourceItem r;
-        r.typeId = 6;
-        r.nameId = blockId;
-        r.language = p.lang;
-        r.data = blob->data();
-        r.size = DWORD(blob->size());
-        m.blobs.push_back(std::move(blob));
-        m.resources.push_back(std::move(r));
-      }
-      continue;
-    }
-    const PLAT_RESOURCE_ENTRY& e = *p.e;
-    ResourceItem r;
-    r.typeIsId = e.typeName == nullptr;
-    r.typeId = e.typeId;
-    if (e.typeName) r.typeName = Upper(plat_host::Str(e.typeName));
-    r.nameIsId = e.nameStr == nullptr;
-    r.nameId = e.nameId;
-    if (e.nameStr) r.name = Upper(plat_host::Str(e.nameStr));
-    r.language = e.language;
-    if (e.kind == PLAT_RES_VERSION) {
-      auto blob = std::make_unique<std::vector<BYTE>>(
-          BuildVersionBlob(*static_cast<const PLAT_VERSION_INFO*>(e.data)));
-      r.typeIsId = true;
-      r.typeId = 16;
-      r.data = blob->data();
-      r.size = DWORD(blob->size());
-      m.blobs.push_back(std::move(blob));
-    } else {
-      r.data = static_cast<const BYTE*>(e.data);
-      r.size = e.size;
-    }
-    m.resources.push_back(std::move(r));
-  }
+  if (ParseResourceSection(m.resourceSection, m.resources)) return 0;
+  m.resourceSection.clear();
+  return ERROR_BAD_EXE_FORMAT;
 }
 
 }  // namespace plat_loader

@@ -1,8 +1,12 @@
-// Resources of a module. Every module carries them in one table of our own
-// format, exported as the symbol PlatResourceTable (see PLAT_RESOURCES
-// below). The loader turns string tables and version info into their
-// Windows binary forms (16-string blocks, VS_VERSIONINFO) when the module is
-// loaded, so FindResource/LoadResource see the usual bytes.
+// Resources of a module. Every module declares them in one table of our own
+// format (see PLAT_RESOURCES below). After the link, a build step writes the
+// table into the module file's ".plat_res" section, string tables and
+// version info already in their Windows binary forms (16-string blocks,
+// VS_VERSIONINFO), so FindResource/LoadResource see the usual bytes. The
+// loader reads resources only from that section, with or without
+// LOAD_LIBRARY_AS_DATAFILE: a data-file load runs none of the module's code.
+// A file that is no module, or whose resources are damaged, fails to load
+// with ERROR_BAD_EXE_FORMAT.
 //
 // Language choice (LoadStringW, FindResourceW, FindResourceExW with
 // LANG_NEUTRAL): the thread locale's LANGID, then its primary language with
@@ -205,7 +209,8 @@ constexpr PLAT_RESOURCE_ENTRY VersionInfo(const PLAT_VERSION_INFO& info) {
 
 }  // namespace plat_res
 
-// Exports the module's table. Use once per module, at namespace scope.
+// Exports the module's table for the build step. Use once per module, at
+// namespace scope.
 #define PLAT_RESOURCES(entries)                                                                     \
   extern "C" __attribute__((visibility("default"))) const PLAT_RESOURCE_TABLE PlatResourceTable = { \
       PLAT_RESOURCE_MAGIC, DWORD(sizeof(entries) / sizeof((entries)[0])), (entries)}
