@@ -1,4 +1,4 @@
-// Last-stage nodes outside the destination's gamut. The evaluators blend
+// Last-stage nodes outside a matrix/TRC destination's gamut. The evaluators blend
 // them with in-gamut nodes for every colour near the gamut's surface, so
 // their own (clipped) colours would pull those colours off. They are
 // fitted instead: the destination's own device colours, taken through the
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "color_module/color_module.h"
@@ -72,7 +73,8 @@ bool DeviceToLab(ICC_Profile* p, float* samples, int n) {
 // Nodes whose device colour does not come back to the node's Lab.
 bool OutsideNodes(ICC_Profile* p, const float* labNodes, const float* deviceNodes, int count,
                   std::vector<bool>& outside) {
-  std::unique_ptr<float[]> back(new float[size_t(count) * 4]);
+  std::unique_ptr<float[]> back(new (std::nothrow) float[size_t(count) * 4]);
+  if (!back) return false;
   for (int i = 0; i < count * 4; ++i) {
     const float v = deviceNodes[i];
     back[size_t(i)] = !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v;
@@ -94,10 +96,12 @@ bool MakeSamples(ICC_Profile* p, int g, std::vector<Sample>& samples) {
   int n = 0;
   std::unique_ptr<float[]> grid(MakeDeviceGrid(3, per, &n));
   if (!grid || n != per * per * per) return false;
-  std::unique_ptr<float[]> lab(new float[size_t(n) * 4]);
+  std::unique_ptr<float[]> lab(new (std::nothrow) float[size_t(n) * 4]);
+  if (!lab) return false;
   std::copy(grid.get(), grid.get() + size_t(n) * 4, lab.get());
   if (!DeviceToLab(p, lab.get(), n)) return false;
-  std::unique_ptr<uint16_t[]> lab16(new uint16_t[size_t(n) * 4]);
+  std::unique_ptr<uint16_t[]> lab16(new (std::nothrow) uint16_t[size_t(n) * 4]);
+  if (!lab16) return false;
   EncodeLab16(lab.get(), lab16.get(), n);
   samples.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
@@ -111,7 +115,11 @@ bool MakeSamples(ICC_Profile* p, int g, std::vector<Sample>& samples) {
 
 int FitOutsideNodes(ICC_Profile* p, int g, const float* labNodes, float* deviceNodes) {
   if (p == nullptr || labNodes == nullptr || deviceNodes == nullptr || (g != 17 && g != 33)) return 0;
-  if (ChannelCount(p->getColorSpace()) != 3) return 0;
+  // Matrix/TRC profiles only: their conversions are colorimetric both ways.
+  // A table's conversion from the connection space may map the gamut on
+  // purpose, and keeps its own samples.
+  const ProfileClassCode kind = p->getClassCode();
+  if ((kind != MatrixDisplay && kind != MatrixInput) || ChannelCount(p->getColorSpace()) != 3) return 0;
   const int count = g * g * g;
   std::vector<bool> outside;
   std::vector<Sample> samples;
