@@ -102,6 +102,30 @@ int32_t CMS_CCM_GamutBorderDef::cuspAtHue(float h, float out[3]) const {
   return found;
 }
 
+namespace {
+
+// Turn (units of pi, 0..2) from hue `from` to hue `to`.
+float HueTurn(float from, float to) {
+  float d = std::fmod(to - from, 2.0f);
+  if (d < 0.0f) d += 2.0f;
+  return d;
+}
+
+}  // namespace
+
+void DropHueFolds(CMS_CCM_GamutPoint* ring, int32_t size) {
+  const float first = ring[0].v[6];
+  float reached = 0.0f;
+  for (int32_t j = 1; j < size; ++j) {
+    const float turn = HueTurn(first, ring[j].v[6]);
+    if (turn < reached) {
+      ring[j] = ring[j - 1];
+    } else {
+      reached = turn;
+    }
+  }
+}
+
 void CMS_CCM_GamutBorderDef::BuildRings(const float* samples) {
   if (!allocated) return;
   for (int j = 0; j < 2; ++j) {
@@ -119,6 +143,7 @@ void CMS_CCM_GamutBorderDef::BuildRings(const float* samples) {
       Copy3(ring[j].v, s);
       ring[j].v[6] = HueAngle(s[1], s[2]);
     }
+    if (r != middleRing) DropHueFolds(ring, size);
     ring[size] = ring[0];
     for (int32_t j = 0; j < size; ++j) {
       for (int c = 0; c < 3; ++c) ring[j].v[3 + c] = ring[j + 1].v[c] - ring[j].v[c];

@@ -191,6 +191,12 @@ void CMS_CCM_GamutMapping_Bmm::SourceCrossing() {
   const int32_t n = srcHue.count;
   float x[2] = {0.0f, 0.0f};
   int32_t seg = -1;
+  // When no crossing lies within its piece, the crossing nearest its piece's
+  // chroma range: the limit the qualifying crossing tends to as it leaves
+  // its range, so the result does not step between neighbouring colours.
+  float nearX[2] = {0.0f, 0.0f};
+  int32_t nearSeg = -1;
+  float nearMiss = 0.0f;
   for (int piece = nv - 2; piece >= 0 && seg < 0; --piece) {
     const bool lastPiece = piece == nv - 2;
     int32_t start = slope >= 0.0f ? 0 : n - 2;
@@ -200,12 +206,24 @@ void CMS_CCM_GamutMapping_Bmm::SourceCrossing() {
               ? srcHue.IntersectForward(x, vc[piece], vl[piece], vc[piece + 1], vl[piece + 1], start, n)
               : srcHue.IntersectBackward(x, vc[piece], vl[piece], vc[piece + 1], vl[piece + 1], start, n);
       if (k < 0) break;
-      if (x[0] >= vc[piece] && (lastPiece || x[0] <= vc[piece + 1])) {
+      const float miss = std::max(vc[piece] - x[0], lastPiece ? 0.0f : x[0] - vc[piece + 1]);
+      if (miss <= 0.0f) {
         seg = k;
         break;
       }
+      if (nearSeg < 0 || miss < nearMiss) {
+        nearSeg = k;
+        nearMiss = miss;
+        nearX[0] = x[0];
+        nearX[1] = x[1];
+      }
       start = slope >= 0.0f ? k + 1 : k - 1;
     }
+  }
+  if (seg < 0 && nearSeg >= 0) {
+    seg = nearSeg;
+    x[0] = nearX[0];
+    x[1] = nearX[1];
   }
   double arc = 0.0;
   if (seg >= 0) {
@@ -217,7 +235,8 @@ void CMS_CCM_GamutMapping_Bmm::SourceCrossing() {
     const double dC = x[0] - srcHue.Point(seg + 1)[3], dL = x[1] - srcHue.Point(seg + 1)[0];
     arc += std::sqrt(dC * dC + dL * dL);
   } else {
-    // No crossing qualifies: the boundary point at the source cusp.
+    // The line never meets the boundary: the boundary point at the source
+    // cusp.
     double length = 0.0;
     const int32_t cusp = srcHue.CuspArc(&arc, &length);
     if (cusp >= 0) {

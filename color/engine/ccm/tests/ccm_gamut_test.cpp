@@ -176,6 +176,21 @@ TEST_F(Gamuts, CuspOfANonHueFails) {
   EXPECT_GE(rgb.cuspAtHue(2.0f, out), 0);
 }
 
+TEST(RingHueFolds, ASampleSteppingBackInHueTakesThePlaceOfTheOneBefore) {
+  // Hues (units of pi) from point 0 round the circle; point 3 steps back
+  // behind point 2 (a fold), point 6 wraps past 2 and is in order.
+  const float hues[7] = {1.8f, 0.1f, 0.6f, 0.59f, 0.9f, 1.5f, 1.7f};
+  CMS_CCM_GamutPoint ring[7] = {};
+  for (int j = 0; j < 7; ++j) {
+    ring[j].v[0] = 10.0f * j;  // marks the point
+    ring[j].v[6] = hues[j];
+  }
+  DropHueFolds(ring, 7);
+  const float expected[7] = {0, 10, 20, 20, 40, 50, 60};
+  for (int j = 0; j < 7; ++j) EXPECT_EQ(ring[j].v[0], expected[j]) << j;
+  EXPECT_EQ(ring[3].v[6], 0.6f);
+}
+
 TEST_F(Gamuts, ShrunkPrinterGamutLiesInsideTheRgbGamut) {
   Build(ccm_test::PrinterGamut::kShrunk);
   for (int j = 0; j < 30; ++j) EXPECT_LT(printer.rings[5][j].v[8], rgb.rings[5][j].v[8]) << j;

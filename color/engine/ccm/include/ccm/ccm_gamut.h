@@ -16,6 +16,13 @@ struct CMS_CCM_GamutPoint {
   float v[9];
 };
 
+// A ring sample that steps back in hue (a fold a few hundredths of a degree
+// wide, as the dark blue samples of the RGB cube make in the mapping space)
+// takes the place of the sample before it: one hue plane would otherwise cut
+// the ring three times there and the cut would jump between the folds as
+// the hue moves. Points 1 .. size - 1 of a ring, turning from point 0.
+void DropHueFolds(CMS_CCM_GamutPoint* ring, int32_t size);
+
 // Grey point: L, a, b, position 0..1, a offset, b offset, hue, chroma, -.
 class CMS_CCM_GamutGryDef {
  public:
