@@ -77,7 +77,10 @@ Table BuildCcmParam(int record) {
   Fill(p.chromaKneeX1, 140);
   Fill(p.chromaKneeX2, 200);
   Fill(p.chromaKneeY1, 140);
-  Fill(p.chromaKneeY2, 190);
+  // Record 0 keeps a margin below the boundary; record 1's knee reaches the
+  // boundary, so a pure primary maps onto the printer's cusp and keeps its
+  // pure status.
+  Fill(p.chromaKneeY2, record == 1 ? 200 : 190);
   Fill(p.chromaBlendExp, 100);
   Fill(p.lightnessBlendExp, 100);
   p.neutralChromaBlack = 20;

@@ -96,11 +96,9 @@ Table BuildLut(int set, int table) {
   cmdt_design::GreyColorants(design, grey);
   for (int i = 0; i < cmdt::kLutGreyCount; ++i) putXyz(cmdt::kLutGreySamples + 12 * i, grey[i]);
   double border[150][3];
-  cmdt_design::BorderDeviceSamples(border);
+  cmdt_design::BorderSampleXYZ(design, border);
   for (int i = 0; i < cmdt::kLutBorderCount; ++i) {
-    double cmyk[4];
-    printer_model::Separate(design.sep, border[i], cmyk);
-    putXyz(cmdt::kLutBorderSamples + 12 * i, cmyk);
+    for (int c = 0; c < 3; ++c) PutF32(t, cmdt::kLutBorderSamples + 12 * i + 4 * c, border[i][c]);
   }
   return t;
 }

@@ -2,6 +2,7 @@
 #include "table_design.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "device_inverse.h"
 
@@ -118,14 +119,18 @@ void GreyColorants(const LutDesign& design, double out[6][4]) {
   }
 }
 
-void BorderDeviceSamples(double out[150][3]) {
+void BorderDeviceSamples(BorderSample out[150]) {
   // Rings run as the edges of an RGB cube's surface would (light rings from
   // white to the cusps, dark rings to black); coverage = 1 - that value.
   int n = 0;
   auto put = [&](double r, double g, double b) {
-    out[n][0] = 1.0 - r;
-    out[n][1] = 1.0 - g;
-    out[n][2] = 1.0 - b;
+    // A dark sample is its cusp-ring colour at the weight of its largest
+    // channel, the rest full black.
+    const double w = std::max({r, g, b});
+    out[n].device[0] = 1.0 - r / w;
+    out[n].device[1] = 1.0 - g / w;
+    out[n].device[2] = 1.0 - b / w;
+    out[n].weight = w;
     ++n;
   };
   for (int k = 4; k >= 0; --k) {
@@ -147,6 +152,28 @@ void BorderDeviceSamples(double out[150][3]) {
     for (int j = ring; j >= 1; --j) put(0, s[j], c);
     for (int j = 0; j < ring; ++j) put(s[j], 0, c);
     for (int j = ring; j >= 1; --j) put(c, 0, s[j]);
+  }
+}
+
+void BorderSampleXYZ(const LutDesign& design, double out[150][3]) {
+  const printer_model::PreparedPrinter printer = printer_model::Prepare(design.model);
+  double black[3];
+  printer_model::CoverageToXYZ(printer, kFullBlack, black);
+  BorderSample samples[150];
+  BorderDeviceSamples(samples);
+  const double n = design.model.yuleNielsen;
+  for (int i = 0; i < 150; ++i) {
+    double cmyk[4];
+    printer_model::Separate(design.sep, samples[i].device, cmyk);
+    double xyz[3];
+    printer_model::CoverageToXYZ(printer, cmyk, xyz);
+    // A halftone of the cusp colour over the full black, mixed as the model
+    // mixes its primaries.
+    const double w = samples[i].weight;
+    for (int c = 0; c < 3; ++c) {
+      const double r = w * std::pow(xyz[c], 1.0 / n) + (1.0 - w) * std::pow(black[c], 1.0 / n);
+      out[i][c] = std::pow(r, n);
+    }
   }
 }
 

@@ -36,9 +36,17 @@ void NeutralLab(const printer_model::PreparedPrinter& printer, double y, double 
 // full black row.
 void GreyColorants(const LutDesign& design, double out[6][4]);
 
-// Device CMY (0..1, before separation) of the 150 border samples in ring
-// order.
-void BorderDeviceSamples(double out[150][3]);
+// The 150 border samples in ring order. The light rings (1 to 5) are prints
+// of device CMY through the separation; a dark ring sample (6 to 9) is a
+// halftone of a cusp-ring colour over the full black, so the border falls
+// steadily from each cusp to the black.
+struct BorderSample {
+  double device[3];  // device CMY (0..1, before separation) of the colour
+  double weight;     // its share in the halftone with the full black
+};
+void BorderDeviceSamples(BorderSample out[150]);
+// XYZ (D50, ideal white Y = 1) of the border samples.
+void BorderSampleXYZ(const LutDesign& design, double out[150][3]);
 
 // The printer behind density table 0..3 (0: 1200 dpi class, 1: 600 dpi,
 // 2: 600 dpi heavy media, 3: every other request).

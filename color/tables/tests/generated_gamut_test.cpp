@@ -275,6 +275,36 @@ TEST_P(GeneratedGamutTest, PaperWhiteAndFullBlackNodes) {
   }
 }
 
+TEST_P(GeneratedGamutTest, GreySamplesPrintNeutralDownToTheFullBlackRow) {
+  // The grey samples are prints: the paper, four greys neutral on the paper
+  // (their XYZ in the paper's proportions) and the full black row's print,
+  // each darker than the one before.
+  const printer_model::PreparedPrinter printer = printer_model::Prepare(design_.model);
+  double paper[3], black[3];
+  const double none[4] = {0, 0, 0, 0};
+  double row[4];
+  for (int c = 0; c < 4; ++c) row[c] = lut_[cmdt::kLutBlackBytes + c] / 255.0;
+  printer_model::CoverageToXYZ(printer, none, paper);
+  printer_model::CoverageToXYZ(printer, row, black);
+  double previousL = 101.0;
+  for (int i = 0; i < cmdt::kLutGreyCount; ++i) {
+    double xyz[3], rel[3], lab[3];
+    for (int c = 0; c < 3; ++c) {
+      xyz[c] = Read<float>(lut_, cmdt::kLutGreySamples + 12 * i + 4 * c);
+      rel[c] = xyz[c] / paper[c] * printer_model::kD50[c];
+    }
+    printer_model::XYZToLabD50(rel, lab);
+    EXPECT_LT(std::hypot(lab[1], lab[2]), 1.0) << "sample " << i;
+    printer_model::XYZToLabD50(xyz, lab);
+    EXPECT_LT(lab[0], previousL) << "sample " << i;
+    previousL = lab[0];
+  }
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(Read<float>(lut_, cmdt::kLutGreySamples + 4 * c), paper[c], 1e-6);
+    EXPECT_NEAR(Read<float>(lut_, cmdt::kLutGreySamples + 60 + 4 * c), black[c], 1e-6);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLookupTables, GeneratedGamutTest, ::testing::ValuesIn(AllLuts()),
                          [](const auto& info) {
                            return std::string(info.param.set == 0 ? "ThreeInk" : "FourInk") +
