@@ -614,10 +614,13 @@ BOOL CopyHostFile(const Mapped& src, const Mapped& dst) {
     ::close(in);
     return FALSE;
   }
-  if (!RecordShare(out, ShareRequest{false, true, false, 0}) || ::ftruncate(out, 0) != 0) {
+  bool shared = RecordShare(out, ShareRequest{false, true, false, 0});
+  if (!shared || ::ftruncate(out, 0) != 0) {
+    DWORD error = shared ? ErrorFromErrno(errno) : DWORD(ERROR_SHARING_VIOLATION);
     ::close(in);
     ::close(out);
-    SetLastError(ERROR_SHARING_VIOLATION);
+    if (!dst.exists) ::unlink(dst.host.c_str());
+    SetLastError(error);
     return FALSE;
   }
   char buf[65536];
