@@ -65,12 +65,21 @@ void StretchCopySameFormat(SURFOBJ* dst, const StretchJob& sj, const std::vector
       const LONG* xm = sj.xmap.data() + (piece.left - sj.dst.left);
       LONG w = piece.right - piece.left;
       if (bytes == 3) {
-        for (LONG i = 0; i < w; ++i) {
+        // Four-byte moves left to right; each overwrites one byte that the
+        // next pixel rewrites. The last pixel, and a source pixel at the end
+        // of its row, go by three bytes.
+        LONG lastSrc = sj.src->sizlBitmap.cx - 1;
+        for (LONG i = 0; i + 1 < w; ++i) {
           const uint8_t* p = s + 3 * static_cast<size_t>(xm[i]);
-          d[3 * i] = p[0];
-          d[3 * i + 1] = p[1];
-          d[3 * i + 2] = p[2];
+          if (xm[i] < lastSrc) {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            std::memcpy(d + 3 * i, &v, 4);
+          } else {
+            std::memcpy(d + 3 * i, p, 3);
+          }
         }
+        std::memcpy(d + 3 * (w - 1), s + 3 * static_cast<size_t>(xm[w - 1]), 3);
       } else {
         for (LONG i = 0; i < w; ++i)
           std::memcpy(d + bytes * i, s + bytes * static_cast<size_t>(xm[i]), bytes);
