@@ -202,6 +202,142 @@ inline void SortDecreasing(int32_t f[IN]) {
   }
 }
 
+#if defined(__SSE2__) && !defined(VRDX_PORTABLE_KERNELS)
+
+// Three-input stages, eight pixels at a time: cells, fractions, the walk
+// pattern and the weights of eight pixels side by side in 16-bit lanes
+// (fractions are at most 4096, strides of three-input tables at most
+// 8712 bytes), then the corners of each pixel blended as above.
+struct Batch {
+  int32_t origin[8];
+  int32_t pair01[8];
+  int32_t pair23[8];
+  int16_t pattern[8];
+};
+
+// Channels 0..2 of eight pixels, one channel per register.
+template <typename PixIn>
+inline void LoadChannels(const PixIn* in, __m128i ch[3]) {
+  __m128i r[4];
+  if constexpr (sizeof(PixIn) == 1) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    const __m128i zero = _mm_setzero_si128();
+    r[0] = _mm_unpacklo_epi8(a, zero);
+    r[1] = _mm_unpackhi_epi8(a, zero);
+    r[2] = _mm_unpacklo_epi8(b, zero);
+    r[3] = _mm_unpackhi_epi8(b, zero);
+  } else {
+    for (int k = 0; k < 4; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * k));
+  }
+  // r[k] holds pixels 2k and 2k+1; transpose to channels.
+  const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+  const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+  ch[0] = _mm_unpacklo_epi64(u0, u2);
+  ch[1] = _mm_unpackhi_epi64(u0, u2);
+  ch[2] = _mm_unpacklo_epi64(u1, u3);
+}
+
+template <int G, typename PixIn, typename Sample>
+inline void PrepareBatch(const PixIn* in, Batch& b) {
+  constexpr int s = FractionBits(sizeof(PixIn) == 2, G);
+  __m128i ch[3];
+  LoadChannels(in, ch);
+  const __m128i top = _mm_set1_epi16(sizeof(PixIn) == 1 ? 255 : -1);
+  const __m128i mask = _mm_set1_epi16((1 << s) - 1);
+  __m128i cell[3], f[3];
+  for (int j = 0; j < 3; ++j) {
+    cell[j] = _mm_srli_epi16(ch[j], s);
+    // The top value: fraction 2^s (the compare gives -1).
+    f[j] = _mm_sub_epi16(_mm_and_si128(ch[j], mask), _mm_cmpeq_epi16(ch[j], top));
+  }
+  // Bits in the order of kPairs: f0 < f1, f0 < f2, f1 < f2.
+  const __m128i pattern =
+      _mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(f[0], f[1]), _mm_set1_epi16(1)),
+                   _mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(f[0], f[2]), _mm_set1_epi16(2)),
+                                _mm_and_si128(_mm_cmplt_epi16(f[1], f[2]), _mm_set1_epi16(4))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b.pattern), pattern);
+  // Sorted fractions: hi >= mid >= lo.
+  const __m128i a = _mm_max_epi16(f[0], f[1]), c = _mm_min_epi16(f[0], f[1]);
+  const __m128i lo = _mm_min_epi16(c, f[2]), d = _mm_max_epi16(c, f[2]);
+  const __m128i hi = _mm_max_epi16(a, d), mid = _mm_min_epi16(a, d);
+  const __m128i w0 = _mm_sub_epi16(_mm_set1_epi16(1 << s), hi);
+  const __m128i w1 = _mm_sub_epi16(hi, mid);
+  const __m128i w2 = _mm_sub_epi16(mid, lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b.pair01), _mm_unpacklo_epi16(w0, w1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b.pair01 + 4), _mm_unpackhi_epi16(w0, w1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b.pair23), _mm_unpacklo_epi16(w2, lo));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b.pair23 + 4), _mm_unpackhi_epi16(w2, lo));
+  // Cell origins in bytes.
+  constexpr int32_t sb = int32_t(sizeof(Sample));
+  static_assert(Stride<3, G>(0) * sb <= 32767);
+  const __m128i s01 = _mm_set1_epi32(int32_t((uint32_t(Stride<3, G>(1) * sb) << 16) | uint32_t(Stride<3, G>(0) * sb)));
+  const __m128i s2 = _mm_set1_epi32(Stride<3, G>(2) * sb);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i o0 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cell[0], cell[1]), s01),
+                                   _mm_madd_epi16(_mm_unpacklo_epi16(cell[2], zero), s2));
+  const __m128i o1 = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cell[0], cell[1]), s01),
+                                   _mm_madd_epi16(_mm_unpackhi_epi16(cell[2], zero), s2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b.origin), o0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b.origin + 4), o1);
+}
+
+template <typename Sample, int s>
+inline PixelWord<Sample> BlendPairs(const uint8_t* c0, const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
+                                    int32_t pair01, int32_t pair23, PixelWord<Sample> keep) {
+  __m128i sum = _mm_madd_epi16(Interleave<Sample>(c0, c1), _mm_set1_epi32(pair01));
+  sum = _mm_add_epi32(sum, _mm_madd_epi16(Interleave<Sample>(c2, c3), _mm_set1_epi32(pair23)));
+  if constexpr (sizeof(Sample) == 1) {
+    const __m128i r = _mm_srli_epi32(sum, s);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r, r), r);
+    return uint32_t(_mm_cvtsi128_si32(bytes)) & keep;
+  } else {
+    const __m128i r = _mm_packs_epi32(_mm_srai_epi32(sum, s), sum);
+    const __m128i words = _mm_xor_si128(r, _mm_set1_epi16(int16_t(0x8000)));
+    uint64_t w64;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&w64), words);
+    return w64 & keep;
+  }
+}
+
+template <int G, typename PixIn, typename Sample>
+int Kernel3Batched(const TransformStage& st, const PixIn* in, Sample* out, int count) {
+  constexpr int s = FractionBits(sizeof(PixIn) == 2, G);
+  constexpr const auto& walk = kWalk<3, G, sizeof(Sample)>.corner;
+  const PixelWord<Sample> keep =
+      st.outputChannels == 4 ? ~PixelWord<Sample>(0) : (PixelWord<Sample>(1) << (24 * sizeof(Sample))) - 1;
+  const uint8_t* lut = st.lutData;
+  bool havePrevious = false;
+  PixelWord<PixIn> previousIn = 0;
+  PixelWord<Sample> previousOut = 0;
+  int done = 0;
+  Batch b;
+  for (; done + 8 <= count; done += 8, in += 32, out += 32) {
+    // All eight are read before any is written (the lone stage works in place).
+    PrepareBatch<G, PixIn, Sample>(in, b);
+    for (int i = 0; i < 8; ++i) {
+      const PixelWord<PixIn> px = LoadPixel(in + 4 * i);
+      if (havePrevious && px == previousIn) {
+        StorePixel(out + 4 * i, previousOut);
+        continue;
+      }
+      const uint8_t* c0 = lut + b.origin[i];
+      const int32_t* corner = walk[b.pattern[i]];
+      const PixelWord<Sample> result =
+          BlendPairs<Sample, s>(c0, c0 + corner[0], c0 + corner[1], c0 + corner[2], b.pair01[i], b.pair23[i], keep);
+      StorePixel(out + 4 * i, result);
+      previousIn = px;
+      previousOut = result;
+      havePrevious = true;
+    }
+  }
+  return done;
+}
+
+#endif
+
 template <int IN, int G, typename PixIn, typename Sample>
 void Kernel(const TransformStage& st, const PixIn* in, Sample* out, int count) {
   constexpr int s = FractionBits(sizeof(PixIn) == 2, G);
@@ -264,8 +400,13 @@ template <int G, typename PixIn, typename Sample>
 void ByInputs(const TransformStage& st, const PixIn* in, void* out, int count) {
   if (st.inputChannels == 4)
     Kernel<4, G, PixIn, Sample>(st, in, static_cast<Sample*>(out), count);
-  else
-    Kernel<3, G, PixIn, Sample>(st, in, static_cast<Sample*>(out), count);
+  else {
+    int done = 0;
+#if defined(__SSE2__) && !defined(VRDX_PORTABLE_KERNELS)
+    done = Kernel3Batched<G, PixIn, Sample>(st, in, static_cast<Sample*>(out), count);
+#endif
+    Kernel<3, G, PixIn, Sample>(st, in + 4 * done, static_cast<Sample*>(out) + 4 * done, count - done);
+  }
 }
 
 template <typename PixIn, typename Sample>
