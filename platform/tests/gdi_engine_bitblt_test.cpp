@@ -152,6 +152,27 @@ TEST(EngBitBltOverlap, CopyWithinOneBitmapBothDirections) {
   }
 }
 
+// With a clip of several pieces, no piece reads what another has drawn.
+TEST(EngBitBltOverlap, PiecesOfAClipReadTheOriginalSource) {
+  std::mt19937 rng(6);
+  Bitmap bm(20, 20, BMF_24BPP);
+  bm.Randomize(rng);
+  std::vector<ULONG> before = bm.Pixels();
+  RECTL clipRects[] = {{0, 0, 20, 8}, {0, 8, 9, 20}, {11, 8, 20, 20}};
+  CLIPOBJ* pco = CreateClip(clipRects, 3, nullptr);
+  RECTL trg{2, 3, 18, 19};
+  POINTL srcAt{0, 0};
+  ASSERT_TRUE(EngCopyBits(bm.so(), bm.so(), pco, nullptr, &trg, &srcAt));
+  for (LONG y = 0; y < 20; ++y)
+    for (LONG x = 0; x < 20; ++x) {
+      bool in = Inside(trg, x, y) && !(x >= 9 && x < 11 && y >= 8);
+      ULONG want =
+          in ? before[static_cast<size_t>((y - 3) * 20 + x - 2)] : before[static_cast<size_t>(y * 20 + x)];
+      ASSERT_EQ(bm.Get(x, y), want) << x << "," << y;
+    }
+  DeleteClip(pco);
+}
+
 // Copies convert formats through the translation object.
 TEST(EngCopyBitsXlate, IndexedAndBitfieldSourcesBecomeBgr) {
   ULONG mono[2] = {0x000000, 0xFFFFFF};

@@ -1,5 +1,6 @@
 // The blit core: every ROP4 by truth table over pattern, source, mask and
 // destination rows, with fast roads for fills and same-format copies.
+#include <algorithm>
 #include <cstring>
 
 #include "engine.h"
@@ -139,21 +140,34 @@ void RunBlit(const BlitJob& job, const std::vector<RECTL>& pieces) {
   bool needP = RopUsesP(fg) || RopUsesP(bg);
   bool needD = RopUsesD(fg) || RopUsesD(bg) || useMask;
   ULONG dmask = FormatMask(job.dst->iBitmapFormat);
-  bool sameBits = needS && job.src->pvScan0 == job.dst->pvScan0;
+  if (needS && job.src->pvScan0 == job.dst->pvScan0 && !pieces.empty()) {
+    // Source and destination are one bitmap: copy the source of every
+    // piece first, so no piece reads what another has drawn.
+    RECTL bb = pieces.front();
+    for (const RECTL& r : pieces)
+      bb = RECTL{std::min(bb.left, r.left), std::min(bb.top, r.top), std::max(bb.right, r.right),
+                 std::max(bb.bottom, r.bottom)};
+    LONG w = bb.right - bb.left, h = bb.bottom - bb.top;
+    TempBitmap copy(w, h, job.src->iBitmapFormat);
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    for (LONG i = 0; i < h; ++i) {
+      ReadRow(job.src, job.srcAt.x + bb.left - job.rcl.left, job.srcAt.y + bb.top - job.rcl.top + i, w,
+              row.data());
+      WriteRow(&copy.so, 0, i, w, row.data());
+    }
+    BlitJob fromCopy = job;
+    fromCopy.src = &copy.so;
+    fromCopy.srcAt = POINTL{job.rcl.left - bb.left, job.rcl.top - bb.top};
+    RunBlit(fromCopy, pieces);
+    return;
+  }
   std::vector<uint32_t> s, p, d, m;
   for (const RECTL& piece : pieces) {
     if (RectEmpty(piece)) continue;
-    if (!sameBits && FastPiece(job, piece, fg, bg, useMask)) continue;
+    if (FastPiece(job, piece, fg, bg, useMask)) continue;
     LONG w = piece.right - piece.left, h = piece.bottom - piece.top;
     LONG sx = job.srcAt.x + (piece.left - job.rcl.left), sy = job.srcAt.y + (piece.top - job.rcl.top);
     LONG mx = job.maskAt.x + (piece.left - job.rcl.left), my = job.maskAt.y + (piece.top - job.rcl.top);
-    std::vector<uint32_t> srcCopy;
-    if (sameBits) {
-      // Read the whole source first: source and destination are one bitmap.
-      srcCopy.resize(static_cast<size_t>(w) * h);
-      for (LONG i = 0; i < h; ++i)
-        ReadRow(job.src, sx, sy + i, w, srcCopy.data() + static_cast<size_t>(i) * w);
-    }
     s.assign(static_cast<size_t>(w), 0);
     p.assign(static_cast<size_t>(w), needP && job.pat->solid ? job.pat->color : 0);
     d.assign(static_cast<size_t>(w), 0);
@@ -161,10 +175,7 @@ void RunBlit(const BlitJob& job, const std::vector<RECTL>& pieces) {
     for (LONG i = 0; i < h; ++i) {
       LONG y = piece.top + i;
       if (needS) {
-        if (sameBits)
-          std::memcpy(s.data(), srcCopy.data() + static_cast<size_t>(i) * w, 4 * static_cast<size_t>(w));
-        else
-          ReadRow(job.src, sx, sy + i, w, s.data());
+        ReadRow(job.src, sx, sy + i, w, s.data());
         TranslateRow(job.pxlo, s.data(), w);
       }
       if (needP && !job.pat->solid)

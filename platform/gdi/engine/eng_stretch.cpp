@@ -22,21 +22,6 @@ std::vector<LONG> AxisMap(LONG first, LONG count, LONG n, LONG sStart, LONG sCou
   return map;
 }
 
-// A plain bitmap the stretch samples into.
-struct TempBitmap {
-  std::vector<uint8_t> bits;
-  SURFOBJ so{};
-  TempBitmap(LONG cx, LONG cy, ULONG fmt) {
-    LONG stride = static_cast<LONG>((static_cast<int64_t>(cx) * BitsPerPixel(fmt) + 31) / 32 * 4);
-    bits.assign(static_cast<size_t>(stride) * cy, 0);
-    so.sizlBitmap = SIZEL{cx, cy};
-    so.pvBits = so.pvScan0 = bits.data();
-    so.lDelta = stride;
-    so.iBitmapFormat = fmt;
-    so.iType = STYPE_BITMAP;
-  }
-};
-
 struct StretchJob {
   const SURFOBJ* src;
   const SURFOBJ* mask;

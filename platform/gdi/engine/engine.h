@@ -73,6 +73,20 @@ void ReadRow(const SURFOBJ* pso, LONG x, LONG y, LONG n, uint32_t* out);
 void WriteRow(SURFOBJ* pso, LONG x, LONG y, LONG n, const uint32_t* in);
 ULONG ReadPixel(const SURFOBJ* pso, LONG x, LONG y);
 void WritePixel(SURFOBJ* pso, LONG x, LONG y, ULONG v);
+// A plain top-down bitmap owned by the engine for one call.
+struct TempBitmap {
+  std::vector<uint8_t> bits;
+  SURFOBJ so{};
+  TempBitmap(LONG cx, LONG cy, ULONG fmt) {
+    LONG stride = static_cast<LONG>((static_cast<int64_t>(cx) * BitsPerPixel(fmt) + 31) / 32 * 4);
+    bits.assign(static_cast<size_t>(stride) * cy, 0);
+    so.sizlBitmap = SIZEL{cx, cy};
+    so.pvBits = so.pvScan0 = bits.data();
+    so.lDelta = stride;
+    so.iBitmapFormat = fmt;
+    so.iType = STYPE_BITMAP;
+  }
+};
 // Fills a rectangle with one value, at memory speed for byte formats.
 void FillRect(SURFOBJ* pso, const RECTL& r, ULONG value);
 ULONG FormatMask(ULONG iFormat);
