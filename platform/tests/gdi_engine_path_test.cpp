@@ -306,3 +306,62 @@ TEST(StrokeAndFillPath, FillThenOutline) {
 }
 
 }  // namespace
+
+namespace {
+
+// Breaking a fill down: the path's clip object covers exactly the pixels
+// the fill paints, inside the caller's clip.
+TEST(PathClip, CoversTheFilledPixelsInsideTheClip) {
+  PATHOBJ* ppo = CreatePath();
+  PathMoveTo(ppo, Fx(3.3, 2.1));
+  POINTFIX pts[] = {Fx(28.7, 9.2), Fx(5.1, 27.9), Fx(20.2, 1.4), Fx(24.6, 26.3)};
+  PathLinesTo(ppo, pts, 4);
+  PathCloseFigure(ppo);
+  RECTL clipRects[] = {{0, 0, 15, 32}, {18, 5, 32, 20}};
+  CLIPOBJ* pco = CreateClip(clipRects, 2, nullptr);
+  for (FLONG mode : {FP_ALTERNATEMODE, FP_WINDINGMODE}) {
+    Bitmap painted(32, 32, BMF_8BPP), filled(32, 32, BMF_8BPP);
+    RECTL limit{0, 0, 32, 32};
+    CLIPOBJ* region = CreatePathClip(ppo, mode, pco, limit);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->iDComplexity, DC_COMPLEX);
+    BRUSHOBJ* pbo = CreateBrushObject(BrushDesc{1});
+    ASSERT_TRUE(EngPaint(painted.so(), region, pbo, nullptr, R2_COPYPEN));
+    ASSERT_TRUE(EngFillPath(filled.so(), ppo, pco, pbo, nullptr, R2_COPYPEN, mode));
+    EXPECT_EQ(painted.Pixels(), filled.Pixels());
+    EXPECT_GT(SetPixels(filled).size(), 50u);
+    DeleteBrushObject(pbo);
+    DeleteClip(region);
+  }
+  DeleteClip(pco);
+  DeletePath(ppo);
+}
+
+// Widening a wide pen into a path and filling it by the winding rule
+// gives the wide stroke.
+TEST(WidenedPath, FillsLikeTheWideStroke) {
+  PATHOBJ* ppo = CreatePath();
+  PathMoveTo(ppo, Fx(4, 30));
+  POINTFIX pts[] = {Fx(20, 5), Fx(36, 30), Fx(44, 12)};
+  PathLinesTo(ppo, pts, 3);
+  for (ULONG join : {JOIN_MITER, JOIN_ROUND, JOIN_BEVEL}) {
+    LINEATTRS la{};
+    la.fl = LA_GEOMETRIC;
+    la.iJoin = join;
+    la.iEndCap = ENDCAP_SQUARE;
+    la.elWidth.e = 5.0f;
+    la.eMiterLimit = 10.0f;
+    Bitmap stroked(50, 40, BMF_8BPP), filled(50, 40, BMF_8BPP);
+    BRUSHOBJ* pbo = CreateBrushObject(BrushDesc{1});
+    ASSERT_TRUE(EngStrokePath(stroked.so(), ppo, nullptr, nullptr, pbo, nullptr, &la, R2_COPYPEN));
+    PATHOBJ* wide = CreateWidenedPath(ppo, la);
+    ASSERT_TRUE(EngFillPath(filled.so(), wide, nullptr, pbo, nullptr, R2_COPYPEN, FP_WINDINGMODE));
+    EXPECT_EQ(stroked.Pixels(), filled.Pixels()) << join;
+    EXPECT_GT(SetPixels(filled).size(), 200u);
+    DeletePath(wide);
+    DeleteBrushObject(pbo);
+  }
+  DeletePath(ppo);
+}
+
+}  // namespace

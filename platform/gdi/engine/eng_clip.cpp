@@ -86,6 +86,11 @@ CLIPOBJ* MakeClip(std::vector<RECTL> rects, BYTE complexity) {
 
 }  // namespace
 
+CLIPOBJ* CreateClipFromBands(std::vector<RECTL> rects) {
+  BYTE complexity = rects.size() > 1 ? DC_COMPLEX : DC_RECT;
+  return MakeClip(std::move(rects), complexity);
+}
+
 CLIPOBJ* CreateTrivialClip(const RECTL& bounds) {
   CLIPOBJ* pco = MakeClip({bounds}, DC_TRIVIAL);
   return pco;

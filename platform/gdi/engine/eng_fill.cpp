@@ -127,6 +127,49 @@ BOOL FillPathOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*
   return draw(pso, SurfaceBounds(pso));
 }
 
+CLIPOBJ* CreatePathClip(PATHOBJ* ppo, FLONG flOptions, const CLIPOBJ* pco, const RECTL& limit) {
+  RECTL box = limit;
+  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) box = Intersect(box, pco->rclBounds);
+  std::vector<Span> spans = ScanPolygons(FillPolygons(ppo), (flOptions & FP_WINDINGMODE) != 0, box);
+  std::vector<RECTL> rects;
+  bool complex = pco != nullptr && pco->iDComplexity == DC_COMPLEX;
+  std::vector<RECTL> clip = complex ? ClipRects(pco) : std::vector<RECTL>{};
+  for (const Span& sp : spans) {
+    RECTL r{sp.x0, sp.y, sp.x1, sp.y + 1};
+    if (!complex) {
+      rects.push_back(r);
+      continue;
+    }
+    // The clip's rectangles of this row, left to right.
+    for (const RECTL& c : clip) {
+      if (c.top > sp.y || c.bottom <= sp.y) continue;
+      RECTL q = Intersect(r, c);
+      if (!RectEmpty(q)) rects.push_back(q);
+    }
+  }
+  // Rows with the same runs as the row above grow that row's rectangles.
+  std::vector<RECTL> bands;
+  size_t prevStart = 0, prevCount = 0;
+  for (size_t i = 0; i < rects.size();) {
+    size_t j = i;
+    while (j < rects.size() && rects[j].top == rects[i].top) ++j;
+    bool same = prevCount == j - i && prevCount > 0 && bands[prevStart].bottom == rects[i].top;
+    for (size_t k = 0; same && k < prevCount; ++k)
+      same =
+          bands[prevStart + k].left == rects[i + k].left && bands[prevStart + k].right == rects[i + k].right;
+    if (same) {
+      for (size_t k = 0; k < prevCount; ++k) bands[prevStart + k].bottom = rects[i].bottom;
+    } else {
+      prevStart = bands.size();
+      prevCount = j - i;
+      bands.insert(bands.end(), rects.begin() + static_cast<ptrdiff_t>(i),
+                   rects.begin() + static_cast<ptrdiff_t>(j));
+    }
+    i = j;
+  }
+  return CreateClipFromBands(std::move(bands));
+}
+
 }  // namespace plat::gdi
 
 using namespace plat::gdi;

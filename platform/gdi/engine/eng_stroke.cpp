@@ -78,6 +78,8 @@ std::vector<Vec> Disc(Vec c, double r) {
   return v;
 }
 
+}  // namespace
+
 std::vector<std::vector<POINTFIX>> WidenLines(const std::vector<Polyline>& lines, const LINEATTRS& la) {
   double half = std::max(la.elWidth.e, 1.0f) * 16.0 / 2.0;  // FIX units
   std::vector<std::vector<POINTFIX>> polys;
@@ -145,6 +147,8 @@ std::vector<std::vector<POINTFIX>> WidenLines(const std::vector<Polyline>& lines
   return polys;
 }
 
+namespace {
+
 RECTL SpanBounds(const std::vector<Span>& spans) {
   RECTL b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const Span& s : spans) {
@@ -189,6 +193,18 @@ BOOL StrokeOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* p
 }
 
 }  // namespace
+
+PATHOBJ* CreateWidenedPath(PATHOBJ* ppo, const LINEATTRS& la) {
+  PATHOBJ* out = CreatePath();
+  if (out == nullptr) return nullptr;
+  for (const auto& poly : WidenLines(FlattenPath(ppo), la)) {
+    PathMoveTo(out, poly[0]);
+    PathLinesTo(out, poly.data() + 1, static_cast<ULONG>(poly.size() - 1));
+    PathCloseFigure(out);
+  }
+  return out;
+}
+
 }  // namespace plat::gdi
 
 using namespace plat::gdi;

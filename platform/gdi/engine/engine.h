@@ -204,6 +204,10 @@ std::vector<Polyline> FlattenPath(PATHOBJ* ppo);
 // Scan conversion of polygons (FIX vertices) into spans inside clipBox.
 BOOL FillPathOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                 FLONG flOptions);
+// A clip object over rectangles already disjoint and in bands, top to
+// bottom and left to right (no union is computed).
+CLIPOBJ* CreateClipFromBands(std::vector<RECTL> rects);
+std::vector<std::vector<POINTFIX>> WidenLines(const std::vector<Polyline>& lines, const LINEATTRS& la);
 // Pixel box around polygons (FIX vertices), with a pixel to spare.
 RECTL PolygonBounds(const std::vector<std::vector<POINTFIX>>& polys);
 std::vector<Span> ScanPolygons(const std::vector<std::vector<POINTFIX>>& polys, bool winding,

@@ -157,6 +157,15 @@ PLATAPI_CPP void PathCloseFigure(PATHOBJ* ppo);
 PLATAPI_CPP void DeletePath(PATHOBJ* ppo);
 // The path with every curve flattened into lines.
 PLATAPI_CPP PATHOBJ* CreateFlattenedPath(PATHOBJ* ppo);
+// A wide pen's outline as closed figures, to be filled by the winding rule
+// (what GDI does for a driver without GCAPS_GEOMETRICWIDE). Width, joins
+// and caps come from the LINEATTRS, the width in device pixels.
+PLATAPI_CPP PATHOBJ* CreateWidenedPath(PATHOBJ* ppo, const LINEATTRS& la);
+// The pixels a fill of the path covers (FP_ALTERNATEMODE or
+// FP_WINDINGMODE), inside pco when given and inside limit, as a clip
+// object of their scan-line rectangles (for breaking a fill into DrvPaint
+// or a pattern DrvBitBlt).
+PLATAPI_CPP CLIPOBJ* CreatePathClip(PATHOBJ* ppo, FLONG flOptions, const CLIPOBJ* pco, const RECTL& limit);
 
 // ---- Abort ------------------------------------------------------------------
 
