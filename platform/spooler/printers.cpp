@@ -295,6 +295,7 @@ PLATAPI BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINT
 }
 
 PLATAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
+  if (PrinterHandle* open = FindHandle(hPrinter)) EndJobOfClosingHandle(open);
   std::lock_guard<std::mutex> lock(Lock());
   auto* p = static_cast<PrinterHandle*>(hPrinter);
   if (!hPrinter || !Handles().erase(p)) {
@@ -350,7 +351,7 @@ PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
   return TRUE;
 }
 
-namespace {
+namespace plat_spool {
 
 // DEVMODEW -> DEVMODEA: the two names shrink to 32 bytes each, every other
 // field keeps its order; the private part follows unchanged.
@@ -378,7 +379,7 @@ std::vector<BYTE> DevmodeToAnsi(const BYTE* w, size_t size) {
   return a;
 }
 
-}  // namespace
+}  // namespace plat_spool
 
 PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                 LPDWORD pcbNeeded) {
@@ -864,6 +865,7 @@ PLATAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
 // ---- hooks ----
 
 PLATAPI void PlatSpoolerResetHooks(void) {
+  ResetJobHooks();
   std::lock_guard<std::mutex> lock(Lock());
   H() = Hooks();
 }

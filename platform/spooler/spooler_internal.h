@@ -8,10 +8,18 @@
 
 namespace plat_spool {
 
+struct OpenJob;
+
 struct PrinterHandle {
   std::u16string name;  // as stored
   DWORD access = 0;
+  OpenJob* job = nullptr;  // the document started on this handle
 };
+
+// Jobs (jobs.cpp): ends the document of a handle being closed; lifts the
+// write faults.
+void EndJobOfClosingHandle(PrinterHandle* h);
+void ResetJobHooks();
 
 PrinterHandle* FindHandle(HANDLE h);
 // The printer's key, or a subkey of it ("PrinterDriverData").
@@ -34,5 +42,10 @@ class Packer {
   size_t pos_;
 };
 size_t MultiBytes(const std::vector<std::u16string>& list);
+// The two-call check: *pcbNeeded receives needed; FALSE with
+// ERROR_INSUFFICIENT_BUFFER when the buffer is missing or short.
+bool CheckSize(DWORD needed, DWORD cbBuf, LPBYTE buffer, LPDWORD pcbNeeded);
+// DEVMODEW bytes in their DEVMODEA form (empty when they hold none).
+std::vector<BYTE> DevmodeToAnsi(const BYTE* w, size_t size);
 
 }  // namespace plat_spool

@@ -1,7 +1,8 @@
 // Spooler data: the printers and printer drivers of the simulated machine,
 // their settings and printer data, kept in the registry under the platform
 // root (HKLM\SYSTEM\CurrentControlSet\Control\Print) so every process sees
-// them. Jobs and ports are not here yet.
+// them, and the print jobs spooled to them (see the end). Ports are not here
+// yet.
 //
 // Get* calls filling structures keep the two-call protocol: a buffer too
 // small (or NULL) fails with ERROR_INSUFFICIENT_BUFFER and the size needed in
@@ -283,3 +284,206 @@ PLATAPI DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPC
 PLATAPI DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
                                       LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData,
                                       LPDWORD pcbData);
+
+// ---- print jobs ----
+// A job is spooled to its own file under C:\Windows\System32\spool\PRINTERS
+// and recorded in the printer's key ("Jobs\<id>"), so every process of the
+// root sees it. Until ports and language monitors join, a job ends in its
+// spool file, waiting (status 0) after EndDocPrinter.
+
+typedef struct _DOC_INFO_1W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+} DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
+static_assert(sizeof(DOC_INFO_1W) == 24 && offsetof(DOC_INFO_1W, pDatatype) == 16);
+
+typedef struct _DOC_INFO_2W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+  DWORD dwMode;
+  DWORD JobId;
+} DOC_INFO_2W, *PDOC_INFO_2W, *LPDOC_INFO_2W;
+static_assert(sizeof(DOC_INFO_2W) == 32 && offsetof(DOC_INFO_2W, dwMode) == 24 &&
+              offsetof(DOC_INFO_2W, JobId) == 28);
+
+typedef struct _DOC_INFO_3W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+  DWORD dwFlags;
+} DOC_INFO_3W, *PDOC_INFO_3W, *LPDOC_INFO_3W;
+static_assert(sizeof(DOC_INFO_3W) == 32 && offsetof(DOC_INFO_3W, dwFlags) == 24);
+
+// DOC_INFO_2 dwMode and DOC_INFO_3 dwFlags.
+#define DI_CHANNEL 1
+#define DI_READ_SPOOL_JOB 3
+#ifndef DI_MEMORYMAP_WRITE
+#define DI_MEMORYMAP_WRITE 1
+#endif
+
+typedef struct _JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+} JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
+static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, pPrinterName) == 8 &&
+              offsetof(JOB_INFO_1W, Status) == 56 && offsetof(JOB_INFO_1W, PagesPrinted) == 72 &&
+              offsetof(JOB_INFO_1W, Submitted) == 76);
+
+typedef struct _JOB_INFO_1A {
+  DWORD JobId;
+  LPSTR pPrinterName;
+  LPSTR pMachineName;
+  LPSTR pUserName;
+  LPSTR pDocument;
+  LPSTR pDatatype;
+  LPSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+} JOB_INFO_1A, *PJOB_INFO_1A, *LPJOB_INFO_1A;
+static_assert(sizeof(JOB_INFO_1A) == 96);
+
+typedef struct _JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  struct _devicemodeW* pDevMode;
+  LPWSTR pStatus;
+  PVOID pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+} JOB_INFO_2W, *PJOB_INFO_2W, *LPJOB_INFO_2W;
+static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, pDevMode) == 80 &&
+              offsetof(JOB_INFO_2W, pSecurityDescriptor) == 96 && offsetof(JOB_INFO_2W, Status) == 104 &&
+              offsetof(JOB_INFO_2W, Size) == 128 && offsetof(JOB_INFO_2W, Submitted) == 132 &&
+              offsetof(JOB_INFO_2W, Time) == 148 && offsetof(JOB_INFO_2W, PagesPrinted) == 152);
+
+typedef struct _JOB_INFO_2A {
+  DWORD JobId;
+  LPSTR pPrinterName;
+  LPSTR pMachineName;
+  LPSTR pUserName;
+  LPSTR pDocument;
+  LPSTR pNotifyName;
+  LPSTR pDatatype;
+  LPSTR pPrintProcessor;
+  LPSTR pParameters;
+  LPSTR pDriverName;
+  struct _devicemodeA* pDevMode;
+  LPSTR pStatus;
+  PVOID pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+} JOB_INFO_2A, *PJOB_INFO_2A, *LPJOB_INFO_2A;
+static_assert(sizeof(JOB_INFO_2A) == 160);
+
+#define JOB_CONTROL_PAUSE 1
+#define JOB_CONTROL_RESUME 2
+#define JOB_CONTROL_CANCEL 3
+#define JOB_CONTROL_RESTART 4
+#define JOB_CONTROL_DELETE 5
+#define JOB_CONTROL_SENT_TO_PRINTER 6
+#define JOB_CONTROL_LAST_PAGE_EJECTED 7
+#define JOB_CONTROL_RETAIN 8
+#define JOB_CONTROL_RELEASE 9
+
+#define JOB_STATUS_PAUSED 0x00000001
+#define JOB_STATUS_ERROR 0x00000002
+#define JOB_STATUS_DELETING 0x00000004
+#define JOB_STATUS_SPOOLING 0x00000008
+#define JOB_STATUS_PRINTING 0x00000010
+#define JOB_STATUS_OFFLINE 0x00000020
+#define JOB_STATUS_PAPEROUT 0x00000040
+#define JOB_STATUS_PRINTED 0x00000080
+#define JOB_STATUS_DELETED 0x00000100
+#define JOB_STATUS_BLOCKED_DEVQ 0x00000200
+#define JOB_STATUS_USER_INTERVENTION 0x00000400
+#define JOB_STATUS_RESTART 0x00000800
+#define JOB_STATUS_COMPLETE 0x00001000
+#define JOB_STATUS_RETAINED 0x00002000
+
+#define JOB_POSITION_UNSPECIFIED 0
+#define MIN_PRIORITY 1
+#define MAX_PRIORITY 99
+#define DEF_PRIORITY 1
+
+#ifndef ERROR_SPL_NO_STARTDOC
+#define ERROR_SPL_NO_STARTDOC 3003L
+#endif
+#ifndef ERROR_INVALID_PRIORITY
+#define ERROR_INVALID_PRIORITY 1800L
+#endif
+
+// Starts a document on the handle (needs PRINTER_ACCESS_USE): levels 1 to 3
+// (DOC_INFO_1W/2W/3W; dwMode or dwFlags recorded, DI_READ_SPOOL_JOB is not
+// supported). Returns the new job's id, 0 on failure (a document already
+// started on the handle: ERROR_INVALID_PRINTER_STATE).
+PLATAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+// Without a started document these fail with ERROR_SPL_NO_STARTDOC; on a
+// cancelled job with ERROR_PRINT_CANCELLED.
+PLATAPI BOOL WINAPI StartPagePrinter(HANDLE hPrinter);
+PLATAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
+// Appends the bytes to the job's spool file; *pcWritten may be less than
+// cbBuf (the caller writes the rest). Each call's written size is recorded.
+PLATAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+// Ends the document: the job waits in its spool file (a cancelled job is
+// deleted instead).
+PLATAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
+// Deletes the handle's current job and its spool file; later calls on the
+// document fail with ERROR_PRINT_CANCELLED until EndDocPrinter.
+PLATAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter);
+// Levels 1 and 2; an unknown job id fails with ERROR_INVALID_PARAMETER.
+PLATAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                            LPDWORD pcbNeeded);
+// Level 0 (command only), 1 or 2: document, user, data type, status text
+// and priority (1..99) are taken; level 2 also the notify name, parameters,
+// start and until times. Then the JOB_CONTROL_* command, if any, is
+// applied and recorded: CANCEL and DELETE mark the job deleting (a job no
+// longer spooling is deleted at once), PAUSE/RESUME, RETAIN/RELEASE and
+// RESTART set and clear their status bits, the others are recorded only.
+PLATAPI BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
+// The printer's jobs in id order from index FirstJob, at most NoJobs.
+PLATAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                              DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+// The same in the process code page (level 2: the DEVMODEA form).
+PLATAPI BOOL WINAPI EnumJobsA(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                              DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
