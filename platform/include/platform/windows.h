@@ -16,3 +16,4 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/winddi.h"
+#include "platform/wingdi.h"
