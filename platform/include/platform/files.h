@@ -2,10 +2,13 @@
 //
 // Windows paths ("C:\\...", any case, '\\' or '/') map onto the platform root
 // (<root>/C/...); every existing component is looked up without regard to
-// case. Share modes are enforced between the handles of this process: an
-// open whose access or share mode conflicts with an open handle fails with
+// case (the system's invariant upper case, beyond A..Z too). A path through
+// a symbolic link that leads out of the root fails with ERROR_ACCESS_DENIED.
+// Share modes are enforced between all handles of all processes: an open
+// whose access or share mode conflicts with an open handle fails with
 // ERROR_SHARING_VIOLATION, and so do DeleteFile / MoveFileEx of a file that
-// is open without FILE_SHARE_DELETE. Failures set Windows last-error codes.
+// is open without FILE_SHARE_DELETE; a process that ends lets go of its
+// opens. Failures set Windows last-error codes.
 #pragma once
 
 #include "platform/structs.h"

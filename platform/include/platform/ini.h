@@ -1,7 +1,8 @@
 // INI profiles with the system's semantics.
 //
-// Sections and keys match without regard to case; blanks around names and
-// values are trimmed; a value wholly inside one pair of double (or single)
+// Sections and keys match without regard to case (the system's invariant
+// upper case, beyond A..Z too); blanks around names and values are trimmed,
+// in reads as in writes; a value wholly inside one pair of double (or single)
 // quotes comes back without them; ';' starts a comment only at the start of
 // a line. Results are cut to size-1 characters and terminated (lists: size-2
 // and double-terminated), and then return exactly that. A NULL key lists the
@@ -16,9 +17,11 @@
 // byte order mark makes it UTF-8). A file created by a W call is written as
 // UTF-16LE with a byte order mark, one created by an A call in the process
 // code page; an existing file keeps its encoding. Every write reaches the
-// disk before the call returns; parsed files are cached by path,
-// modification time and size, so a change made by another process is seen
-// by the next read.
+// disk before the call returns, and writers in several processes lose none
+// of each other's changes. Parsed files are cached by path; one stat (times,
+// size, file id) tells an unchanged file, and the bytes are compared only
+// when the file changed within the clock tick of the cached read, so a
+// change made by another process is seen by the next read.
 #pragma once
 
 #include "platform/types.h"
