@@ -183,6 +183,17 @@ bool LoadJob(const std::u16string& printer, DWORD id, JobRecord& r) {
   return true;
 }
 
+bool JobCancelledOrGone(const std::u16string& printer, DWORD id) {
+  HKEY key;
+  LONG e = RegOpenKeyExW(HKEY_LOCAL_MACHINE, JobKeyPath(printer, id).c_str(), 0, KEY_READ, &key);
+  // A registry that cannot be read now cancels nothing.
+  if (e != ERROR_SUCCESS) return e == ERROR_FILE_NOT_FOUND;
+  DWORD cancelled = 0;
+  ReadDword(key, u"Cancelled", cancelled);
+  RegCloseKey(key);
+  return cancelled != 0;
+}
+
 bool SaveJobDword(const std::u16string& printer, DWORD id, const char16_t* name, DWORD value) {
   HKEY key;
   LONG e = RegOpenKeyExW(HKEY_LOCAL_MACHINE, JobKeyPath(printer, id).c_str(), 0, KEY_WRITE, &key);

@@ -36,6 +36,9 @@ DWORD ClaimJob(HANDLE* spool, HANDLE* sizes);
 
 bool SaveJob(const std::u16string& printer, const JobRecord& r);
 bool LoadJob(const std::u16string& printer, DWORD id, JobRecord& r);
+// Only the cancel mark, for the checks of every write: TRUE when the job
+// is marked cancelled or no longer recorded.
+bool JobCancelledOrGone(const std::u16string& printer, DWORD id);
 // Single values, so that writers of other values are never overwritten.
 bool SaveJobDword(const std::u16string& printer, DWORD id, const char16_t* name, DWORD value);
 bool SaveJobString(const std::u16string& printer, DWORD id, const char16_t* name,

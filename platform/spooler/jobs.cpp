@@ -68,10 +68,8 @@ PrinterHandle* DocumentHandle(HANDLE hPrinter) {
 }
 
 bool Cancelled(const PrinterHandle* h) {
-  if (h->job->aborted) return true;
-  JobRecord r;
   // A job deleted from another process counts as cancelled too.
-  return !LoadJob(h->name, h->job->id, r) || r.cancelled;
+  return h->job->aborted || JobCancelledOrGone(h->name, h->job->id);
 }
 
 // A document that can take more pages and bytes, or NULL with the error.
