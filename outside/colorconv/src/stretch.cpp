@@ -1,0 +1,184 @@
+// The stretch conversion: nearest-neighbour scaling of the source into the
+// destination rectangle, colour conversion and halftoning of the pixels
+// inside the clip.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "colorconv_internal.h"
+
+namespace colorconv {
+
+namespace {
+
+struct Span {
+  int64_t lo, hi;  // [lo, hi)
+};
+
+// An edge pair normalised; reports whether it was given backwards.
+Span Normalise(LONG a, LONG b, bool* mirrored) {
+  *mirrored = b < a;
+  return *mirrored ? Span{b, a} : Span{a, b};
+}
+
+// Source coordinate of output coordinate o of a destination of dn pixels.
+int32_t SourceOf(int64_t o, const Span& dst, const Span& src, bool mirror) {
+  const int64_t dn = dst.hi - dst.lo, sn = src.hi - src.lo;
+  int64_t k = ((2 * (o - dst.lo) + 1) * sn) / (2 * dn);
+  if (mirror) k = sn - 1 - k;
+  return int32_t(src.lo + k);
+}
+
+struct Plan {
+  SourceFormat src;
+  Span sx, sy, dx, dy;
+  bool mirrorX, mirrorY;
+  int64_t x0, x1, y0, y1;  // the pixels written
+};
+
+bool MakePlan(const void* bits, const BITMAPINFOHEADER* header, const RECTL* src, const RECTL* dst,
+              const OutputPlaneSet* planes, const RECTL* clip, Plan* p) {
+  if (src == nullptr || dst == nullptr || planes == nullptr) return false;
+  if (!DescribeSource(header, bits, &p->src)) return false;
+  bool sxm, sym, dxm, dym;
+  p->sx = Normalise(src->left, src->right, &sxm);
+  p->sy = Normalise(src->top, src->bottom, &sym);
+  p->dx = Normalise(dst->left, dst->right, &dxm);
+  p->dy = Normalise(dst->top, dst->bottom, &dym);
+  p->mirrorX = sxm != dxm;
+  p->mirrorY = sym != dym;
+  if (p->sx.lo < 0 || p->sy.lo < 0 || p->sx.hi > p->src.width || p->sy.hi > p->src.height) return false;
+  if (p->sx.lo == p->sx.hi || p->sy.lo == p->sy.hi) return false;
+  p->x0 = std::max<int64_t>(p->dx.lo, 0);
+  p->y0 = std::max<int64_t>(p->dy.lo, 0);
+  p->x1 = std::min<int64_t>(p->dx.hi, planes->cx);
+  p->y1 = std::min<int64_t>(p->dy.hi, planes->cLines);
+  if (clip != nullptr) {
+    bool m;
+    const Span cx = Normalise(clip->left, clip->right, &m), cy = Normalise(clip->top, clip->bottom, &m);
+    p->x0 = std::max(p->x0, cx.lo), p->x1 = std::min(p->x1, cx.hi);
+    p->y0 = std::max(p->y0, cy.lo), p->y1 = std::min(p->y1, cy.hi);
+  }
+  return true;
+}
+
+bool PlanesUsable(const OutputPlaneSet* planes) {
+  if (planes->cBitsPerPixel != 1 && planes->cBitsPerPixel != 2) return false;
+  if (planes->cPlanes != 1 && planes->cPlanes != 4) return false;
+  return uint64_t(planes->cbLine) * 8 >= uint64_t(planes->cx) * planes->cBitsPerPixel;
+}
+
+bool ScreenUsable(const HalftoneScreen& s, DWORD bpp) {
+  if (s.cx == 0 || s.cy == 0 || s.pMatrix == nullptr || s.cbStride < s.cx) return false;
+  return bpp == 1 || (s.pLevelTable != nullptr && s.nLevels != 0);
+}
+
+// Screen entries of one output row, from the span's first pixel on.
+void ScreenRow(const HalftoneScreen& s, int64_t x0, int64_t y, const Plan& p, int count, uint8_t* out) {
+  const uint64_t row = (uint64_t(s.yPhase) + uint64_t(y - p.dy.lo)) % s.cy;
+  const uint8_t* m = s.pMatrix + row * s.cbStride;
+  uint64_t col = (uint64_t(s.xPhase) + uint64_t(x0 - p.dx.lo)) % s.cx;
+  int done = 0;
+  while (done < count) {
+    const int take = int(std::min<uint64_t>(s.cx - col, uint64_t(count - done)));
+    std::memcpy(out + done, m + col, size_t(take));
+    done += take;
+    col = 0;
+  }
+}
+
+// Row buffers of one call.
+struct Buffers {
+  int32_t* columns = nullptr;
+  uint32_t* rgbx = nullptr;
+  uint8_t* cmyk = nullptr;
+  uint8_t* levels = nullptr;  // one row per plane
+  uint8_t* screen = nullptr;
+  ~Buffers() {
+    delete[] columns;
+    delete[] rgbx;
+    delete[] cmyk;
+    delete[] levels;
+    delete[] screen;
+  }
+  bool Make(int n) {
+    columns = new (std::nothrow) int32_t[size_t(n)];
+    rgbx = new (std::nothrow) uint32_t[size_t(n)];
+    cmyk = new (std::nothrow) uint8_t[size_t(n) * 4];
+    levels = new (std::nothrow) uint8_t[size_t(n) * 4];
+    screen = new (std::nothrow) uint8_t[size_t(n)];
+    return columns && rgbx && cmyk && levels && screen;
+  }
+};
+
+// The pixels' levels per plane; the gray form puts its level into K.
+bool Levels(const Transform* t, bool gray, Buffers& b, int n) {
+  if (gray) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t v = b.rgbx[i];
+      const uint32_t y = (77 * (v & 255) + 151 * (v >> 8 & 255) + 28 * (v >> 16 & 255)) >> 8;
+      b.rgbx[i] = y | (y << 8) | (y << 16);
+    }
+    if (t == nullptr) {
+      for (int i = 0; i < n; ++i) b.levels[3 * size_t(n) + i] = uint8_t(255 - (b.rgbx[i] & 255));
+      return true;
+    }
+  }
+  if (!EvaluatePixels(t, reinterpret_cast<const uint8_t*>(b.rgbx), b.cmyk, n)) return false;
+  for (int p = 0; p < 4; ++p) {
+    uint8_t* l = b.levels + size_t(p) * n;
+    for (int i = 0; i < n; ++i) l[i] = b.cmyk[4 * i + p];
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD ConvertStretch(HANDLE transform, const void* bits, const BITMAPINFOHEADER* header, const RECTL* src,
+                     const RECTL* dst, const OutputPlaneSet* planes, const RECTL* clip,
+                     const HalftoneSet* screens, bool grayOnly) {
+  Plan p;
+  if (screens == nullptr || !MakePlan(bits, header, src, dst, planes, clip, &p) || !PlanesUsable(planes))
+    return 0;
+  const Transform* t = AsTransform(transform);
+  if (p.x0 >= p.x1 || p.y0 >= p.y1) return COLORCONV_OK;
+  const int n = int(p.x1 - p.x0);
+  const DWORD bpp = planes->cBitsPerPixel;
+  bool used[4];
+  for (int k = 0; k < 4; ++k) {
+    const bool named = planes->cPlanes == 4 || k == 3;
+    used[k] = named && (!grayOnly || k == 3) && planes->pPlane[k] != nullptr &&
+              ScreenUsable(screens->screen[k], bpp);
+  }
+  Buffers b;
+  if (!b.Make(n)) return 0;
+  const bool identityX = !p.mirrorX && p.dx.hi - p.dx.lo == p.sx.hi - p.sx.lo;
+  for (int i = 0; i < n; ++i) b.columns[i] = SourceOf(p.x0 + i, p.dx, p.sx, p.mirrorX);
+  DWORD result = COLORCONV_OK;
+  int32_t lastRow = -1;
+  for (int64_t y = p.y0; y < p.y1; ++y) {
+    const int32_t sy = SourceOf(y, p.dy, p.sy, p.mirrorY);
+    if (sy != lastRow) {
+      if (identityX)
+        FetchSpan(p.src, sy, b.columns[0], n, b.rgbx);
+      else
+        FetchRow(p.src, sy, b.columns, n, b.rgbx);
+      if (!Levels(t, grayOnly, b, n)) return 0;
+      lastRow = sy;
+    }
+    for (int k = 0; k < 4; ++k) {
+      if (!used[k]) continue;
+      const HalftoneScreen& s = screens->screen[k];
+      ScreenRow(s, p.x0, y, p, n, b.screen);
+      uint8_t* row = planes->pPlane[k] + uint64_t(y) * planes->cbLine;
+      const uint8_t* levels = b.levels + size_t(k) * n;
+      const bool ink = bpp == 1
+                           ? WriteRow1(row, int32_t(p.x0), n, levels, b.screen)
+                           : WriteRow2(row, int32_t(p.x0), n, levels, b.screen, s.pLevelTable, s.nLevels);
+      if (ink) result |= COLORCONV_INK_C << k;
+    }
+  }
+  return result;
+}
+
+}  // namespace colorconv
