@@ -67,9 +67,9 @@ Page MakePhotoPage() {
   page.error = "the shared photo generator was not found at configure time";
   return page;
 #endif
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("cmsc_bench_photo_" + std::to_string(std::random_device{}()) + ".ppm"))
-          .string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("cmsc_bench_photo_" + std::to_string(std::random_device{}()) + ".ppm"))
+                               .string();
   std::string w = std::to_string(kPageWidth), h = std::to_string(kPageHeight);
   char name[] = "gen_photo";
   char* argv[] = {name, w.data(), h.data(), const_cast<char*>(path.c_str()), nullptr};
@@ -171,7 +171,8 @@ Block MakeBlock33(const Block& ccm) {
   const TransformStage* from = ccm.block->stages;
   const uint32_t outputs = from[1].outputChannels;
   const int32_t lutBytes[2] = {from[0].lutBytes, int32_t(transform_block::LutBytesFor(1, 3, 33))};
-  const uint32_t size = transform_block::kFixedSize + 2 * transform_block::kStageSize + lutBytes[0] + lutBytes[1];
+  const uint32_t size =
+      transform_block::kFixedSize + 2 * transform_block::kStageSize + lutBytes[0] + lutBytes[1];
   Block b;
   b.storage.assign((size + 7) / 8, 0);
   auto* block = reinterpret_cast<TransformBlock*>(b.storage.data());
@@ -201,7 +202,8 @@ Block MakeBlock33(const Block& ccm) {
   if (EvaluateLastStage(&from[1], nodes.data(), to[1].lutData, n) != n || outputs != to[1].outputChannels)
     return Block{{}, nullptr, "resampling failed"};
   block->lutValid = 1;
-  if (ValidateTransformBlock(block, size) != BlockCheck::kOk) return Block{{}, nullptr, "invalid 33-point block"};
+  if (ValidateTransformBlock(block, size) != BlockCheck::kOk)
+    return Block{{}, nullptr, "invalid 33-point block"};
   b.block = block;
   return b;
 }
@@ -233,7 +235,8 @@ void BlockOnPage(benchmark::State& state) {
   }
   std::vector<uint8_t> out(kPagePixels * 4);
   for (auto _ : state) {
-    if (!EvaluateBlock(b.block, page.rgbx.data(), out.data(), int(kPagePixels))) state.SkipWithError("refused");
+    if (!EvaluateBlock(b.block, page.rgbx.data(), out.data(), int(kPagePixels)))
+      state.SkipWithError("refused");
     benchmark::DoNotOptimize(out.data());
   }
   Rate(state);
@@ -252,9 +255,9 @@ cmsHPROFILE DeviceLink(cmsContext ctx, const TransformBlock* block) {
       b[p * last.outputChannels + c] = cmsUInt16Number(last.lutData[p * 4 + c] * 257);
   cmsPipeline* pipe = cmsPipelineAlloc(ctx, 3, last.outputChannels);
   cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocCLut16bit(ctx, 17, 3, 3, a.data()));
-  cmsPipelineInsertStage(pipe, cmsAT_END,
-                         cmsStageAllocCLut16bit(ctx, cmsUInt32Number(last.gridPoints), 3, last.outputChannels,
-                                                b.data()));
+  cmsPipelineInsertStage(
+      pipe, cmsAT_END,
+      cmsStageAllocCLut16bit(ctx, cmsUInt32Number(last.gridPoints), 3, last.outputChannels, b.data()));
   cmsHPROFILE link = cmsCreateProfilePlaceholder(ctx);
   cmsSetProfileVersion(link, 4.3);
   cmsSetDeviceClass(link, cmsSigLinkClass);

@@ -175,7 +175,8 @@ void BM_CurveInverseGrid33(benchmark::State& state) {
   const int n = int(state.range(0));
   ICC_UINT16Vector entries;
   entries.resize(n);
-  for (int i = 0; i < n; ++i) entries.setValue(i, int(std::lround(65535.0 * std::pow(i / double(n - 1), 2.2))));
+  for (int i = 0; i < n; ++i)
+    entries.setValue(i, int(std::lround(65535.0 * std::pow(i / double(n - 1), 2.2))));
   ICC_ttpCurve curve;
   curve.setFromVector(entries);
   const int count = 33 * 33 * 33;

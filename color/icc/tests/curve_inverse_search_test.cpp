@@ -106,7 +106,8 @@ TEST(CurveInverseSearch, FirstNearestEntryAsAPlainLookAtEveryEntry) {
       {"four equal", {5000, 5000, 5000, 5000}},
       {"rising gamma 2.2, 1024", Rising(1024, 2.2)},
       {"rising gamma 0.45, 4096", Rising(4096, 0.45)},
-      {"rising steps of one, 300", [] {
+      {"rising steps of one, 300",
+       [] {
          std::vector<uint16_t> e(300);
          for (int i = 0; i < 300; ++i) e[i] = uint16_t(30000 + i);
          return e;

@@ -123,7 +123,8 @@ struct Corners {
 template <typename Sample>
 inline __m128i Interleave(const uint8_t* a, const uint8_t* b) {
   if constexpr (sizeof(Sample) == 1) {
-    const __m128i x = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(LoadPixel(a))), _mm_cvtsi32_si128(int(LoadPixel(b))));
+    const __m128i x =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(LoadPixel(a))), _mm_cvtsi32_si128(int(LoadPixel(b))));
     return _mm_unpacklo_epi8(x, _mm_setzero_si128());
   } else {
     const __m128i x = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
@@ -273,7 +274,8 @@ inline void PrepareBatch(const PixIn* in, Batch& b) {
   // Cell origins in bytes.
   constexpr int32_t sb = int32_t(sizeof(Sample));
   static_assert(Stride<3, G>(0) * sb <= 32767);
-  const __m128i s01 = _mm_set1_epi32(int32_t((uint32_t(Stride<3, G>(1) * sb) << 16) | uint32_t(Stride<3, G>(0) * sb)));
+  const __m128i s01 =
+      _mm_set1_epi32(int32_t((uint32_t(Stride<3, G>(1) * sb) << 16) | uint32_t(Stride<3, G>(0) * sb)));
   const __m128i s2 = _mm_set1_epi32(Stride<3, G>(2) * sb);
   const __m128i zero = _mm_setzero_si128();
   const __m128i o0 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cell[0], cell[1]), s01),
@@ -285,8 +287,9 @@ inline void PrepareBatch(const PixIn* in, Batch& b) {
 }
 
 template <typename Sample, int s>
-inline PixelWord<Sample> BlendPairs(const uint8_t* c0, const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
-                                    int32_t pair01, int32_t pair23, PixelWord<Sample> keep) {
+inline PixelWord<Sample> BlendPairs(const uint8_t* c0, const uint8_t* c1, const uint8_t* c2,
+                                    const uint8_t* c3, int32_t pair01, int32_t pair23,
+                                    PixelWord<Sample> keep) {
   __m128i sum = _mm_madd_epi16(Interleave<Sample>(c0, c1), _mm_set1_epi32(pair01));
   sum = _mm_add_epi32(sum, _mm_madd_epi16(Interleave<Sample>(c2, c3), _mm_set1_epi32(pair23)));
   if constexpr (sizeof(Sample) == 1) {
@@ -325,8 +328,8 @@ int Kernel3Batched(const TransformStage& st, const PixIn* in, Sample* out, int c
       }
       const uint8_t* c0 = lut + b.origin[i];
       const int32_t* corner = walk[b.pattern[i]];
-      const PixelWord<Sample> result =
-          BlendPairs<Sample, s>(c0, c0 + corner[0], c0 + corner[1], c0 + corner[2], b.pair01[i], b.pair23[i], keep);
+      const PixelWord<Sample> result = BlendPairs<Sample, s>(c0, c0 + corner[0], c0 + corner[1],
+                                                             c0 + corner[2], b.pair01[i], b.pair23[i], keep);
       StorePixel(out + 4 * i, result);
       previousIn = px;
       previousOut = result;
