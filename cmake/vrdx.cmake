@@ -7,6 +7,7 @@ function(vrdx_deliverable name)
   # Its declared resources go into the file's .plat_res section, which the
   # loader reads without running the module.
   add_dependencies(${name} plat_resgen)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/buildtools/plat_resgen)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:plat_resgen>
             $<TARGET_FILE:${name}> ${CMAKE_OBJCOPY}
