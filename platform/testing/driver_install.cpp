@@ -52,6 +52,9 @@ bool InstallDriver(const DriverInstallOptions& o, DriverInstallResult* result, s
     if (!fs::is_regular_file(p, ec)) return Fail(error, "missing module " + p.string());
     sources.push_back(p);
   }
+  // The outside modules the rendering driver finds through printer data.
+  for (const char* f : {"VRDXCMSU.DLL", "VRDXCSCU.DLL", "ZBKCSQMU.DLL"})
+    if (!o.binFiles.empty() && fs::is_regular_file(fs::path(bin) / f, ec)) sources.push_back(fs::path(bin) / f);
   for (fs::directory_iterator it(bin, ec), end; o.binFiles.empty() && !ec && it != end; it.increment(ec))
     if (it->is_regular_file() && EndsWithNoCase(it->path().filename().string(), ".DLL"))
       sources.push_back(it->path());
@@ -129,6 +132,12 @@ bool AddPrinter(const std::u16string& printerName, const std::u16string& driverN
   info.Priority = 1;
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!h) return Fail(error, "AddPrinterW failed: " + std::to_string(GetLastError()));
+  // The outside modules' file names, as the printer interface writes them.
+  for (auto [value, file] : {std::pair{u"ColorModule3", u"VRDXCMSU.DLL"}, std::pair{u"SuperColor3", u"VRDXCSCU.DLL"},
+                             std::pair{u"CompressModule3", u"ZBKCSQMU.DLL"}}) {
+    std::u16string v = value, f = file;
+    SetPrinterDataW(h, v.data(), REG_SZ, reinterpret_cast<LPBYTE>(f.data()), DWORD((f.size() + 1) * 2));
+  }
   ClosePrinter(h);
   return true;
 }
