@@ -1,0 +1,80 @@
+// Hooks whose work is not built yet: each refuses, so GDI falls back or the
+// job fails cleanly instead of printing something wrong.
+#include "render_core/driver_entry.h"
+
+DLLEXPORT DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*,
+                                        HDEV, LPWSTR, HANDLE) {
+  return nullptr;
+}
+DLLEXPORT VOID APIENTRY DrvCompletePDEV(DHPDEV, HDEV) {}
+DLLEXPORT BOOL APIENTRY DrvResetPDEV(DHPDEV, DHPDEV) {
+  return FALSE;
+}
+DLLEXPORT VOID APIENTRY DrvDisablePDEV(DHPDEV) {}
+DLLEXPORT HSURF APIENTRY DrvEnableSurface(DHPDEV) {
+  return nullptr;
+}
+DLLEXPORT VOID APIENTRY DrvDisableSurface(DHPDEV) {}
+DLLEXPORT ULONG APIENTRY DrvDitherColor(DHPDEV, ULONG, ULONG, ULONG*) {
+  return 0;
+}
+DLLEXPORT BOOL APIENTRY DrvStartPage(SURFOBJ*) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvStartDoc(SURFOBJ*, LPWSTR, DWORD) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvSendPage(SURFOBJ*) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvEndDoc(SURFOBJ*, FLONG) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvStartBanding(SURFOBJ*, POINTL*) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvNextBand(SURFOBJ*, POINTL*) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                                  BRUSHOBJ*, POINTL*, ROP4) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
+                                      POINTL*, RECTL*, RECTL*, POINTL*, ULONG) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvStretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
+                                         POINTL*, RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvStrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*,
+                                      MIX) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
+                                             BRUSHOBJ*, POINTL*, MIX, FLONG) {
+  return FALSE;
+}
+DLLEXPORT BOOL APIENTRY DrvTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*,
+                                   BRUSHOBJ*, POINTL*, MIX) {
+  return FALSE;
+}
+DLLEXPORT ULONG APIENTRY DrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
+  return 0;
+}
+DLLEXPORT ULONG APIENTRY DrvDrawEscape(SURFOBJ*, ULONG, CLIPOBJ*, RECTL*, ULONG, PVOID) {
+  return 0;
+}
+DLLEXPORT BOOL APIENTRY DrvPaint(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  return FALSE;
+}
