@@ -509,6 +509,25 @@ TEST_F(ColorConv, TransformIsAPrivateCopyOfAValidBlock) {
   EXPECT_EQ(free_(h), nullptr);
 }
 
+// One empty stage is a valid block without tables: the plain rule.
+TEST_F(ColorConv, BlockWithoutTablesConvertsByThePlainRule) {
+  const int32_t none = 0;
+  const uint32_t size = transform_block::kFixedSize + transform_block::kStageSize;
+  std::vector<uint64_t> b((size + 7) / 8, 0);
+  InitTransformBlock(reinterpret_cast<TransformBlock*>(b.data()), 1, size, 0, &none, false, nullptr);
+  ASSERT_EQ(ValidateTransformBlock(b.data(), size), BlockCheck::kOk);
+  HANDLE h = copy_(b.data());
+  ASSERT_NE(h, nullptr);
+  COLOR in{}, out{};
+  in.rgb.red = 0x4040, in.rgb.green = 0xC0C0, in.rgb.blue = 0x8080;
+  ASSERT_TRUE(colors_(h, &in, 1, COLOR_RGB, &out, COLOR_CMYK));
+  EXPECT_EQ(out.cmyk.cyan, 0xBFBF);
+  EXPECT_EQ(out.cmyk.magenta, 0x3F3F);
+  EXPECT_EQ(out.cmyk.yellow, 0x7F7F);
+  EXPECT_EQ(out.cmyk.black, 0x3F3F);
+  EXPECT_EQ(free_(h), nullptr);
+}
+
 TEST_F(ColorConv, InconsistentBlocksAreRefused) {
   EXPECT_EQ(copy_(nullptr), nullptr);
   std::vector<uint64_t> b = MakeBlock();

@@ -12,6 +12,7 @@ namespace colorconv {
 struct Transform {
   uint32_t magic;
   TransformBlock* block;
+  bool plainRule;  // a valid block without tables
   uint64_t* storage;
 };
 constexpr uint32_t kTransformMagic = 0x56434D54;  // 'VCMT'

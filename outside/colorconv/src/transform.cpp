@@ -30,7 +30,7 @@ void PlainRule(const uint8_t* rgbx, uint8_t* cmyk, int count) {
 }  // namespace
 
 bool EvaluatePixels(const Transform* t, const uint8_t* rgbx, uint8_t* cmyk, int count) {
-  if (t == nullptr) {
+  if (t == nullptr || t->plainRule) {
     PlainRule(rgbx, cmyk, count);
     return true;
   }
@@ -52,12 +52,12 @@ Transform* CopyTransform(const void* bytes) {
   }
   const uint8_t probe[4] = {128, 128, 128, 0};
   uint8_t out[4];
-  if (!CopyTransformBlock(static_cast<const TransformBlock*>(bytes), t->block, size) ||
-      !EvaluateBlock(t->block, probe, out, 1)) {
+  if (!CopyTransformBlock(static_cast<const TransformBlock*>(bytes), t->block, size)) {
     delete[] t->storage;
     delete t;
     return nullptr;
   }
+  t->plainRule = !EvaluateBlock(t->block, probe, out, 1);
   return t;
 }
 

@@ -7,7 +7,8 @@
 // it holds) and returns a private, relocated copy, or NULL. Pixels are run
 // through the block's stages exactly as the block's own evaluator runs them.
 // A NULL transform is a normal input: C, M, Y = 255 - R, G, B and K is the
-// smallest of the three.
+// smallest of the three. A valid block without tables (one empty stage)
+// converts by the same rule.
 //
 // TranslateColors takes COLOR_RGB (16-bit channels, the high byte is the
 // level) and gives COLOR_CMYK (7) or COLOR_5_CHANNEL (8; the same four
