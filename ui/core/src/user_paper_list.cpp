@@ -51,7 +51,9 @@ void FillRecord(UserPaperRecord& r, int id, LPCWSTR value) {
 
 }  // namespace
 
-int ParseDecimalDigits(LPCWSTR text, int* value) { return ParseDecimalPrefix(text, value); }
+int ParseDecimalDigits(LPCWSTR text, int* value) {
+  return ParseDecimalPrefix(text, value);
+}
 
 void BuildUserPaperList() {
   if (!keyNumDefine[0]) LoadUserPaperKeyNames();
@@ -72,14 +74,21 @@ void BuildUserPaperList() {
   header.maxId = USER_PAPER_FIRST_ID;
 
   WCHAR entries[USER_PAPER_ENTRY_CCH];
-  GetPrivateProfileStringW(UserPaperSection, keyPaperEntry, u"", entries, USER_PAPER_ENTRY_CCH, SettingsFilePath);
+  GetPrivateProfileStringW(UserPaperSection, keyPaperEntry, u"", entries, USER_PAPER_ENTRY_CCH,
+                           SettingsFilePath);
   int i = 0;
   if (n > 0 && entries[0]) {
     LPCWSTR p = entries;
-    while (i < n) {
+    // An empty entry ("357,,358") takes one of the numDefine places but names
+    // no paper; the walk goes on behind it.
+    for (int walked = 0; walked < n; ++walked) {
       int id = 0;
       int digits = ParseDecimalDigits(p, &id);
-      if (digits == 0) break;
+      if (digits == 0) {
+        if (*p != u',') break;
+        ++p;
+        continue;
+      }
       p += digits;
       WCHAR key[64];
       WCHAR value[kPaperValueCch];

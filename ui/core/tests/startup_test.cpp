@@ -101,16 +101,37 @@ TEST_F(StartupTest, BuildsTheUserPaperListFromTheSettingsFile) {
       {"three with trailing comma",
        "numDefine=3\r\nUpdateNo=7\r\nPaperEntry=357,358,359,\r\nPaper357=A,1000,1500,0,0\r\n"
        "Paper358=B,1100,1600,1,1\r\nPaper359=C,1200,1700,0,0\r\n",
-       3, 359, {357, 358, 359}},
+       3,
+       359,
+       {357, 358, 359}},
       {"empty value counts as a zero record",
-       "numDefine=2\r\nPaperEntry=357,358,\r\nPaper357=A,1000,1500,0,0\r\nPaper358=\r\n", 2, 357, {357, 0}},
+       "numDefine=2\r\nPaperEntry=357,358,\r\nPaper357=A,1000,1500,0,0\r\nPaper358=\r\n",
+       2,
+       357,
+       {357, 0}},
       {"last id without a comma still counts",
-       "numDefine=2\r\nPaperEntry=357,358\r\nPaper357=A,1000,1500,0,0\r\nPaper358=B,1100,1600,0,0\r\n", 2, 358,
+       "numDefine=2\r\nPaperEntry=357,358\r\nPaper357=A,1000,1500,0,0\r\nPaper358=B,1100,1600,0,0\r\n",
+       2,
+       358,
        {357, 358}},
       {"id below 356", "numDefine=1\r\nPaperEntry=300,\r\nPaper300=Low,1000,1500,0,0\r\n", 1, 356, {300}},
-      {"more defined than listed", "numDefine=5\r\nPaperEntry=357,\r\nPaper357=A,1000,1500,0,0\r\n", 1, 357, {357}},
+      {"more defined than listed",
+       "numDefine=5\r\nPaperEntry=357,\r\nPaper357=A,1000,1500,0,0\r\n",
+       1,
+       357,
+       {357}},
       {"no papers", "numDefine=0\r\nPaperEntry=357,\r\n", 0, 356, {}},
       {"empty entry list", "numDefine=2\r\nPaperEntry=\r\n", 0, 356, {}},
+      {"empty entry skipped, the walk goes on",
+       "numDefine=3\r\nPaperEntry=357,,358\r\nPaper357=A,1000,1500,0,0\r\nPaper358=B,1100,1600,0,0\r\n",
+       2,
+       358,
+       {357, 358}},
+      {"empty entry takes a numDefine place",
+       "numDefine=2\r\nPaperEntry=357,,358\r\nPaper357=A,1000,1500,0,0\r\nPaper358=B,1100,1600,0,0\r\n",
+       1,
+       357,
+       {357}},
   };
   for (const ListCase& c : cases) {
     WriteSettings("[UserDefPaper]\r\n" + c.section);
@@ -153,13 +174,15 @@ TEST_F(StartupTest, PaperValuesAreParsedField_by_field) {
 }
 
 TEST_F(StartupTest, ReloadKeepsTheBlockWhileUpdateNoIsUnchanged) {
-  WriteSettings("[UserDefPaper]\r\nnumDefine=1\r\nUpdateNo=3\r\nPaperEntry=357,\r\nPaper357=A,1000,1500,0,0\r\n");
+  WriteSettings(
+      "[UserDefPaper]\r\nnumDefine=1\r\nUpdateNo=3\r\nPaperEntry=357,\r\nPaper357=A,1000,1500,0,0\r\n");
   Attach();
   HGLOBAL before = UserPaperList;
   ReloadUserPaperList();
   EXPECT_EQ(UserPaperList, before);
-  WriteSettings("[UserDefPaper]\r\nnumDefine=2\r\nUpdateNo=4\r\nPaperEntry=357,358,\r\nPaper357=A,1000,1500,0,0\r\n"
-                "Paper358=B,1100,1600,0,0\r\n");
+  WriteSettings(
+      "[UserDefPaper]\r\nnumDefine=2\r\nUpdateNo=4\r\nPaperEntry=357,358,\r\nPaper357=A,1000,1500,0,0\r\n"
+      "Paper358=B,1100,1600,0,0\r\n");
   ReloadUserPaperList();
   EXPECT_NE(UserPaperList, nullptr);
   ListView v = ReadList();
@@ -188,12 +211,14 @@ TEST_F(StartupTest, ReloadReadsAsLongAListAsStartUp) {
 }
 
 TEST_F(StartupTest, ReloadWaitsForReadersOfTheBlock) {
-  WriteSettings("[UserDefPaper]\r\nnumDefine=1\r\nUpdateNo=1\r\nPaperEntry=357,\r\nPaper357=Old,1000,1500,0,0\r\n");
+  WriteSettings(
+      "[UserDefPaper]\r\nnumDefine=1\r\nUpdateNo=1\r\nPaperEntry=357,\r\nPaper357=Old,1000,1500,0,0\r\n");
   Attach();
   DWORD cb = 0;
   const BYTE* held = LockUserPaperList(&cb);
   ASSERT_NE(held, nullptr);
-  WriteSettings("[UserDefPaper]\r\nnumDefine=1\r\nUpdateNo=2\r\nPaperEntry=358,\r\nPaper358=New,1100,1600,0,0\r\n");
+  WriteSettings(
+      "[UserDefPaper]\r\nnumDefine=1\r\nUpdateNo=2\r\nPaperEntry=358,\r\nPaper358=New,1100,1600,0,0\r\n");
 
   std::atomic<bool> reloaded{false};
   std::thread writer([&] {
@@ -216,8 +241,9 @@ TEST_F(StartupTest, ReloadWaitsForReadersOfTheBlock) {
 }
 
 TEST_F(StartupTest, QueryReadsTheListThroughTheInterface) {
-  WriteSettings("[UserDefPaper]\r\nnumDefine=2\r\nUpdateNo=1\r\nPaperEntry=357,358\r\nPaper357=A,1000,1500,0,0\r\n"
-                "Paper358=B,1100,1600,1,0\r\n");
+  WriteSettings(
+      "[UserDefPaper]\r\nnumDefine=2\r\nUpdateNo=1\r\nPaperEntry=357,358\r\nPaper357=A,1000,1500,0,0\r\n"
+      "Paper358=B,1100,1600,1,0\r\n");
   Attach();
   SHORT ids[4] = {};
   EXPECT_EQ(QueryUserPaperList(nullptr, UPQ_ID, ids, sizeof(ids), 0, FALSE, nullptr), 2);
@@ -245,8 +271,9 @@ struct ThemeCase {
 };
 
 TEST_F(StartupTest, ThemesNeedAllSixFunctions) {
-  const char* themeNames[] = {"OpenThemeData",  "CloseThemeData", "DrawThemeBackground",
-                              "GetThemeBackgroundContentRect", "DrawThemeText", "DrawThemeEdge"};
+  const char* themeNames[] = {"OpenThemeData",       "CloseThemeData",
+                              "DrawThemeBackground", "GetThemeBackgroundContentRect",
+                              "DrawThemeText",       "DrawThemeEdge"};
   const ThemeCase cases[] = {
       {"nothing present", false, -1, 0, false},
       {"all present", true, 6, 1, true},
@@ -259,12 +286,14 @@ TEST_F(StartupTest, ThemesNeedAllSixFunctions) {
     if (c.user32) PlatLoaderDeclareSystemModule(u"user32.dll", &track, 1);
     std::vector<PLAT_EXPORT> exports;
     for (int i = 0; i < c.uxExports; ++i) exports.push_back({themeNames[i], FakeExport});
-    if (c.uxExports >= 0) PlatLoaderDeclareSystemModule(u"uxtheme.dll", exports.data(), DWORD(exports.size()));
+    if (c.uxExports >= 0)
+      PlatLoaderDeclareSystemModule(u"uxtheme.dll", exports.data(), DWORD(exports.size()));
     Attach();
     EXPECT_EQ(themesAvailable, c.available) << c.name;
     EXPECT_EQ(pfnTrackMouseEvent != nullptr, c.tracking) << c.name;
     if (c.available) {
-      EXPECT_EQ(reinterpret_cast<void*>(ThemeFunctions.pfnDrawThemeEdge), reinterpret_cast<void*>(FakeExport));
+      EXPECT_EQ(reinterpret_cast<void*>(ThemeFunctions.pfnDrawThemeEdge),
+                reinterpret_cast<void*>(FakeExport));
     } else if (c.uxExports >= 0) {
       // Both libraries are let go again.
       EXPECT_EQ(PlatLoaderLoadCount(u"uxtheme.dll"), PlatLoaderFreeCount(u"uxtheme.dll")) << c.name;
