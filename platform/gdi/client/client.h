@@ -10,8 +10,8 @@
 #include "platform/internal/gdi_engine.h"
 #include "platform/module.h"
 #include "platform/spooler.h"
-#include "platform/wingdi.h"
 #include "platform/winddi.h"
+#include "platform/wingdi.h"
 
 namespace plat::gdi::client {
 
@@ -169,7 +169,8 @@ void ForEachPrinterDevice(F f) {
 // ---- Device life (device.cpp) ---------------------------------------------------
 
 // Loads the driver and enables a PDEV for the DEVMODE; DrvCompletePDEV ran.
-std::unique_ptr<Device> EnableDevice(Dc* dc, const DEVMODEW* pdm, DHPDEV* oldForReset);
+// previous: the device a ResetDC replaces (DrvResetPDEV(previous, new)).
+std::unique_ptr<Device> EnableDevice(Dc* dc, const DEVMODEW* pdm, const Device* previous);
 bool EnableSurface(Device* dev);
 void DisableDevice(std::unique_ptr<Device> dev);
 SURFOBJ* DeviceSurface(const Device* dev);

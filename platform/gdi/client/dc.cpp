@@ -166,13 +166,11 @@ PLATAPI HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* pdm) {
   // New PDEV first, reset from the old one; inside a document the new
   // surface starts the document (no name, job 0: a restart) before the old
   // one goes.
-  DHPDEV old = dc->device ? dc->device->dhpdev : nullptr;
-  auto fresh = EnableDevice(dc, next, &old);
+  auto fresh = EnableDevice(dc, next, dc->device.get());
   if (!fresh) return nullptr;
   if (dc->inDoc) {
     auto startDoc = DriverFn<PFN_DrvStartDoc>(fresh->Fn(INDEX_DrvStartDoc));
-    if (!EnableSurface(fresh.get()) ||
-        (startDoc && !startDoc(DeviceSurface(fresh.get()), nullptr, 0))) {
+    if (!EnableSurface(fresh.get()) || (startDoc && !startDoc(DeviceSurface(fresh.get()), nullptr, 0))) {
       DisableDevice(std::move(fresh));
       return nullptr;
     }
@@ -241,7 +239,8 @@ PLATAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
   }
 }
 
-PLATAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
+PLATAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
+                             LPSTR lpOutData) {
   Dc* dc = DcOf(hdc);
   if (!dc || !dc->device || cjInput < 0 || cjOutput < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -256,7 +255,8 @@ PLATAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData,
     stand.hdev = dc->device->hdev;
     pso = &stand;
   }
-  return int(escape(pso, ULONG(iEscape), ULONG(cjInput), const_cast<char*>(lpInData), ULONG(cjOutput), lpOutData));
+  return int(
+      escape(pso, ULONG(iEscape), ULONG(cjInput), const_cast<char*>(lpInData), ULONG(cjOutput), lpOutData));
 }
 
 PLATAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {

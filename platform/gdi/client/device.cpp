@@ -7,15 +7,20 @@
 
 namespace plat::gdi::client {
 
-std::unique_ptr<Device> EnableDevice(Dc* dc, const DEVMODEW* pdm, DHPDEV* oldForReset) {
+std::unique_ptr<Device> EnableDevice(Dc* dc, const DEVMODEW* pdm, const Device* previous) {
   auto dev = std::make_unique<Device>();
   dev->module = LoadLibraryW(dc->driverPath.c_str());
   if (!dev->module) return nullptr;
-  auto enableDriver = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(dev->module, "DrvEnableDriver"));
-  if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(DRVENABLEDATA), &dev->ded)) {
-    FreeLibrary(dev->module);
-    SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
-    return nullptr;
+  if (previous) {
+    // A reset keeps the enabled driver and its function table.
+    dev->ded = previous->ded;
+  } else {
+    auto enableDriver = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(dev->module, "DrvEnableDriver"));
+    if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(DRVENABLEDATA), &dev->ded)) {
+      FreeLibrary(dev->module);
+      SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+      return nullptr;
+    }
   }
   dev->hdev = CreateDevice(&dev->ded);
   auto enablePdev = DriverFn<PFN_DrvEnablePDEV>(dev->Fn(INDEX_DrvEnablePDEV));
@@ -36,9 +41,9 @@ std::unique_ptr<Device> EnableDevice(Dc* dc, const DEVMODEW* pdm, DHPDEV* oldFor
     return nullptr;
   }
   SetDevicePdev(dev->hdev, dev->dhpdev);
-  if (oldForReset && *oldForReset) {
+  if (previous) {
     auto reset = DriverFn<PFN_DrvResetPDEV>(dev->Fn(INDEX_DrvResetPDEV));
-    if (reset && !reset(*oldForReset, dev->dhpdev)) {
+    if (reset && !reset(previous->dhpdev, dev->dhpdev)) {
       if (auto disable = DriverFn<PFN_DrvDisablePDEV>(dev->Fn(INDEX_DrvDisablePDEV))) disable(dev->dhpdev);
       DeleteDevice(dev->hdev);
       FreeLibrary(dev->module);
@@ -57,12 +62,15 @@ bool EnableSurface(Device* dev) {
   return dev->hsurf != nullptr && SurfaceObject(dev->hsurf) != nullptr;
 }
 
-SURFOBJ* DeviceSurface(const Device* dev) { return dev->hsurf ? SurfaceObject(dev->hsurf) : nullptr; }
+SURFOBJ* DeviceSurface(const Device* dev) {
+  return dev->hsurf ? SurfaceObject(dev->hsurf) : nullptr;
+}
 
 void DisableDevice(std::unique_ptr<Device> dev) {
   if (!dev) return;
   if (dev->hsurf) {
-    if (auto disable = DriverFn<PFN_DrvDisableSurface>(dev->Fn(INDEX_DrvDisableSurface))) disable(dev->dhpdev);
+    if (auto disable = DriverFn<PFN_DrvDisableSurface>(dev->Fn(INDEX_DrvDisableSurface)))
+      disable(dev->dhpdev);
     dev->hsurf = nullptr;
   }
   if (auto disable = DriverFn<PFN_DrvDisablePDEV>(dev->Fn(INDEX_DrvDisablePDEV))) disable(dev->dhpdev);

@@ -2,10 +2,10 @@
 // draws the path into a 1-bit scratch bitmap with its own fill rules, and the
 // set runs of each row become rectangles (equal runs of following rows are
 // merged).
+#include "fill_region.h"
+
 #include <algorithm>
 #include <map>
-
-#include "fill_region.h"
 
 namespace plat::gdi::client {
 namespace {

@@ -42,14 +42,17 @@ std::string Lower(const WCHAR* name) {
   return s;
 }
 
-bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool Has(const std::string& s, const char* part) {
+  return s.find(part) != std::string::npos;
+}
 
 // Times-like names take the serif family, Courier-like ones the mono family,
 // everything else the sans family.
 std::string FontFile(const LOGFONTW& lf) {
   std::string name = Lower(lf.lfFaceName);
   bool mono = Has(name, "courier") || Has(name, "mono") || Has(name, "consol");
-  bool serif = !mono && (Has(name, "times") || Has(name, "serif") || Has(name, "roman") || Has(name, "georgia"));
+  bool serif =
+      !mono && (Has(name, "times") || Has(name, "serif") || Has(name, "roman") || Has(name, "georgia"));
   bool bold = lf.lfWeight >= 600 || Has(name, "bold");
   bool italic = lf.lfItalic || Has(name, "italic") || Has(name, "oblique");
   std::string file = mono ? "DejaVuSansMono" : serif ? "DejaVuSerif" : "DejaVuSans";
@@ -98,8 +101,9 @@ std::shared_ptr<FontFace> RealizeFont(const LOGFONTW& lf) {
   FT_Face face = f->face;
   LONG h = lf.lfHeight == 0 ? 16 : lf.lfHeight;
   // A negative height is the em height; a positive one the cell height.
-  FT_F26Dot6 em = h < 0 ? FT_F26Dot6(-h) * 64
-                        : FT_F26Dot6(double(h) * 64 * face->units_per_EM / (face->ascender - face->descender));
+  FT_F26Dot6 em = h < 0
+                      ? FT_F26Dot6(-h) * 64
+                      : FT_F26Dot6(double(h) * 64 * face->units_per_EM / (face->ascender - face->descender));
   if (FT_Set_Char_Size(face, 0, std::max<FT_F26Dot6>(em, 64), 72, 72) != 0) return nullptr;
   f->ascent = LONG((face->size->metrics.ascender + 63) >> 6);
   ULONG cxMax = ULONG((face->size->metrics.max_advance + 63) >> 6);
@@ -108,11 +112,15 @@ std::shared_ptr<FontFace> RealizeFont(const LOGFONTW& lf) {
   return f;
 }
 
-LONG FontAscent(const FontFace* face) { return face->ascent; }
-FONTOBJ* FaceFontObject(FontFace* face) { return face->fontObject; }
+LONG FontAscent(const FontFace* face) {
+  return face->ascent;
+}
+FONTOBJ* FaceFontObject(FontFace* face) {
+  return face->fontObject;
+}
 
-bool LayoutRun(FontFace* f, const char16_t* text, UINT count, bool glyphIndices, const INT* lpDx, LONG x, LONG y,
-               std::vector<Glyph>* out, RECTL* box) {
+bool LayoutRun(FontFace* f, const char16_t* text, UINT count, bool glyphIndices, const INT* lpDx, LONG x,
+               LONG y, std::vector<Glyph>* out, RECTL* box) {
   std::lock_guard<std::mutex> guard(f->lock);
   FT_Face face = f->face;
   FT_Pos pen = 0;  // 26.6 advance from x

@@ -74,7 +74,9 @@ std::shared_ptr<Dib> DibFromBitmapInfo(const BITMAPINFO* bmi, const void* bits, 
         const BYTE* p = s + x * (bpp / 8);
         b = p[0], g = p[1], r = p[2];
       } else {
-        ULONG idx = bpp == 8 ? s[x] : bpp == 4 ? (s[x / 2] >> (x % 2 ? 0 : 4)) & 0xF : (s[x / 8] >> (7 - x % 8)) & 1;
+        ULONG idx = bpp == 8   ? s[x]
+                    : bpp == 4 ? (s[x / 2] >> (x % 2 ? 0 : 4)) & 0xF
+                               : (s[x / 8] >> (7 - x % 8)) & 1;
         RGBQUAD q = idx < palCount ? pal[idx] : RGBQUAD{0, 0, 0, 0};
         b = q.rgbBlue, g = q.rgbGreen, r = q.rgbRed;
       }
@@ -198,7 +200,8 @@ PLATAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
   return HFONT(Register(o));
 }
 
-PLATAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits) {
+PLATAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount,
+                                    const void* lpBits) {
   if (nPlanes != 1 || (nBitCount != 1 && nBitCount != 24 && nBitCount != 32)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

@@ -10,9 +10,9 @@
 // palette colour. With GCAPS_DITHERONREALIZE GDI asks no DrvDitherColor:
 // the brush is non-solid with iHatch = RB_DITHERCOLOR | COLORREF, so the
 // driver's DrvRealizeBrush dithers it itself.
-#include <cstring>
-
 #include "play_brush.h"
+
+#include <cstring>
 
 namespace plat::gdi::client {
 namespace {

@@ -13,7 +13,9 @@ namespace {
 
 constexpr MIX kCopyPen = R2_COPYPEN | (R2_COPYPEN << 8);
 
-RECTL Moved(RECTL r, LONG dx, LONG dy) { return RECTL{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+RECTL Moved(RECTL r, LONG dx, LONG dy) {
+  return RECTL{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 bool Inside(const RECTL& r, const RECTL& limit) {
   return r.left >= limit.left && r.top >= limit.top && r.right <= limit.right && r.bottom <= limit.bottom;
@@ -109,7 +111,8 @@ void MakeLineAttrs(const PenAttrs& pen, LineStyle* out) {
     la.elWidth.l = 1;
   }
   // Dash patterns in pixels for cosmetic pens, in pen widths for geometric ones.
-  static const DWORD kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6}, kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+  static const DWORD kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6},
+                     kDashDotDot[] = {9, 3, 3, 3, 3, 3};
   std::vector<DWORD> lengths;
   switch (pen.style & PS_STYLE_MASK) {
     case PS_DASH:
@@ -288,8 +291,8 @@ bool PlayStretch(const Target& t, const DrawOp& op) {
   BOOL ok;
   if (op.rop4 == 0xCCCC && Hooked<PFN_DrvStretchBlt>(t, INDEX_DrvStretchBlt)) {
     DriverHookScope scope(t.pso->hdev, INDEX_DrvStretchBlt);
-    ok = Hooked<PFN_DrvStretchBlt>(t, INDEX_DrvStretchBlt)(t.pso, src.pso, nullptr, clip.pco, xlo, nullptr, &org,
-                                                           &dst, &srcRect, nullptr, COLORONCOLOR);
+    ok = Hooked<PFN_DrvStretchBlt>(t, INDEX_DrvStretchBlt)(t.pso, src.pso, nullptr, clip.pco, xlo, nullptr,
+                                                           &org, &dst, &srcRect, nullptr, COLORONCOLOR);
   } else if (auto rop = Hooked<PFN_DrvStretchBltROP>(t, INDEX_DrvStretchBltROP)) {
     PlayBrush brush(t, op.brush, op.fore, op.back);
     DriverHookScope scope(t.pso->hdev, INDEX_DrvStretchBltROP);
@@ -377,6 +380,8 @@ bool PlayOp(const Target& t, const DrawOp& op) {
   return false;
 }
 
-PATHOBJ* BuildOpPath(const DrawOp& op, LONG dx, LONG dy) { return BuildPath(op, dx, dy, false); }
+PATHOBJ* BuildOpPath(const DrawOp& op, LONG dx, LONG dy) {
+  return BuildPath(op, dx, dy, false);
+}
 
 }  // namespace plat::gdi::client

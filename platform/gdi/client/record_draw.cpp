@@ -27,7 +27,9 @@ BrushAttrs BrushOf(HGDIOBJ h) {
   return o && o->kind == ObjKind::Brush ? o->brush : BrushAttrs{};
 }
 
-POINTFIX Fix(LONG x, LONG y) { return POINTFIX{LTOFX(x), LTOFX(y)}; }
+POINTFIX Fix(LONG x, LONG y) {
+  return POINTFIX{LTOFX(x), LTOFX(y)};
+}
 
 RECTL PathBounds(const std::vector<PathPoint>& path, LONG grow) {
   RECTL r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -41,7 +43,9 @@ RECTL PathBounds(const std::vector<PathPoint>& path, LONG grow) {
   return RECTL{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
 }
 
-void Add(Dc* dc, DrawOp op) { dc->page.push_back(std::move(op)); }
+void Add(Dc* dc, DrawOp op) {
+  dc->page.push_back(std::move(op));
+}
 
 bool AddPath(Dc* dc, std::vector<PathPoint> path, bool fill, bool stroke) {
   DrawOp op;
@@ -67,10 +71,14 @@ std::vector<PathPoint> Figure(const POINT* apt, int count, bool close) {
   return path;
 }
 
-bool NeedsSource(BYTE r3) { return ((r3 >> 2) & 0x33) != (r3 & 0x33); }
+bool NeedsSource(BYTE r3) {
+  return ((r3 >> 2) & 0x33) != (r3 & 0x33);
+}
 
 // The DDI ROP4 of a ROP3: the same ROP3 for set and clear mask bits.
-ROP4 Rop4Of(DWORD rop) { return ROP4(((rop >> 16) & 0xFF) * 0x101); }
+ROP4 Rop4Of(DWORD rop) {
+  return ROP4(((rop >> 16) & 0xFF) * 0x101);
+}
 
 bool AddBlt(Dc* dc, RECTL dst, DWORD rop4, std::shared_ptr<Dib> src, POINTL srcAt, std::shared_ptr<Dib> mask,
             POINTL maskAt) {
@@ -136,7 +144,8 @@ PLATAPI int WINAPI FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
   if (!dc || !lprc || !ObjectOf(hbr)) return FALSE;
   HGDIOBJ saved = dc->brush;
   dc->brush = hbr;
-  AddBlt(dc, RECTL{lprc->left, lprc->top, lprc->right, lprc->bottom}, Rop4Of(PATCOPY), nullptr, {}, nullptr, {});
+  AddBlt(dc, RECTL{lprc->left, lprc->top, lprc->right, lprc->bottom}, Rop4Of(PATCOPY), nullptr, {}, nullptr,
+         {});
   dc->brush = saved;
   return TRUE;
 }
@@ -162,8 +171,8 @@ PLATAPI BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
   return AddPath(dc, std::move(path), false, true);
 }
 
-PLATAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
-                                const INT* lpDx) {
+PLATAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
+                                UINT c, const INT* lpDx) {
   Dc* dc = PageDc(hdc);
   if (!dc || (c && !lpString)) return FALSE;
   GdiObject* fontObj = ObjectOf(dc->font);
@@ -254,9 +263,9 @@ PLATAPI BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int he
                 POINTL{xMask, yMask});
 }
 
-PLATAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
-                                 int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
-                                 UINT iUsage, DWORD rop) {
+PLATAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
+                                 int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
+                                 const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
   Dc* dc = PageDc(hdc);
   if (!dc || iUsage != DIB_RGB_COLORS) return 0;
   auto dib = DibFromBitmapInfo(lpbmi, lpBits, 0, 0);
@@ -276,15 +285,15 @@ PLATAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, i
 }
 
 PLATAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
-                                     UINT StartScan, UINT cLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
-                                     UINT ColorUse) {
+                                     UINT StartScan, UINT cLines, const VOID* lpvBits,
+                                     const BITMAPINFO* lpbmi, UINT ColorUse) {
   Dc* dc = PageDc(hdc);
   if (!dc || ColorUse != DIB_RGB_COLORS || !lpbmi) return 0;
   auto dib = DibFromBitmapInfo(lpbmi, lpvBits, StartScan, cLines);
   if (!dib) return 0;
   LONG top = lpbmi->bmiHeader.biHeight > 0 ? dib->cy - (ySrc + LONG(h)) : ySrc;
-  if (AddBlt(dc, RECTL{xDest, yDest, xDest + LONG(w), yDest + LONG(h)}, Rop4Of(SRCCOPY), dib, POINTL{xSrc, top}, nullptr,
-             {}))
+  if (AddBlt(dc, RECTL{xDest, yDest, xDest + LONG(w), yDest + LONG(h)}, Rop4Of(SRCCOPY), dib,
+             POINTL{xSrc, top}, nullptr, {}))
     return int(cLines);
   return 0;
 }

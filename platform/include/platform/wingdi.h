@@ -130,8 +130,8 @@ typedef struct _DOCEVENT_CREATEDCPRE {
 } DOCEVENT_CREATEDCPRE, *PDCEVENT_CREATEDCPRE;
 static_assert(sizeof(DOCEVENT_CREATEDCPRE) == 32 && offsetof(DOCEVENT_CREATEDCPRE, bIC) == 24);
 
-typedef int(WINAPI* PFN_DrvDocumentEvent)(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
-                                          PVOID pvOut);
+typedef int(WINAPI* PFN_DrvDocumentEvent)(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn,
+                                          ULONG cbOut, PVOID pvOut);
 
 // The datatype of the jobs client GDI starts, unless the document asks for RAW.
 #define GDI_EMF_DATATYPE u"NT EMF 1.008"
@@ -147,7 +147,8 @@ PLATAPI int WINAPI StartPage(HDC hdc);
 PLATAPI int WINAPI EndPage(HDC hdc);
 PLATAPI int WINAPI EndDoc(HDC hdc);
 PLATAPI int WINAPI AbortDoc(HDC hdc);
-PLATAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+PLATAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
+                             LPSTR lpOutData);
 PLATAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
 
 // ---- Objects --------------------------------------------------------------------
@@ -164,7 +165,8 @@ PLATAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
 PLATAPI HBRUSH WINAPI CreateDIBPatternBrushPt(const void* lpPackedDIB, UINT iUsage);
 PLATAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
 // A bitmap of 1, 24 or 32 bits per pixel (rows padded to 16 bits, as DDBs are).
-PLATAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);
+PLATAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount,
+                                    const void* lpBits);
 // A memory DC: the source of BitBlt and MaskBlt once a bitmap is selected.
 PLATAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
 
@@ -192,9 +194,9 @@ PLATAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 PLATAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 PLATAPI BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc, int xSrc,
                             int ySrc, HBITMAP hbmMask, int xMask, int yMask, DWORD rop);
-PLATAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
-                                 int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
-                                 UINT iUsage, DWORD rop);
+PLATAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
+                                 int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
+                                 const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
 PLATAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
-                                     UINT StartScan, UINT cLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
-                                     UINT ColorUse);
+                                     UINT StartScan, UINT cLines, const VOID* lpvBits,
+                                     const BITMAPINFO* lpbmi, UINT ColorUse);

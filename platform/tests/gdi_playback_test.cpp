@@ -1,0 +1,436 @@
+// Client GDI printing through the test driver GDITDRV.DLL: the DDI call
+// order of a document with a ResetDC between its pages, band coverage, the
+// same pixels in banding and hooked modes, GDI's fallbacks, document events
+// and the job's cancel state.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+#include "platform_testing/install.h"
+#include "platform_testing/root.h"
+
+namespace {
+
+const char* const kVars[] = {"GDIT_LOG",  "GDIT_OUT",  "GDIT_MODE",     "GDIT_BANDS",
+                             "GDIT_SIZE", "GDIT_CAPS", "GDIT_FILLFAIL", "GDIT_EVENTS"};
+constexpr LONG kW = 200, kH = 150;
+
+struct Page {
+  std::vector<unsigned char> rgb;
+  std::vector<unsigned char> counts;
+  ULONG outside = 0;
+};
+
+class GdiPlayback : public plat_testing::PlatformTest {
+ protected:
+  void SetUp() override {
+    for (const char* v : kVars) unsetenv(v);
+    plat_testing::DriverInstallOptions o;
+    o.driverName = u"GDI Test Driver";
+    o.binDir = PLAT_TEST_MODULE_DIR;
+    o.binFiles = {"GDITDRV.DLL"};
+    o.testdataDir = PLAT_TEST_MODULE_DIR;
+    o.driverFile = o.configFile = o.dataFile = u"GDITDRV.DLL";
+    std::string error;
+    ASSERT_TRUE(plat_testing::InstallDriver(o, nullptr, &error)) << error;
+    ASSERT_TRUE(plat_testing::AddPrinter(u"Test Printer", u"GDI Test Driver", u"LPT1:", &error)) << error;
+    log_ = root_.path() + "/gdit.log";
+    setenv("GDIT_LOG", log_.c_str(), 1);
+    setenv("GDIT_OUT", root_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* v : kVars) unsetenv(v);
+  }
+
+  HDC Create() { return CreateDCW(nullptr, u"Test Printer", nullptr, nullptr); }
+
+  // Log lines whose first word is one of the given ones.
+  std::vector<std::string> Log(std::initializer_list<std::string> words) const {
+    std::vector<std::string> out;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) {
+      std::string first = line.substr(0, line.find(' '));
+      for (const std::string& w : words)
+        if (first == w) out.push_back(line);
+    }
+    return out;
+  }
+
+  Page ReadPage(int n) const {
+    Page p;
+    std::string base = root_.path() + "/page" + std::to_string(n);
+    std::ifstream ppm(base + ".ppm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    ppm >> magic >> w >> h >> max;
+    ppm.get();
+    p.rgb.resize(size_t(w) * h * 3);
+    ppm.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
+    std::ifstream cnt(base + ".cnt", std::ios::binary);
+    p.counts.resize(size_t(w) * h);
+    cnt.read(reinterpret_cast<char*>(p.counts.data()), std::streamsize(p.counts.size()));
+    cnt.read(reinterpret_cast<char*>(&p.outside), sizeof(p.outside));
+    return p;
+  }
+
+  std::string log_;
+};
+
+int StartDocument(HDC hdc, const char16_t* name = u"Doc", const char16_t* datatype = nullptr) {
+  DOCINFOW di{sizeof(DOCINFOW), name, nullptr, datatype, 0};
+  return StartDocW(hdc, &di);
+}
+
+// A page that reaches every kind of op: fills, wide and cosmetic lines,
+// curves, text, an image and a hatch.
+void DrawMixedPage(HDC hdc) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{10, 20, 50, 70};
+  FillRect(hdc, &r, red);
+  HPEN wide = CreatePen(PS_SOLID, 5, RGB(0, 0, 255));
+  HGDIOBJ oldPen = SelectObject(hdc, wide);
+  POINT line[3] = {{5, 140}, {100, 60}, {195, 130}};
+  Polyline(hdc, line, 3);
+  HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+  HGDIOBJ oldBrush = SelectObject(hdc, green);
+  SelectObject(hdc, GetStockObject(BLACK_PEN));
+  POINT tri[3] = {{120, 10}, {190, 100}, {70, 110}};
+  Polygon(hdc, tri, 3);
+  POINT curve[4] = {{10, 100}, {60, 0}, {140, 200}, {190, 60}};
+  PolyBezier(hdc, curve, 4);
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(128, 0, 128));
+  SelectObject(hdc, hatch);
+  Rectangle(hdc, 140, 110, 190, 145);
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  std::u16string face = u"Helvetica";
+  face.copy(lf.lfFaceName, face.size());
+  HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(hdc, font);
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextColor(hdc, RGB(0, 0, 0));
+  TextOutW(hdc, 30, 55, u"Band edge", 9);
+  // A 4 x 2 bottom-up 24-bit image stretched over a band edge.
+  struct {
+    BITMAPINFOHEADER h;
+  } bmi{};
+  bmi.h.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.h.biWidth = 4;
+  bmi.h.biHeight = 2;
+  bmi.h.biPlanes = 1;
+  bmi.h.biBitCount = 24;
+  unsigned char bits[2][12] = {{0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0},
+                               {255, 255, 0, 255, 0, 255, 0, 255, 255, 128, 128, 128}};
+  StretchDIBits(hdc, 60, 50, 40, 30, 0, 0, 4, 2, bits, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS,
+                SRCCOPY);
+  SelectObject(hdc, oldPen);
+  SelectObject(hdc, oldBrush);
+  for (HGDIOBJ o : {HGDIOBJ(red), HGDIOBJ(wide), HGDIOBJ(green), HGDIOBJ(hatch), HGDIOBJ(font)})
+    DeleteObject(o);
+}
+
+// Prints one mixed page with the current settings.
+void PrintMixed(HDC hdc) {
+  EXPECT_GT(StartDocument(hdc), 0);
+  EXPECT_GT(StartPage(hdc), 0);
+  DrawMixedPage(hdc);
+  EXPECT_GT(EndPage(hdc), 0);
+  EXPECT_GT(EndDoc(hdc), 0);
+}
+
+// ---- Call order -------------------------------------------------------------------
+
+struct OrderCase {
+  const char* name;
+  const char* mode;
+  std::vector<std::string> page1;  // between StartPage and SendPage of page 1
+  std::vector<std::string> page2;
+};
+
+class PlaybackOrder : public GdiPlayback, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(PlaybackOrder, TwoPagesWithResetDcBetween) {
+  const OrderCase& c = GetParam();
+  setenv("GDIT_MODE", c.mode, 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  int job = StartDocument(hdc, u"Order");
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  PatBlt(hdc, 0, 0, 10, 10, BLACKNESS);
+  ASSERT_GT(EndPage(hdc), 0);
+  ASSERT_EQ(ResetDCW(hdc, nullptr), hdc);
+  ASSERT_GT(StartPage(hdc), 0);
+  PatBlt(hdc, 0, 0, 10, 10, BLACKNESS);
+  ASSERT_GT(EndPage(hdc), 0);
+  ASSERT_GT(EndDoc(hdc), 0);
+  ASSERT_TRUE(DeleteDC(hdc));
+
+  std::string j = std::to_string(job);
+  std::vector<std::string> want = {"EnableDriver",           "EnablePDEV #1 caps=320 devinfo=312",
+                                   "CompletePDEV #1",        "EnableSurface #1",
+                                   "StartDoc #1 Order " + j, "StartPage #1"};
+  want.insert(want.end(), c.page1.begin(), c.page1.end());
+  for (const char* s :
+       {"SendPage #1 abort=0", "EnablePDEV #2 caps=320 devinfo=312", "ResetPDEV #1 #2", "CompletePDEV #2",
+        "EnableSurface #2", "StartDoc #2 (null) 0", "DisableSurface #1", "DisablePDEV #1", "StartPage #2"})
+    want.push_back(s);
+  want.insert(want.end(), c.page2.begin(), c.page2.end());
+  for (const char* s : {"SendPage #2 abort=0", "EndDoc #2 0", "DisableSurface #2", "DisablePDEV #2"})
+    want.push_back(s);
+  EXPECT_EQ(Log({"EnableDriver", "EnablePDEV", "CompletePDEV", "ResetPDEV", "EnableSurface", "StartDoc",
+                 "StartPage", "StartBanding", "NextBand", "BitBlt", "SendPage", "EndDoc", "DisableSurface",
+                 "DisablePDEV"}),
+            want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlaybackOrder,
+                         ::testing::Values(OrderCase{"Hooked", "hook", {"BitBlt #1 0"}, {"BitBlt #2 0"}},
+                                           OrderCase{"Banding",
+                                                     "band",
+                                                     {"StartBanding #1 0,0", "NextBand #1 0,64",
+                                                      "NextBand #1 0,128", "NextBand #1 -1,-1"},
+                                                     {"StartBanding #2 0,0", "NextBand #2 0,64",
+                                                      "NextBand #2 0,128", "NextBand #2 -1,-1"}}),
+                         [](const ::testing::TestParamInfo<OrderCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// ---- Band coverage ------------------------------------------------------------------
+
+struct BandCase {
+  const char* plan;
+  int repeatedRows;  // rows drawn twice (the repeated first band)
+};
+
+class BandCoverage : public GdiPlayback, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(BandCoverage, EveryPagePixelOnceAndNothingOutside) {
+  setenv("GDIT_MODE", "band", 1);
+  setenv("GDIT_BANDS", GetParam().plan, 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  ASSERT_GT(StartDocument(hdc), 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  // Larger than the page on every side.
+  ASSERT_TRUE(PatBlt(hdc, -30, -30, kW + 60, kH + 60, BLACKNESS));
+  ASSERT_GT(EndPage(hdc), 0);
+  ASSERT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  Page p = ReadPage(1);
+  EXPECT_EQ(p.outside, 0u);
+  int wrong = 0;
+  for (LONG y = 0; y < kH; ++y)
+    for (LONG x = 0; x < kW; ++x) {
+      int want = y < GetParam().repeatedRows ? 2 : 1;
+      if (p.counts[size_t(y) * kW + x] != want && wrong++ < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << " drawn " << int(p.counts[size_t(y) * kW + x])
+                      << " times";
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, BandCoverage,
+                         ::testing::Values(BandCase{"down", 0}, BandCase{"up", 0}, BandCase{"left", 0},
+                                           BandCase{"repeat", 64}),
+                         [](const ::testing::TestParamInfo<BandCase>& i) {
+                           return std::string(i.param.plan);
+                         });
+
+// ---- Same pixels on every road --------------------------------------------------------
+
+void PrintMixedWith(const std::vector<std::pair<const char*, const char*>>& env) {
+  for (auto& [k, v] : env) setenv(k, v, 1);
+  HDC hdc = CreateDCW(nullptr, u"Test Printer", nullptr, nullptr);
+  EXPECT_NE(hdc, nullptr);
+  if (hdc) {
+    PrintMixed(hdc);
+    DeleteDC(hdc);
+  }
+  for (auto& [k, v] : env) unsetenv(k);
+}
+
+TEST_F(GdiPlayback, BandPlansAndHookedCallsGiveTheSamePage) {
+  PrintMixedWith({{"GDIT_MODE", "hook"}});
+  Page hooked = ReadPage(1);
+  // The page's fill: red where FillRect put it, by hand.
+  auto at = [&](const Page& p, LONG x, LONG y) {
+    const unsigned char* q = &p.rgb[(size_t(y) * kW + x) * 3];
+    return (ULONG(q[0]) << 16) | (ULONG(q[1]) << 8) | q[2];
+  };
+  EXPECT_EQ(at(hooked, 10, 20), 0xFF0000u);
+  EXPECT_EQ(at(hooked, 49, 21), 0xFF0000u);
+  EXPECT_EQ(at(hooked, 9, 20), 0xFFFFFFu);
+  EXPECT_EQ(at(hooked, 50, 21), 0xFFFFFFu);
+  EXPECT_EQ(at(hooked, 12, 19), 0xFFFFFFu);
+  // The image's first source pixel (top row, left: blue over red bytes 255,255,0 -> BGR) stretched 10x15.
+  EXPECT_EQ(at(hooked, 60, 50), 0x00FFFFu);
+  EXPECT_EQ(at(hooked, 69, 64), 0x00FFFFu);
+  EXPECT_EQ(at(hooked, 60, 65), 0xFF0000u);
+  int page = 1;
+  for (const char* plan : {"down", "up", "left"}) {
+    PrintMixedWith({{"GDIT_MODE", "band"}, {"GDIT_BANDS", plan}});
+    Page banded = ReadPage(++page);
+    EXPECT_EQ(banded.outside, 0u) << plan;
+    size_t diff = 0;
+    for (size_t i = 0; i < hooked.rgb.size(); ++i) diff += hooked.rgb[i] != banded.rgb[i];
+    EXPECT_EQ(diff, 0u) << plan;
+  }
+}
+
+TEST_F(GdiPlayback, RefusedFillsAndWideLinesBecomePaintsOverScanLines) {
+  PrintMixedWith({{"GDIT_MODE", "hook"}});
+  Page plain = ReadPage(1);
+  std::remove(log_.c_str());
+  char caps[16];
+  std::snprintf(caps, sizeof(caps), "%x",
+                GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_OPAQUERECT);
+  PrintMixedWith({{"GDIT_MODE", "hook"}, {"GDIT_FILLFAIL", "1"}, {"GDIT_CAPS", caps}});
+  Page fallback = ReadPage(2);
+  std::vector<std::string> fills = Log({"FillPath", "Paint", "StrokePath"});
+  // A refused fill comes back as a paint over the scan lines of the filled
+  // region (a complex clip; the rectangle's interior is one rectangle).
+  std::vector<std::string> want = {"Paint #1 3",  // the wide polyline, widened
+                                   "FillPath #1 refused",
+                                   "Paint #1 3",
+                                   "StrokePath #1 cosmetic",  // triangle
+                                   "StrokePath #1 cosmetic",  // curve
+                                   "FillPath #1 refused",
+                                   "Paint #1 1",
+                                   "StrokePath #1 cosmetic"};
+  EXPECT_EQ(fills, want);
+  size_t diff = 0;
+  for (size_t i = 0; i < plain.rgb.size(); ++i) diff += plain.rgb[i] != fallback.rgb[i];
+  EXPECT_EQ(diff, 0u);
+}
+
+// ---- Escapes, events, jobs ---------------------------------------------------------------
+
+TEST_F(GdiPlayback, EscapesReachTheDriver) {
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  ULONG asked = SETCOPYCOUNT;
+  EXPECT_EQ(ExtEscape(hdc, QUERYESCSUPPORT, sizeof(asked), reinterpret_cast<LPCSTR>(&asked), 0, nullptr), 1);
+  int copies = 3, got = 0;
+  EXPECT_EQ(Escape(hdc, SETCOPYCOUNT, sizeof(copies), reinterpret_cast<LPCSTR>(&copies), &got), 1);
+  EXPECT_EQ(got, 3);
+  EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), kW);
+  EXPECT_EQ(GetDeviceCaps(hdc, TECHNOLOGY), DT_RASPRINTER);
+  DeleteDC(hdc);
+}
+
+TEST_F(GdiPlayback, DocumentEventsInGdiOrder) {
+  setenv("GDIT_MODE", "hook", 1);
+  setenv("GDIT_EVENTS", "rename", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  int job = StartDocument(hdc, u"Original");
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  ASSERT_GT(EndPage(hdc), 0);
+  ASSERT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  std::string j = std::to_string(job);
+  std::vector<std::string> want = {"Event 1",
+                                   "EnablePDEV #1 caps=320 devinfo=312",
+                                   "Event 2",
+                                   "Event 5",
+                                   "StartDoc #1 Renamed " + j,
+                                   "Event 13 " + j,
+                                   "Event 6",
+                                   "Event 7",
+                                   "Event 8",
+                                   "EndDoc #1 0",
+                                   "Event 12",
+                                   "Event 10"};
+  EXPECT_EQ(Log({"Event", "EnablePDEV", "StartDoc", "EndDoc"}), want);
+}
+
+TEST_F(GdiPlayback, JobsCarryTheirDatatype) {
+  for (const char16_t* asked : {static_cast<const char16_t*>(nullptr), u"RAW"}) {
+    HDC hdc = Create();
+    ASSERT_NE(hdc, nullptr);
+    int job = StartDocument(hdc, u"Typed", asked);
+    ASSERT_GT(job, 0);
+    HANDLE h = nullptr;
+    std::u16string name = u"Test Printer";
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    std::vector<BYTE> buf(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetJobW(h, DWORD(job), 1, buf.data(), DWORD(buf.size()), &needed));
+    auto* info = reinterpret_cast<JOB_INFO_1W*>(buf.data());
+    EXPECT_EQ(std::u16string(info->pDatatype), asked ? u"RAW" : u"NT EMF 1.008");
+    ClosePrinter(h);
+    EndDoc(hdc);
+    DeleteDC(hdc);
+  }
+}
+
+TEST_F(GdiPlayback, FailedStartPageEventFailsStartPage) {
+  setenv("GDIT_EVENTS", "failpage", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  ASSERT_GT(StartDocument(hdc), 0);
+  EXPECT_EQ(StartPage(hdc), SP_ERROR);
+  EXPECT_EQ(EndPage(hdc), SP_ERROR);
+  EXPECT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  EXPECT_TRUE(Log({"StartPage"}).empty());
+}
+
+TEST_F(GdiPlayback, AbortDocFromStartDocPost) {
+  setenv("GDIT_EVENTS", "abortpost", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  EXPECT_EQ(StartDocument(hdc), SP_ERROR);
+  EXPECT_EQ(StartPage(hdc), SP_ERROR);
+  DeleteDC(hdc);
+  EXPECT_EQ(Log({"EndDoc"}), std::vector<std::string>{"EndDoc #1 1"});
+}
+
+TEST_F(GdiPlayback, ResetDcFromStartDocPost) {
+  setenv("GDIT_EVENTS", "resetpost", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  int job = StartDocument(hdc);
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  ASSERT_GT(EndPage(hdc), 0);
+  ASSERT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  std::vector<std::string> want = {"StartDoc #1 Doc " + std::to_string(job),
+                                   "ResetPDEV #1 #2",
+                                   "StartDoc #2 (null) 0",
+                                   "ResetDC ok",
+                                   "StartPage #2",
+                                   "EndDoc #2 0"};
+  EXPECT_EQ(Log({"StartDoc", "ResetPDEV", "ResetDC", "StartPage", "EndDoc"}), want);
+}
+
+TEST_F(GdiPlayback, CancelledJobShowsInEngCheckAbort) {
+  setenv("GDIT_MODE", "hook", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  int job = StartDocument(hdc);
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  ASSERT_GT(EndPage(hdc), 0);
+  HANDLE h = nullptr;
+  std::u16string name = u"Test Printer";
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+  ASSERT_TRUE(SetJobW(h, DWORD(job), 0, nullptr, JOB_CONTROL_CANCEL));
+  ClosePrinter(h);
+  ASSERT_GT(StartPage(hdc), 0);
+  EndPage(hdc);
+  EndDoc(hdc);
+  DeleteDC(hdc);
+  EXPECT_EQ(Log({"SendPage"}), (std::vector<std::string>{"SendPage #1 abort=0", "SendPage #1 abort=1"}));
+}
+
+}  // namespace
