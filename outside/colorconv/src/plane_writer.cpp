@@ -1,5 +1,6 @@
-// Packing halftoned pixels into plane rows: whole bytes are stored 64 bits
-// at a time, the bytes at either end keep the bits outside the span.
+// Packing halftoned pixels into plane rows: whole bytes are packed sixteen
+// pixels at a time straight into the row; the bytes at either end keep the
+// bits outside the span.
 #include <cstring>
 
 #include "colorconv_internal.h"
@@ -11,8 +12,6 @@
 namespace colorconv {
 
 namespace {
-
-constexpr int kChunk = 64;  // pixels packed before a store
 
 // Bit i of each byte of the mask word to bit 7 - i.
 uint8_t Reverse(uint32_t b) {
@@ -30,9 +29,11 @@ struct ReverseTable {
 };
 const ReverseTable kReverse;
 
-// Packs n (a multiple of 8) pixels: bit set where the level exceeds the threshold.
-void Pack1(const uint8_t* levels, const uint8_t* thresholds, int n, uint8_t* out) {
+// Packs n (a multiple of 8) pixels: bit set where the level exceeds the
+// threshold. Returns whether any bit was set.
+bool Pack1(const uint8_t* levels, const uint8_t* thresholds, int n, uint8_t* out) {
   int i = 0;
+  uint32_t any = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {
@@ -40,6 +41,7 @@ void Pack1(const uint8_t* levels, const uint8_t* thresholds, int n, uint8_t* out
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(thresholds + i));
     const __m128i none = _mm_cmpeq_epi8(_mm_subs_epu8(l, t), zero);
     const uint32_t bits = ~uint32_t(_mm_movemask_epi8(none)) & 0xFFFF;
+    any |= bits;
     out[i / 8] = kReverse.v[bits & 255];
     out[i / 8 + 1] = kReverse.v[bits >> 8];
   }
@@ -48,50 +50,40 @@ void Pack1(const uint8_t* levels, const uint8_t* thresholds, int n, uint8_t* out
     uint32_t b = 0;
     for (int k = 0; k < 8; ++k) b = (b << 1) | uint32_t(levels[i + k] > thresholds[i + k]);
     out[i / 8] = uint8_t(b);
+    any |= b;
   }
+  return any != 0;
 }
 
-// Stores packed bytes whose first byte starts lead pixels early; the
-// partial first and last bytes are merged under masks.
-bool Store(uint8_t* row, const uint8_t* packed, int bytes, uint8_t firstKeep, uint8_t lastKeep) {
-  if (bytes == 0) return false;
-  if (bytes == 1) {
-    const uint8_t keep = firstKeep | lastKeep;
-    row[0] = uint8_t((row[0] & keep) | (packed[0] & ~keep));
-    return (packed[0] & ~keep) != 0;
-  }
-  uint8_t ink = uint8_t((packed[0] & ~firstKeep) | (packed[bytes - 1] & ~lastKeep));
-  for (int i = 1; i + 1 < bytes; ++i) ink |= packed[i];
-  row[0] = uint8_t((row[0] & firstKeep) | (packed[0] & ~firstKeep));
-  std::memcpy(row + 1, packed + 1, size_t(bytes - 2));
-  row[bytes - 1] = uint8_t((row[bytes - 1] & lastKeep) | (packed[bytes - 1] & ~lastKeep));
-  return ink != 0;
+// count pixels from bit position first (0 = the top bit) of one byte, the
+// byte's other bits kept.
+bool WriteBits(uint8_t* byte, int first, int count, const uint8_t* levels, const uint8_t* thresholds) {
+  uint32_t b = 0;
+  for (int k = 0; k < count; ++k) b = (b << 1) | uint32_t(levels[k] > thresholds[k]);
+  const int shift = 8 - first - count;
+  const uint32_t mask = ((1u << count) - 1) << shift;
+  *byte = uint8_t((*byte & ~mask) | (b << shift));
+  return b != 0;
 }
 
 }  // namespace
 
 bool WriteRow1(uint8_t* row, int32_t x0, int count, const uint8_t* levels, const uint8_t* thresholds) {
-  // Pixels are taken in chunks that start on a byte of the row.
   bool ink = false;
   int done = 0;
-  while (done < count) {
-    const int32_t x = x0 + done;
-    const int lead = int(x & 7);
-    const int take = count - done < kChunk - lead ? count - done : kChunk - lead;
-    uint8_t lv[kChunk], th[kChunk], packed[kChunk / 8];
-    std::memset(lv, 0, size_t(lead));
-    std::memcpy(lv + lead, levels + done, size_t(take));
-    std::memcpy(th + lead, thresholds + done, size_t(take));
-    const int end = lead + take, padded = (end + 7) & ~7;
-    std::memset(lv + end, 0, size_t(padded - end));
-    std::memset(th, 255, size_t(lead));
-    std::memset(th + end, 255, size_t(padded - end));
-    Pack1(lv, th, padded, packed);
-    const uint8_t firstKeep = uint8_t(~(0xFFu >> lead));
-    const uint8_t lastKeep = uint8_t(0xFFu >> (8 - (padded - end)) & 0xFF);
-    ink |= Store(row + (x >> 3), packed, padded / 8, firstKeep, padded == end ? 0 : lastKeep);
-    done += take;
+  const int lead = int(x0 & 7);
+  if (lead != 0) {
+    done = count < 8 - lead ? count : 8 - lead;
+    ink = WriteBits(row + (x0 >> 3), lead, done, levels, thresholds);
   }
+  // Whole bytes straight into the row.
+  const int whole = (count - done) & ~7;
+  if (whole > 0) {
+    ink |= Pack1(levels + done, thresholds + done, whole, row + ((x0 + done) >> 3));
+    done += whole;
+  }
+  if (done < count)
+    ink |= WriteBits(row + ((x0 + done) >> 3), 0, count - done, levels + done, thresholds + done);
   return ink;
 }
 

@@ -7,6 +7,10 @@
 
 #include "colorconv_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace colorconv {
 
 namespace {
@@ -111,6 +115,32 @@ struct Buffers {
   }
 };
 
+// C, M, Y, K bytes of n pixels into four rows of n levels.
+void SplitChannels(const uint8_t* cmyk, int n, uint8_t* levels) {
+  uint8_t* out[4] = {levels, levels + n, levels + 2 * size_t(n), levels + 3 * size_t(n)};
+  int i = 0;
+#if defined(__SSE2__)
+  // A 4 x 4 byte transpose of sixteen pixels.
+  for (; i + 16 <= n; i += 16) {
+    const auto* p = reinterpret_cast<const __m128i*>(cmyk + 4 * size_t(i));
+    const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1), c = _mm_loadu_si128(p + 2),
+                  d = _mm_loadu_si128(p + 3);
+    const __m128i t0 = _mm_unpacklo_epi8(a, b), t1 = _mm_unpackhi_epi8(a, b);
+    const __m128i t2 = _mm_unpacklo_epi8(c, d), t3 = _mm_unpackhi_epi8(c, d);
+    const __m128i u0 = _mm_unpacklo_epi8(t0, t1), u1 = _mm_unpackhi_epi8(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi8(t2, t3), u3 = _mm_unpackhi_epi8(t2, t3);
+    const __m128i v0 = _mm_unpacklo_epi8(u0, u1), v1 = _mm_unpackhi_epi8(u0, u1);
+    const __m128i v2 = _mm_unpacklo_epi8(u2, u3), v3 = _mm_unpackhi_epi8(u2, u3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + i), _mm_unpacklo_epi64(v0, v2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + i), _mm_unpackhi_epi64(v0, v2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2] + i), _mm_unpacklo_epi64(v1, v3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[3] + i), _mm_unpackhi_epi64(v1, v3));
+  }
+#endif
+  for (; i < n; ++i)
+    for (int k = 0; k < 4; ++k) out[k][i] = cmyk[4 * size_t(i) + k];
+}
+
 // The pixels' levels per plane; the gray form puts its level into K.
 bool Levels(const Transform* t, bool gray, Buffers& b, int n) {
   if (gray) {
@@ -125,10 +155,7 @@ bool Levels(const Transform* t, bool gray, Buffers& b, int n) {
     }
   }
   if (!EvaluatePixels(t, reinterpret_cast<const uint8_t*>(b.rgbx), b.cmyk, n)) return false;
-  for (int p = 0; p < 4; ++p) {
-    uint8_t* l = b.levels + size_t(p) * n;
-    for (int i = 0; i < n; ++i) l[i] = b.cmyk[4 * i + p];
-  }
+  SplitChannels(b.cmyk, n, b.levels);
   return true;
 }
 
