@@ -227,9 +227,14 @@ struct Planes {
 };
 
 // The model: every plane pixel, inside the written area or not.
-void ExpectModel(const Planes& before, const Planes& after, const Source& src, const RECTL& s, const RECTL& d,
-                 const RECTL* clip, const Screens& sc, const TransformBlock* block, bool gray) {
+void ExpectModel(const Planes& before, const Planes& after, const Source& src, const RECTL& s,
+                 const RECTL& given, const RECTL* clip, const Screens& sc, const TransformBlock* block,
+                 bool gray) {
   const OutputPlaneSet& o = after.set;
+  // A destination given right to left mirrors the picture.
+  const bool mirror = given.right < given.left;
+  const RECTL d{std::min(given.left, given.right), given.top, std::max(given.left, given.right),
+                given.bottom};
   for (int k = 0; k < 4; ++k) {
     if (after.set.pPlane[k] == nullptr || (gray && k != 3)) {
       EXPECT_EQ(after.data[k], before.data[k]) << "plane " << k << " must be left alone";
@@ -243,7 +248,8 @@ void ExpectModel(const Planes& before, const Planes& after, const Source& src, c
             (clip == nullptr || (x >= clip->left && x < clip->right && y >= clip->top && y < clip->bottom));
         int expect = before.Pixel(k, x, y);
         if (inside) {
-          const int sx = s.left + ((2 * (x - d.left) + 1) * (s.right - s.left)) / (2 * (d.right - d.left));
+          const int k0 = ((2 * (x - d.left) + 1) * (s.right - s.left)) / (2 * (d.right - d.left));
+          const int sx = s.left + (mirror ? s.right - s.left - 1 - k0 : k0);
           const int sy = s.top + ((2 * (y - d.top) + 1) * (s.bottom - s.top)) / (2 * (d.bottom - d.top));
           uint32_t rgb = src.At(sx, sy);
           uint8_t cmyk[4];
@@ -329,6 +335,7 @@ TEST_F(ColorConv, PlanesMatchThePerPixelModelForEverySourceFormat) {
       {"same size", {2, 1, 15, 8}, {3, 2, 16, 9}, {5, 3, 14, 9}},
       {"enlarged", {0, 0, 13, 9}, {1, 0, 30, 14}, {3, 1, 27, 13}},
       {"reduced", {1, 2, 13, 9}, {2, 1, 9, 5}, {3, 0, 40, 40}},
+      {"enlarged and mirrored", {1, 0, 12, 10}, {33, 1, 6, 15}, {7, 2, 31, 14}},
   };
   for (const FormatCase& f : kFormats)
     for (const Geometry& g : geometries)

@@ -97,12 +97,14 @@ struct Buffers {
   uint32_t* rgbx = nullptr;
   uint8_t* cmyk = nullptr;
   uint8_t* levels = nullptr;  // one row per plane
+  uint8_t* narrow = nullptr;  // levels of the distinct source columns
   uint8_t* screen = nullptr;
   ~Buffers() {
     delete[] columns;
     delete[] rgbx;
     delete[] cmyk;
     delete[] levels;
+    delete[] narrow;
     delete[] screen;
   }
   bool Make(int n) {
@@ -110,8 +112,9 @@ struct Buffers {
     rgbx = new (std::nothrow) uint32_t[size_t(n)];
     cmyk = new (std::nothrow) uint8_t[size_t(n) * 4];
     levels = new (std::nothrow) uint8_t[size_t(n) * 4];
+    narrow = new (std::nothrow) uint8_t[size_t(n) * 4];
     screen = new (std::nothrow) uint8_t[size_t(n)];
-    return columns && rgbx && cmyk && levels && screen;
+    return columns && rgbx && cmyk && levels && narrow && screen;
   }
 };
 
@@ -142,7 +145,7 @@ void SplitChannels(const uint8_t* cmyk, int n, uint8_t* levels) {
 }
 
 // The pixels' levels per plane; the gray form puts its level into K.
-bool Levels(const Transform* t, bool gray, Buffers& b, int n) {
+bool Levels(const Transform* t, bool gray, Buffers& b, int n, uint8_t* levels) {
   if (gray) {
     for (int i = 0; i < n; ++i) {
       const uint32_t v = b.rgbx[i];
@@ -150,12 +153,12 @@ bool Levels(const Transform* t, bool gray, Buffers& b, int n) {
       b.rgbx[i] = y | (y << 8) | (y << 16);
     }
     if (t == nullptr) {
-      for (int i = 0; i < n; ++i) b.levels[3 * size_t(n) + i] = uint8_t(255 - (b.rgbx[i] & 255));
+      for (int i = 0; i < n; ++i) levels[3 * size_t(n) + i] = uint8_t(255 - (b.rgbx[i] & 255));
       return true;
     }
   }
   if (!EvaluatePixels(t, reinterpret_cast<const uint8_t*>(b.rgbx), b.cmyk, n)) return false;
-  SplitChannels(b.cmyk, n, b.levels);
+  SplitChannels(b.cmyk, n, levels);
   return true;
 }
 
@@ -181,16 +184,27 @@ DWORD ConvertStretch(HANDLE transform, const void* bits, const BITMAPINFOHEADER*
   if (!b.Make(n)) return 0;
   const bool identityX = !p.mirrorX && p.dx.hi - p.dx.lo == p.sx.hi - p.sx.lo;
   for (int i = 0; i < n; ++i) b.columns[i] = SourceOf(p.x0 + i, p.dx, p.sx, p.mirrorX);
+  const int32_t lo = std::min(b.columns[0], b.columns[n - 1]);
+  const int m = std::max(b.columns[0], b.columns[n - 1]) - lo + 1;
   DWORD result = COLORCONV_OK;
   int32_t lastRow = -1;
   for (int64_t y = p.y0; y < p.y1; ++y) {
     const int32_t sy = SourceOf(y, p.dy, p.sy, p.mirrorY);
     if (sy != lastRow) {
-      if (identityX)
+      if (identityX) {
         FetchSpan(p.src, sy, b.columns[0], n, b.rgbx);
-      else
+        if (!Levels(t, grayOnly, b, n, b.levels)) return 0;
+      } else if (m < n) {
+        // Enlarged: each source column is converted once.
+        FetchSpan(p.src, sy, lo, m, b.rgbx);
+        if (!Levels(t, grayOnly, b, m, b.narrow)) return 0;
+        for (int k = 0; k < 4; ++k)
+          for (int i = 0; i < n; ++i)
+            b.levels[size_t(k) * n + i] = b.narrow[size_t(k) * m + (b.columns[i] - lo)];
+      } else {
         FetchRow(p.src, sy, b.columns, n, b.rgbx);
-      if (!Levels(t, grayOnly, b, n)) return 0;
+        if (!Levels(t, grayOnly, b, n, b.levels)) return 0;
+      }
       lastRow = sy;
     }
     for (int k = 0; k < 4; ++k) {
