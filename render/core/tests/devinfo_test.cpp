@@ -67,7 +67,9 @@ TEST_F(FillDevInfoTest, FixedFieldsAndPalette) {
   DEVINFO again = Fill();
   EXPECT_NE(again.hpalDefault, nullptr);
   EXPECT_EQ(again.hpalDefault, pdev_->hpalDefault);
-  if (first != again.hpalDefault) EXPECT_FALSE(EngDeletePalette(first));
+  if (first != again.hpalDefault) {
+    EXPECT_FALSE(EngDeletePalette(first));
+  }
 }
 
 TEST_F(FillDevInfoTest, DefaultFontFitsTheFaceName) {
