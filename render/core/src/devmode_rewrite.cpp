@@ -59,7 +59,7 @@ void ApplyBookletLayout(DriverDevmode* dm) {
 
 void MapCustomPaperIds(DriverDevmode* dm) {
   if ((dm->dwFitFlags & FIT_TO_OUTPUT_PAPER) != 0 && UnlistedPaperId(dm->dwOutputPaper))
-    dm->dwOutputPaper = (dm->dwFitFlags & FIT_OUTPUT_USER_PAPER) ? PAPER_CUSTOM_USER : PAPER_CUSTOM_FIXED;
+    dm->dwOutputPaper = (dm->dwFitFlags & FIT_OUTPUT_CHOSEN) ? PAPER_CUSTOM_USER : PAPER_CUSTOM_FIXED;
   if (UnlistedPaperId(dm->dm.dmPaperSize))
     dm->dm.dmPaperSize = dm->UDfUserDefPaper != 0 ? PAPER_CUSTOM_USER : PAPER_CUSTOM_FIXED;
 }
