@@ -141,10 +141,12 @@ class Module {
     module_ = LoadLibraryA("C:\\drv\\VRDXCMSU.DLL");
     if (module_ == nullptr) return;
     copy = reinterpret_cast<PFN_CopyColorTransformMToH>(GetProcAddress(module_, "CopyColorTransformMToH"));
+    release = reinterpret_cast<PFN_FreeColorTransform>(GetProcAddress(module_, "FreeColorTransform"));
     stretch = reinterpret_cast<PFN_TranslateStretchRGBBitmapToBinary>(
         GetProcAddress(module_, "TranslateStretchRGBBitmapToBinary"));
   }
   PFN_CopyColorTransformMToH copy = nullptr;
+  PFN_FreeColorTransform release = nullptr;
   PFN_TranslateStretchRGBBitmapToBinary stretch = nullptr;
 
  private:
@@ -192,6 +194,7 @@ void ModuleToFourPlanes(benchmark::State& state) {
     for (int y = 0; y < kHeight; y += kBandLines)
       ink |= m.stretch(transform, photo.bgr.data() + size_t(y) * kWidth * 3, &hdr, &band, &band, &out, &band,
                        &screens.set, 0);
+  if (transform) m.release(transform);
   if (ink != 0x1F) state.SkipWithError("conversion failed or inked too little");
   Rate(state);
 }
