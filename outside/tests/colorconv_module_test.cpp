@@ -516,6 +516,40 @@ TEST_F(ColorConv, TransformIsAPrivateCopyOfAValidBlock) {
   EXPECT_EQ(free_(h), nullptr);
 }
 
+// The whole-bitmap forms: planes at (0, 0), or C, M, Y, K bytes top-down.
+TEST_F(ColorConv, WholeBitmapFormsFollowTheSameModel) {
+  const auto binary = Bind<PFN_TranslateRGBBitmapToBinary>("TranslateRGBBitmapToBinary");
+  const auto binarySC = Bind<PFN_TranslateRGBBitmapToBinarySC>("TranslateRGBBitmapToBinarySC");
+  const PFN_TranslateRGBBitmapBits bits[] = {
+      Bind<PFN_TranslateRGBBitmapBits>("TranslateRGBBitmapBits"),
+      Bind<PFN_TranslateRGBBitmapBitsToCMYK>("TranslateRGBBitmapBitsToCMYK")};
+  const auto bitsSC = Bind<PFN_TranslateRGBBitmapBitsSC>("TranslateRGBBitmapBitsSC");
+  ASSERT_TRUE(binary && binarySC && bits[0] && bits[1] && bitsSC);
+  const FormatCase f{"4-bit palette", 4, BI_RGB, {}, false};
+  const Source src = MakeSource(f, 11, 6, 21);
+  const Screens sc(1, 13);
+  const RECTL whole{0, 0, 11, 6};
+  for (const bool sc1 : {false, true}) {
+    Planes planes(13, 7, 1);
+    const Planes before = planes;
+    const DWORD r = sc1 ? binarySC(transform_, src.bits.data(), src.Header(), &planes.set, &sc.set, nullptr)
+                        : binary(transform_, src.bits.data(), src.Header(), &planes.set, &sc.set);
+    EXPECT_EQ(r & COLORCONV_OK, DWORD(COLORCONV_OK));
+    ExpectModel(before, planes, src, whole, whole, nullptr, sc, AsBlock(block_), false);
+  }
+  for (int form = 0; form < 3; ++form) {
+    std::vector<uint8_t> out(11 * 6 * 4, 0xEE);
+    ASSERT_TRUE(form < 2 ? bits[form](transform_, src.bits.data(), src.Header(), out.data())
+                         : bitsSC(transform_, src.bits.data(), src.Header(), out.data(), nullptr));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 11; ++x) {
+        uint8_t cmyk[4];
+        ModelCmyk(AsBlock(block_), src.At(x, y), cmyk);
+        ASSERT_EQ(0, std::memcmp(cmyk, &out[size_t(y * 11 + x) * 4], 4)) << form << " at " << x << "," << y;
+      }
+  }
+}
+
 // One empty stage is a valid block without tables: the plain rule.
 TEST_F(ColorConv, BlockWithoutTablesConvertsByThePlainRule) {
   const int32_t none = 0;

@@ -28,7 +28,8 @@ Span Normalise(LONG a, LONG b, bool* mirrored) {
 // Source coordinate of output coordinate o of a destination of dn pixels.
 int32_t SourceOf(int64_t o, const Span& dst, const Span& src, bool mirror) {
   const int64_t dn = dst.hi - dst.lo, sn = src.hi - src.lo;
-  int64_t k = ((2 * (o - dst.lo) + 1) * sn) / (2 * dn);
+  // 128-bit: a destination of 2^32 pixels over a source of 2^31 overflows 64.
+  int64_t k = int64_t(((__int128(o - dst.lo) * 2 + 1) * sn) / (__int128(dn) * 2));
   if (mirror) k = sn - 1 - k;
   return int32_t(src.lo + k);
 }
@@ -172,6 +173,7 @@ DWORD ConvertStretch(HANDLE transform, const void* bits, const BITMAPINFOHEADER*
     return 0;
   const Transform* t = AsTransform(transform);
   if (p.x0 >= p.x1 || p.y0 >= p.y1) return COLORCONV_OK;
+  if (p.x1 - p.x0 > (int64_t(1) << 28)) return 0;  // wider than any row buffer we make
   const int n = int(p.x1 - p.x0);
   const DWORD bpp = planes->cBitsPerPixel;
   bool used[4];
