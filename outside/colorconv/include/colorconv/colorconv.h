@@ -32,7 +32,8 @@
 // top mirrors the picture. Only pixels inside dst, the clip rectangle (NULL:
 // all of dst) and the planes' width x lines are written; other bits of a
 // byte that is written in part keep their value. A NULL plane pointer is
-// skipped, and so is a plane whose screen has width or height 0.
+// skipped, and so is a plane whose screen has width or height 0, no matrix,
+// a row stride below its width or (2 bits) no level table.
 //
 // Halftoning. Plane p (C, M, Y, K) uses screen p of the HalftoneSet. The
 // threshold of output pixel (x, y) is the screen's entry at
