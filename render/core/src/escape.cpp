@@ -1,10 +1,11 @@
 // DrvEscape and DrvDrawEscape: the codes the driver accepts and what each
 // stores in the device record.
+#include "render_core/escape.h"
+
 #include <cstring>
 
 #include "driverdata/model_record.h"
 #include "render_core/driver_entry.h"
-#include "render_core/escape.h"
 #include "render_core/spool.h"
 
 namespace {
@@ -29,8 +30,9 @@ bool InRange(ULONG code, ULONG first, ULONG last) {
 
 // Codes that need neither an input nor an output block.
 bool NeedsNoBlock(ULONG code) {
-  return code == DRVESC_SET_ROP_OVERRIDE || code == DRVESC_CLEAR_ROP_OVERRIDE || code == DRVESC_SET_JOB_OPTION ||
-         code == DRVESC_CLEAR_JOB_OPTION || code == DRVESC_SET_DATATYPE || code == DRVESC_SET_CUSTOM_INCH;
+  return code == DRVESC_SET_ROP_OVERRIDE || code == DRVESC_CLEAR_ROP_OVERRIDE ||
+         code == DRVESC_SET_JOB_OPTION || code == DRVESC_CLEAR_JOB_OPTION || code == DRVESC_SET_DATATYPE ||
+         code == DRVESC_SET_CUSTOM_INCH;
 }
 bool NeedsOutputBlock(ULONG code) {
   return code == DRVESC_GET_ANOTO_STATE || code == DRVESC_GET_ANOTO_FONT || code == DRVESC_GET_JOB_ID;
@@ -143,7 +145,8 @@ ULONG GetAnotoFont(const DriverPdev* pdev, DWORD cjOut, void* pvOut) {
   int units = 0;
   while (units < 64 && name[units] != 0) ++units;
   // At most 63 bytes of text, so the name always ends with a zero byte.
-  if (units > 0) WideCharToMultiByte(CP_ACP, 0, name, units, reinterpret_cast<char*>(out), 63, nullptr, nullptr);
+  if (units > 0)
+    WideCharToMultiByte(CP_ACP, 0, name, units, reinterpret_cast<char*>(out), 63, nullptr, nullptr);
   const LONG size = m->AnotoFontFontSize, unit = m->AnotoFontSizeUnit;
   memcpy(out + 64, &size, 4);
   memcpy(out + 68, &unit, 4);
@@ -336,12 +339,12 @@ ULONG IsEscapeSupported(const DriverPdev* pdev, ULONG code) {
   if (InRange(code, DRVESC_GET_ANOTO_STATE, DRVESC_GET_ANOTO_FONT)) return pdev->nAnoto == 1 ? 1 : 0;
   const bool accepted =
       code == ESC_QUERYESCSUPPORT || code == ESC_SETCOPYCOUNT || code == ESC_PASSTHROUGH ||
-      code == DRVESC_SET_ROP_OVERRIDE || code == DRVESC_CLEAR_ROP_OVERRIDE || code == DRVESC_SET_PIN_JOB_NAME ||
-      code == DRVESC_SET_WIDE_JOB_INFO || code == DRVESC_SET_ACCOUNT_ID || code == DRVESC_SET_USER_ID ||
-      InRange(code, 11023, 11025) || InRange(code, 11030, 11034) || InRange(code, 11036, 11038) ||
-      InRange(code, 11040, 11048) || InRange(code, 11050, 11052) || code == DRVESC_SET_RAW_PJL ||
-      InRange(code, 11070, 11075) || code == DRVESC_SET_CUSTOM_INCH || code == DRVESC_SET_APP_NAME ||
-      code == DRVESC_SET_DATATYPE;
+      code == DRVESC_SET_ROP_OVERRIDE || code == DRVESC_CLEAR_ROP_OVERRIDE ||
+      code == DRVESC_SET_PIN_JOB_NAME || code == DRVESC_SET_WIDE_JOB_INFO || code == DRVESC_SET_ACCOUNT_ID ||
+      code == DRVESC_SET_USER_ID || InRange(code, 11023, 11025) || InRange(code, 11030, 11034) ||
+      InRange(code, 11036, 11038) || InRange(code, 11040, 11048) || InRange(code, 11050, 11052) ||
+      code == DRVESC_SET_RAW_PJL || InRange(code, 11070, 11075) || code == DRVESC_SET_CUSTOM_INCH ||
+      code == DRVESC_SET_APP_NAME || code == DRVESC_SET_DATATYPE;
   return accepted ? 1 : 0;
 }
 
@@ -356,7 +359,8 @@ void ForgetCachedBrushes(DriverPdev* pdev) {
   pdev->dwSolidBrushKey = kNoSolidBrush;
 }
 
-DLLEXPORT ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+DLLEXPORT ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
+                                   PVOID pvOut) {
   if (pso == nullptr) return 0;
   DriverPdev* pdev = reinterpret_cast<DriverPdev*>(pso->dhpdev);
   if (!PdevTagsGood(pdev) || !IsEscapeSupported(pdev, iEsc)) return 0;
