@@ -434,3 +434,99 @@ TEST_F(GdiPlayback, CancelledJobShowsInEngCheckAbort) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Brushes the driver realizes ------------------------------------------------------------
+
+struct DitherCase {
+  const char* name;
+  ULONG extraCaps;
+  std::vector<std::string> want;
+};
+
+class DitheredBrushes : public GdiPlayback, public ::testing::WithParamInterface<DitherCase> {};
+
+TEST_P(DitheredBrushes, SolidColoursReachTheDriverAsPatterns) {
+  char caps[16];
+  std::snprintf(caps, sizeof(caps), "%x",
+                GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL |
+                    GCAPS_OPAQUERECT | GetParam().extraCaps);
+  setenv("GDIT_MODE", "hook", 1);
+  setenv("GDIT_CAPS", caps, 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  ASSERT_GT(StartDocument(hdc), 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{0, 0, 8, 8};
+  FillRect(hdc, &r, red);
+  DeleteObject(red);
+  ASSERT_GT(EndPage(hdc), 0);
+  EndDoc(hdc);
+  DeleteDC(hdc);
+  EXPECT_EQ(Log({"DitherColor", "RealizeBrush"}), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caps, DitheredBrushes,
+    ::testing::Values(
+        // GDI asks DrvDitherColor (DM_DEFAULT on a colour device, the COLORREF)
+        // and builds a 4 x 4 pattern in the dither format from the answer.
+        DitherCase{"DitherColor",
+                   GCAPS_COLOR_DITHER,
+                   {"DitherColor #1 1 0000ff", "RealizeBrush #1 fmt=5 4x4 hatch=ffffffff"}},
+        // The driver dithers at realization: no pattern, RB_DITHERCOLOR | COLORREF.
+        DitherCase{"DitherOnRealize",
+                   GCAPS_COLOR_DITHER | GCAPS_DITHERONREALIZE,
+                   {"RealizeBrush #1 fmt=0 0x0 hatch=800000ff"}},
+        DitherCase{"NoDithering", 0, {}}),
+    [](const ::testing::TestParamInfo<DitherCase>& i) { return std::string(i.param.name); });
+
+// ---- Raster operations from memory DCs -------------------------------------------------------
+
+class RasterOps : public GdiPlayback, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RasterOps, SourceMaskAndDestinationCombine) {
+  setenv("GDIT_MODE", GetParam(), 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  ASSERT_GT(StartDocument(hdc), 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  // 2 x 2 source (BGR rows padded to 16 bits): red, green / blue, grey.
+  const unsigned char bits[] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0x40, 0x40, 0x40};
+  HBITMAP bm = CreateBitmap(2, 2, 1, 24, bits);
+  const unsigned char maskBits[] = {0x80, 0, 0x40, 0};  // set on the diagonal
+  HBITMAP mask = CreateBitmap(2, 2, 1, 1, maskBits);
+  HDC mem = CreateCompatibleDC(hdc);
+  SelectObject(mem, bm);
+  EXPECT_TRUE(BitBlt(hdc, 10, 10, 2, 2, mem, 0, 0, SRCCOPY));
+  EXPECT_TRUE(BitBlt(hdc, 20, 10, 2, 2, mem, 0, 0, SRCINVERT));  // over white: the inverse
+  EXPECT_TRUE(MaskBlt(hdc, 30, 10, 2, 2, mem, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, DSTINVERT)));
+  EXPECT_TRUE(PatBlt(hdc, 40, 10, 2, 2, DSTINVERT));
+  EXPECT_TRUE(PatBlt(hdc, 40, 10, 1, 2, DSTINVERT));              // back to white
+  EXPECT_FALSE(BitBlt(hdc, 0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));  // a source ROP needs a source
+  ASSERT_GT(EndPage(hdc), 0);
+  EndDoc(hdc);
+  DeleteDC(mem);
+  DeleteDC(hdc);
+  DeleteObject(bm);
+  DeleteObject(mask);
+  Page p = ReadPage(1);
+  auto at = [&](LONG x, LONG y) {
+    const unsigned char* q = &p.rgb[(size_t(y) * kW + x) * 3];
+    return (ULONG(q[0]) << 16) | (ULONG(q[1]) << 8) | q[2];
+  };
+  struct {
+    LONG x, y;
+    ULONG rgb;
+  } want[] = {{10, 10, 0xFF0000}, {11, 10, 0x00FF00}, {10, 11, 0x0000FF}, {11, 11, 0x404040},
+              {20, 10, 0x00FFFF}, {21, 10, 0xFF00FF}, {20, 11, 0xFFFF00}, {21, 11, 0xBFBFBF},
+              {30, 10, 0xFF0000}, {31, 10, 0x000000}, {30, 11, 0x000000}, {31, 11, 0x404040},
+              {40, 10, 0xFFFFFF}, {41, 10, 0x000000}, {41, 11, 0x000000}, {12, 10, 0xFFFFFF}};
+  for (auto& w : want) EXPECT_EQ(at(w.x, w.y), w.rgb) << w.x << "," << w.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RasterOps, ::testing::Values("hook", "band"));
+
+}  // namespace

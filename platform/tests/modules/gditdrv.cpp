@@ -174,6 +174,7 @@ static DHPDEV APIENTRY TEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG cjCap
       caps ? ULONG(std::strtoul(caps, nullptr, 16))
            : GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_OPAQUERECT;
   di.iDitherFormat = BMF_24BPP;
+  di.cxDither = di.cyDither = 4;
   p->hpal = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
   di.hpalDefault = p->hpal;
   std::memcpy(pdi, &di, std::min<size_t>(cjDevInfo, sizeof(di)));
@@ -271,10 +272,31 @@ static BOOL APIENTRY TNextBand(SURFOBJ* pso, POINTL* org) {
   return TRUE;
 }
 
+static BOOL APIENTRY TRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*,
+                                   XLATEOBJ*, ULONG iHatch) {
+  char line[160];
+  std::snprintf(line, sizeof(line), "RealizeBrush %s fmt=%u %dx%d hatch=%x", Id(Of(psoTarget)).c_str(),
+                psoPattern ? psoPattern->iBitmapFormat : 0, psoPattern ? psoPattern->sizlBitmap.cx : 0,
+                psoPattern ? psoPattern->sizlBitmap.cy : 0, iHatch);
+  Log(line);
+  return BRUSHOBJ_pvAllocRbrush(pbo, 16) != nullptr;
+}
+
+// A 2 x 2 checker of black and white for every colour.
+static ULONG APIENTRY TDitherColor(DHPDEV d, ULONG iMode, ULONG rgb, ULONG* pul) {
+  char line[96];
+  std::snprintf(line, sizeof(line), "DitherColor %s %u %06x", Id(Of(d)).c_str(), iMode, rgb);
+  Log(line);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) pul[y * 4 + x] = (x + y) % 2 ? 0xFFFFFF : 0;
+  return DCR_DRIVER;
+}
+
 static BOOL APIENTRY TBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                              RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                              POINTL* pptlBrush, ROP4 rop4) {
   Log("BitBlt " + Id(Of(psoTrg)) + " " + std::to_string(rop4));
+  if (pbo && pbo->iSolidColor == 0xFFFFFFFF) BRUSHOBJ_pvGetRbrush(pbo);
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
 
@@ -338,6 +360,8 @@ DLLEXPORT BOOL APIENTRY DrvEnableDriver(ULONG, ULONG cj, DRVENABLEDATA* pded) {
       {INDEX_DrvFillPath, PFN(TFillPath)},
       {INDEX_DrvPaint, PFN(TPaint)},
       {INDEX_DrvEscape, PFN(TEscape)},
+      {INDEX_DrvRealizeBrush, PFN(TRealizeBrush)},
+      {INDEX_DrvDitherColor, PFN(TDitherColor)},
   };
   if (cj < sizeof(DRVENABLEDATA)) return FALSE;
   pded->iDriverVersion = DDI_DRIVER_VERSION_NT5_01;
