@@ -1,3 +1,5 @@
+#include "render_core/escape.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "driverdata/model_record.h"
 #include "platform/windows.h"
 #include "render_core/driver_entry.h"
-#include "render_core/escape.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ class EscapeTest : public ::testing::Test {
 };
 
 TEST_F(EscapeTest, QueryEscSupportAnswersTheAcceptedList) {
-  const WORD accepted[] = {8,     17,    19,    10000, 10001, 11000, 11001, 11020, 11021, 11023, 11024,
-                           11025, 11030, 11034, 11036, 11038, 11040, 11044, 11045, 11046, 11048, 11050,
-                           11052, 11060, 11070, 11075, 11100, 11200, 11300};
+  const WORD accepted[] = {8,     17,    19,    10000, 10001, 11000, 11001, 11020, 11021, 11023,
+                           11024, 11025, 11030, 11034, 11036, 11038, 11040, 11044, 11045, 11046,
+                           11048, 11050, 11052, 11060, 11070, 11075, 11100, 11200, 11300};
   const WORD declined[] = {0,     9,     18,    20,    4799,  4803,  9999,  10002, 10200, 10999,
                            11002, 11019, 11022, 11026, 11029, 11035, 11039, 11049, 11053, 11059,
                            11061, 11069, 11076, 11099, 11101, 11199, 11201, 11299, 11301};
@@ -145,9 +146,9 @@ TEST_F(EscapeTest, FixedSizePayloadsShorterThanTheirSizeAreRefused) {
   const BYTE bytes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const struct {
     ULONG code, cj;
-  } cases[] = {{ESC_QUERYESCSUPPORT, 1}, {ESC_SETCOPYCOUNT, 3},        {ESC_PASSTHROUGH, 1},
-               {11046, 3},               {DRVESC_SET_OVERLAY_POS, 7}, {DRVESC_SET_OPTION_RECORD, 3},
-               {DRVESC_SET_OVERLAY, 8},  {11040, 8}};
+  } cases[] = {
+      {ESC_QUERYESCSUPPORT, 1},    {ESC_SETCOPYCOUNT, 3},         {ESC_PASSTHROUGH, 1},    {11046, 3},
+      {DRVESC_SET_OVERLAY_POS, 7}, {DRVESC_SET_OPTION_RECORD, 3}, {DRVESC_SET_OVERLAY, 8}, {11040, 8}};
   pdev_->dwJobFlags = JOB_DOC_STARTED;
   BYTE buf[SPOOL_BUFFER_SIZE];
   pdev_->pOutBuf = pdev_->pOutWrite = buf;
@@ -166,9 +167,10 @@ TEST_F(EscapeTest, TextEscapesLandInTheirFieldsTerminatedAndReplaced) {
   const struct {
     ULONG code;
     JobStringIndex index;
-  } cases[] = {{11020, JOBSTR_ACCOUNT_ID},     {11021, JOBSTR_USER_ID},        {11024, JOBSTR_ACCOUNT_JOB_NAME},
-               {11025, JOBSTR_ALT_USER_ID},    {11030, JOBSTR_DOCUMENT_NAME},  {11031, JOBSTR_USER_NAME},
-               {11032, JOBSTR_COMPUTER_NAME},  {11033, JOBSTR_RECEPTION_TIME}, {11034, JOBSTR_PORT_NAME}};
+  } cases[] = {
+      {11020, JOBSTR_ACCOUNT_ID},    {11021, JOBSTR_USER_ID},        {11024, JOBSTR_ACCOUNT_JOB_NAME},
+      {11025, JOBSTR_ALT_USER_ID},   {11030, JOBSTR_DOCUMENT_NAME},  {11031, JOBSTR_USER_NAME},
+      {11032, JOBSTR_COMPUTER_NAME}, {11033, JOBSTR_RECEPTION_TIME}, {11034, JOBSTR_PORT_NAME}};
   for (const auto& c : cases) {
     const std::string first = "first-" + std::to_string(c.code);
     ASSERT_EQ(Esc(c.code, first), 1u) << c.code;
@@ -385,7 +387,8 @@ TEST_F(EscapeTest, ColorDataFillsSlotsAndMakesTransformsUnlessDeferred) {
       const bool made = !deferred || c.madeWhenDeferred;
       for (int s = 0; s < COLOR_TRANSFORM_SLOTS; ++s) {
         const bool want = made && s == c.transform;
-        EXPECT_EQ(pdev_->ahTransform[s] != nullptr, want) << c.code << " slot " << s << " deferred " << deferred;
+        EXPECT_EQ(pdev_->ahTransform[s] != nullptr, want)
+            << c.code << " slot " << s << " deferred " << deferred;
       }
     }
   }
