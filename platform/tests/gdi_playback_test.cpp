@@ -352,6 +352,16 @@ TEST_F(GdiPlayback, DocumentEventsInGdiOrder) {
   EXPECT_EQ(Log({"Event", "EnablePDEV", "StartDoc", "EndDoc"}), want);
 }
 
+TEST_F(GdiPlayback, DevmodeHandedBackAtCreateDcIsTheOneEnabled) {
+  setenv("GDIT_EVENTS", "devmode", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  DeleteDC(hdc);
+  EXPECT_EQ(
+      Log({"EnablePDEV", "Copies", "Post"}),
+      (std::vector<std::string>{"EnablePDEV #1 caps=320 devinfo=312", "Copies 7 handed", "Post handed"}));
+}
+
 TEST_F(GdiPlayback, JobsCarryTheirDatatype) {
   for (const char16_t* asked : {static_cast<const char16_t*>(nullptr), u"RAW"}) {
     HDC hdc = Create();

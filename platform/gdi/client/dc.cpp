@@ -131,7 +131,8 @@ PLATAPI HDC WINAPI CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const DEVMODE
     return nullptr;
   }
   if (handed) dc->devmode = CopyDevmode(handed);
-  dc->device = EnableDevice(dc, DevmodeOf(dc), nullptr);
+  // The DLL's own DEVMODE is the one enabled; GDI keeps a copy for later resets.
+  dc->device = EnableDevice(dc, handed ? handed : DevmodeOf(dc), nullptr);
   HDC hdc = dc->device ? HDC(static_cast<void*>(dc)) : nullptr;
   DocumentEvent(dc, hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof(handed), &handed, 0, nullptr);
   if (!hdc) {
@@ -162,7 +163,9 @@ PLATAPI HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* pdm) {
                     &handed) == DOCUMENTEVENT_FAILURE)
     return nullptr;
   if (handed) wanted = CopyDevmode(handed);
-  const DEVMODEW* next = wanted.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(wanted.data());
+  const DEVMODEW* next = handed           ? handed
+                         : wanted.empty() ? nullptr
+                                          : reinterpret_cast<const DEVMODEW*>(wanted.data());
   // New PDEV first, reset from the old one; inside a document the new
   // surface starts the document (no name, job 0: a restart) before the old
   // one goes.

@@ -149,13 +149,20 @@ void NewPage() {
 
 }  // namespace
 
+DEVMODEW* HandedDevmode() {
+  static DEVMODEW handed;
+  return &handed;
+}
+
 extern "C" {
 
-static DHPDEV APIENTRY TEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG cjCaps, ULONG* pdevcaps,
+static DHPDEV APIENTRY TEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps, ULONG* pdevcaps,
                                    ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR, HANDLE) {
   ReadSize();
   auto* p = new Pdev{g_nextId++, hdev};
   Log("EnablePDEV " + Id(p) + " caps=" + std::to_string(cjCaps) + " devinfo=" + std::to_string(cjDevInfo));
+  if (pdm && (pdm->dmFields & DM_COPIES))
+    Log("Copies " + std::to_string(pdm->dmCopies) + (pdm == HandedDevmode() ? " handed" : ""));
   GDIINFO gi{};
   gi.ulVersion = GDI_DRIVER_VERSION;
   gi.ulTechnology = DT_RASPRINTER;
@@ -372,8 +379,18 @@ DLLEXPORT BOOL APIENTRY DrvEnableDriver(ULONG, ULONG cj, DRVENABLEDATA* pded) {
 }
 
 // The interface DLL's side: this module is also the printer's configuration file.
-DLLEXPORT int WINAPI DrvDocumentEvent(HANDLE, HDC hdc, int iEsc, ULONG, PVOID pvIn, ULONG, PVOID) {
+DLLEXPORT int WINAPI DrvDocumentEvent(HANDLE, HDC hdc, int iEsc, ULONG, PVOID pvIn, ULONG, PVOID pvOut) {
+  DEVMODEW& handed = *HandedDevmode();
   std::string events = Env("GDIT_EVENTS");
+  if (iEsc == DOCUMENTEVENT_CREATEDCPRE && events.find("devmode") != std::string::npos && pvOut) {
+    handed = DEVMODEW{};
+    handed.dmSize = sizeof(DEVMODEW);
+    handed.dmFields = DM_COPIES;
+    handed.dmCopies = 7;
+    *static_cast<DEVMODEW**>(pvOut) = &handed;
+  }
+  if (iEsc == DOCUMENTEVENT_CREATEDCPOST && events.find("devmode") != std::string::npos)
+    Log(pvIn && *static_cast<DEVMODEW**>(pvIn) == &handed ? "Post handed" : "Post other");
   std::string line = "Event " + std::to_string(iEsc);
   if (iEsc == DOCUMENTEVENT_STARTDOCPOST && pvIn) line += " " + std::to_string(*static_cast<LONG*>(pvIn));
   Log(line);
