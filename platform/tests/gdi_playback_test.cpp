@@ -289,8 +289,7 @@ TEST_F(GdiPlayback, RefusedFillsAndWideLinesBecomePaintsOverScanLines) {
   Page plain = ReadPage(1);
   std::remove(log_.c_str());
   char caps[16];
-  std::snprintf(caps, sizeof(caps), "%x",
-                GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_OPAQUERECT);
+  std::snprintf(caps, sizeof(caps), "%x", GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_OPAQUERECT);
   PrintMixedWith({{"GDIT_MODE", "hook"}, {"GDIT_FILLFAIL", "1"}, {"GDIT_CAPS", caps}});
   Page fallback = ReadPage(2);
   std::vector<std::string> fills = Log({"FillPath", "Paint", "StrokePath"});
@@ -421,6 +420,19 @@ TEST_F(GdiPlayback, ResetDcFromStartDocPost) {
                                    "StartPage #2",
                                    "EndDoc #2 0"};
   EXPECT_EQ(Log({"StartDoc", "ResetPDEV", "ResetDC", "StartPage", "EndDoc"}), want);
+}
+
+TEST_F(GdiPlayback, AbortDocFromResetDcPost) {
+  setenv("GDIT_EVENTS", "abortreset", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  ASSERT_GT(StartDocument(hdc), 0);
+  EXPECT_EQ(ResetDCW(hdc, nullptr), hdc);
+  EXPECT_EQ(StartPage(hdc), SP_ERROR);
+  EXPECT_EQ(EndDoc(hdc), SP_ERROR);
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_EQ(Log({"AbortDoc", "EndDoc", "DisablePDEV"}),
+            (std::vector<std::string>{"DisablePDEV #1", "EndDoc #2 1", "AbortDoc ok", "DisablePDEV #2"}));
 }
 
 TEST_F(GdiPlayback, CancelledJobShowsInEngCheckAbort) {

@@ -13,7 +13,8 @@
 //   GDIT_FILLFAIL  DrvFillPath answers FALSE
 //   GDIT_EVENTS    document events: "rename" replaces the document name,
 //                  "failpage" fails STARTPAGE, "abortpost" calls AbortDoc
-//                  from STARTDOCPOST, "resetpost" calls ResetDCW from it
+//                  from STARTDOCPOST, "resetpost" calls ResetDCW from it,
+//                  "abortreset" calls AbortDoc from RESETDCPOST
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -401,6 +402,8 @@ DLLEXPORT int WINAPI DrvDocumentEvent(HANDLE, HDC hdc, int iEsc, ULONG, PVOID pv
   if (iEsc == DOCUMENTEVENT_STARTDOCPOST && events.find("abortpost") != std::string::npos) AbortDoc(hdc);
   if (iEsc == DOCUMENTEVENT_STARTDOCPOST && events.find("resetpost") != std::string::npos)
     Log(ResetDCW(hdc, nullptr) ? "ResetDC ok" : "ResetDC failed");
+  if (iEsc == DOCUMENTEVENT_RESETDCPOST && events.find("abortreset") != std::string::npos)
+    Log(AbortDoc(hdc) > 0 ? "AbortDoc ok" : "AbortDoc failed");
   return DOCUMENTEVENT_SUCCESS;
 }
 
