@@ -299,7 +299,7 @@ TEST_F(GdiPlayback, RefusedFillsAndWideLinesBecomePaintsOverScanLines) {
                                    "FillPath #1 refused",
                                    "Paint #1 3",
                                    "StrokePath #1 cosmetic",  // triangle
-                                   "StrokePath #1 cosmetic",  // curve
+                                   "StrokePath #1 cosmetic",  // curve, flattened
                                    "FillPath #1 refused",
                                    "Paint #1 1",
                                    "StrokePath #1 cosmetic"};
