@@ -123,14 +123,15 @@ float* DeviceGrid(int channels, int g, int* count, Coord coordinate) {
   for (int c = 0; c < channels; ++c) n *= g;
   float* grid = new (std::nothrow) float[size_t(n) * 4];
   if (!grid) return nullptr;
+  // The digits of k, last channel fastest, counted up rather than divided out.
+  float values[256];
+  for (int d = 0; d < g; ++d) values[d] = coordinate(d);
+  int digit[4] = {0, 0, 0, 0};
   for (long long k = 0; k < n; ++k) {
     float* s = grid + k * 4;
-    long long rest = k;
-    for (int c = channels - 1; c >= 0; --c) {
-      s[c] = coordinate(int(rest % g));
-      rest /= g;
-    }
+    for (int c = 0; c < channels; ++c) s[c] = values[digit[c]];
     if (channels == 3) s[3] = 0;
+    for (int c = channels - 1; c >= 0 && ++digit[c] == g; --c) digit[c] = 0;
   }
   if (count) *count = int(n);
   return grid;

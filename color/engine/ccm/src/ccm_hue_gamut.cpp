@@ -67,15 +67,18 @@ bool CMS_CCM_HueGamut::Prepare(float hue) {
     const CMS_CCM_GamutPoint* ring = gamut->rings[r].get();
     const int32_t size = gamut->ringSizes[r];
     int32_t j = 0;
+    bool before = size > 0 && FoldHue(ring[0].v[6] - hue) < 0.0f;
     for (int32_t k = 0; k < size; ++k) {
-      if (FoldHue(ring[k].v[6] - hue) < 0.0f && !(FoldHue(ring[k + 1].v[6] - hue) < 0.0f)) {
+      const bool next = FoldHue(ring[k + 1].v[6] - hue) < 0.0f;
+      if (before && !next) {
         j = k;
         break;
       }
+      before = next;
     }
     float cross[3] = {ring[j].v[0], ring[j].v[1], ring[j].v[2]};
-    for (int32_t step = 0; step < size; ++step) {
-      const CMS_CCM_GamutPoint& p = ring[(j + step) % size];
+    for (int32_t step = 0, at = j; step < size; ++step, at = at + 1 == size ? 0 : at + 1) {
+      const CMS_CCM_GamutPoint& p = ring[at];
       const float denom = plane[0] * p.v[3] + plane[1] * p.v[4] + plane[2] * p.v[5];
       if (std::fabs(denom) < 0.0001f) continue;
       const float t = -(plane[0] * p.v[0] + plane[1] * p.v[1] + plane[2] * p.v[2] + plane[3]) / denom;
