@@ -1,10 +1,11 @@
-// Last-stage nodes outside a matrix/TRC destination's gamut. The evaluators blend
-// them with in-gamut nodes for every colour near the gamut's surface, so
-// their own (clipped) colours would pull those colours off. They are
-// fitted instead: the destination's own device colours, taken through the
-// profile into the 16-bit Lab the earlier stages produce and back through
-// the table as the evaluators interpolate it, come out as they went in.
-// In-gamut nodes keep their samples.
+// Last-stage nodes of a matrix/TRC destination. The evaluators blend nodes
+// outside the gamut with in-gamut nodes for every colour near the gamut's
+// surface, so their own (clipped) colours would pull those colours off; and
+// a steep device curve bends between in-gamut nodes. The nodes are fitted
+// instead: the destination's own device colours, taken through the profile
+// into the 16-bit Lab the earlier stages produce and back through the table
+// as the evaluators interpolate it, come out as they went in. The white and
+// black nodes keep their samples.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -16,9 +17,10 @@
 namespace {
 
 constexpr int kDeviceSteps = 48;      // device colours per axis - 1
-constexpr float kGamutDeltaE = 0.5f;  // a node whose colour comes back further is outside
 constexpr float kStayWeight = 1e-3f;  // pull of a free node towards its own clipped colour
 constexpr int kSweeps = 40;
+// The evaluators truncate: the fit aims half an 8-bit step above the colour.
+constexpr float kTruncationBias = 0.5f / 255.0f;
 
 struct Sample {
   int32_t node[4];
@@ -70,27 +72,6 @@ bool DeviceToLab(ICC_Profile* p, float* samples, int n) {
   return true;
 }
 
-// Nodes whose device colour does not come back to the node's Lab.
-bool OutsideNodes(ICC_Profile* p, const float* labNodes, const float* deviceNodes, int count,
-                  std::vector<bool>& outside) {
-  std::unique_ptr<float[]> back(new (std::nothrow) float[size_t(count) * 4]);
-  if (!back) return false;
-  for (int i = 0; i < count * 4; ++i) {
-    const float v = deviceNodes[i];
-    back[size_t(i)] = !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v;
-  }
-  if (!DeviceToLab(p, back.get(), count)) return false;
-  outside.assign(size_t(count), false);
-  for (int i = 0; i < count; ++i) {
-    const float* a = labNodes + 4 * i;
-    const float* b = back.get() + 4 * i;
-    const float d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                              (a[2] - b[2]) * (a[2] - b[2]));
-    outside[size_t(i)] = !(d <= kGamutDeltaE);
-  }
-  return true;
-}
-
 bool MakeSamples(ICC_Profile* p, int g, std::vector<Sample>& samples) {
   const int per = kDeviceSteps + 1;
   int n = 0;
@@ -113,7 +94,7 @@ bool MakeSamples(ICC_Profile* p, int g, std::vector<Sample>& samples) {
 
 }  // namespace
 
-int FitOutsideNodes(ICC_Profile* p, int g, const float* labNodes, float* deviceNodes) {
+int FitLastStageNodes(ICC_Profile* p, int g, const float* labNodes, float* deviceNodes) {
   if (p == nullptr || labNodes == nullptr || deviceNodes == nullptr || (g != 17 && g != 33)) return 0;
   // Matrix/TRC profiles only: their conversions are colorimetric both ways.
   // A table's conversion from the connection space may map the gamut on
@@ -121,22 +102,28 @@ int FitOutsideNodes(ICC_Profile* p, int g, const float* labNodes, float* deviceN
   const ProfileClassCode kind = p->getClassCode();
   if ((kind != MatrixDisplay && kind != MatrixInput) || ChannelCount(p->getColorSpace()) != 3) return 0;
   const int count = g * g * g;
-  std::vector<bool> outside;
   std::vector<Sample> samples;
-  if (!OutsideNodes(p, labNodes, deviceNodes, count, outside) || !MakeSamples(p, g, samples)) return 0;
+  if (!MakeSamples(p, g, samples)) return 0;
+  // Every node is free but the white and black ones, which stay exact.
+  std::vector<bool> fitted(size_t(count), true);
+  for (int i = 0; i < count; ++i) {
+    const float* l = labNodes + 4 * i;
+    const bool neutral = std::fabs(l[1]) < 0.01f && std::fabs(l[2]) < 0.01f;
+    if (neutral && (l[0] < 0.01f || l[0] > 99.99f)) fitted[size_t(i)] = false;
+  }
 
   // The samples each free node takes part in (sample index, corner).
   std::vector<int32_t> start(size_t(count) + 1, 0);
   for (const Sample& s : samples)
     for (int k = 0; k < 4; ++k)
-      if (outside[size_t(s.node[k])] && s.weight[k] > 0.0f) ++start[size_t(s.node[k]) + 1];
+      if (fitted[size_t(s.node[k])] && s.weight[k] > 0.0f) ++start[size_t(s.node[k]) + 1];
   for (int i = 0; i < count; ++i) start[size_t(i) + 1] += start[size_t(i)];
   std::vector<int32_t> fill(start.begin(), start.end() - 1);
   std::vector<int32_t> members(size_t(start.back()));
   for (size_t si = 0; si < samples.size(); ++si)
     for (int k = 0; k < 4; ++k) {
       const int32_t node = samples[si].node[k];
-      if (outside[size_t(node)] && samples[si].weight[k] > 0.0f)
+      if (fitted[size_t(node)] && samples[si].weight[k] > 0.0f)
         members[size_t(fill[size_t(node)]++)] = int32_t(si) * 4 + k;
     }
 
@@ -162,7 +149,7 @@ int FitOutsideNodes(ICC_Profile* p, int g, const float* labNodes, float* deviceN
         for (int32_t m = start[size_t(node)]; m < start[size_t(node) + 1]; ++m) {
           const Sample& s = samples[size_t(members[size_t(m)] / 4)];
           const float w = s.weight[members[size_t(m)] % 4];
-          num += w * (s.device[c] - (predicted[size_t(members[size_t(m)] / 4)] - w * current));
+          num += w * (s.device[c] + kTruncationBias - (predicted[size_t(members[size_t(m)] / 4)] - w * current));
           den += w * w;
         }
         float next = num / den;
@@ -176,7 +163,7 @@ int FitOutsideNodes(ICC_Profile* p, int g, const float* labNodes, float* deviceN
       }
     }
     for (int i = 0; i < count; ++i)
-      if (outside[size_t(i)]) deviceNodes[4 * i + c] = value[size_t(i)];
+      if (fitted[size_t(i)]) deviceNodes[4 * i + c] = value[size_t(i)];
   }
   return 1;
 }

@@ -242,7 +242,7 @@ bool SampleStage(ICC_Profile* p, int intent, StagePosition position, TransformSt
     if (lab) std::copy(grid.get(), grid.get() + size_t(n) * 4, lab.get());
     if (lab && p->fromPCS(kSpaceLab, grid.get(), n, device) != kResultFailure) {
       // Profiles of the CCM engine bring their own gamut mapping.
-      if (!IsCcmProfile(p) && !EncodedDeviceSpace(device)) FitOutsideNodes(p, g, lab.get(), grid.get());
+      if (!IsCcmProfile(p) && !EncodedDeviceSpace(device)) FitLastStageNodes(p, g, lab.get(), grid.get());
       FillStage(st, 1, 3, uint32_t(channels), g, kSpaceLab, device);
       EncodeDeviceSamples(device, grid.get(), st.lutData, n, channels);
       ok = true;

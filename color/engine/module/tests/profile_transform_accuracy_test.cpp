@@ -205,11 +205,12 @@ class ProfileTransformAccuracy : public plat_testing::PlatformTest {
 };
 
 // Tolerances in 8-bit units, measured (each one unit above the measured
-// figure). The block's last stage is a Lab grid of 33 points per axis with
-// 8-bit samples that cannot go below 0: where a destination channel rises
-// steeply from 0 (the encoded tone curves of sRGB and AdobeRGB), the colours
-// of the gamut's surface lie in cells whose interpolation cannot follow, so
-// the 95th percentile of the sRGB destinations stays far from 2.
+// figure). The first stage stays within 0.5 Lab units of the oracle at the
+// 95th percentile; the error is the last stage's: a Lab grid of 33 points per
+// axis with 8-bit samples that cannot go below 0, across whose cells (8 a/b
+// units wide) a destination channel rising steeply from 0 (the encoded tone
+// curves of sRGB and AdobeRGB) bends further than linear interpolation can
+// follow, so the 95th percentile of the sRGB destinations stays far from 2.
 struct AccuracyCase {
   const char* name;
   const char* source;       // file in the ICC folder, "lcms-srgb", "lcms-adobe" or "" for LCS_sRGB
@@ -252,11 +253,11 @@ TEST_P(WholeBlock, MatchesLittleCmsOnADenseGrid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, WholeBlock,
-    ::testing::Values(AccuracyCase{"EmbeddedSrgbToSrgb", "", "sRGB.icc", 1, 12, 39},
-                      AccuracyCase{"EmbeddedSrgbToLcmsSrgb", "", "lcms-srgb", 1, 12, 38},
-                      AccuracyCase{"EmbeddedSrgbToAdobeRgb", "", "compatibleWithAdobeRGB1998.icc", 1, 5, 21},
-                      AccuracyCase{"EmbeddedSrgbToLcmsAdobeRgb", "", "lcms-adobe", 1, 5, 21},
-                      AccuracyCase{"AdobeRgbToSrgb", "compatibleWithAdobeRGB1998.icc", "sRGB.icc", 1, 9, 38}),
+    ::testing::Values(AccuracyCase{"EmbeddedSrgbToSrgb", "", "sRGB.icc", 1, 11, 35},
+                      AccuracyCase{"EmbeddedSrgbToLcmsSrgb", "", "lcms-srgb", 1, 11, 34},
+                      AccuracyCase{"EmbeddedSrgbToAdobeRgb", "", "compatibleWithAdobeRGB1998.icc", 1, 5, 19},
+                      AccuracyCase{"EmbeddedSrgbToLcmsAdobeRgb", "", "lcms-adobe", 1, 5, 19},
+                      AccuracyCase{"AdobeRgbToSrgb", "compatibleWithAdobeRGB1998.icc", "sRGB.icc", 1, 9, 35}),
     [](const ::testing::TestParamInfo<AccuracyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -50,10 +50,10 @@ static_assert(sizeof(ColorAdjustment) == 16);
 // Samples the chain into a new fixed global block; NULL on any failure.
 HGLOBAL CreateTransformBlock(ICC_Profile** profiles, int count, const int* intents, int references);
 // Last stage of g points per axis over a matrix/TRC destination:
-// replaces the device values (four per node, 0..1) of nodes outside the
-// profile's gamut by values fitted to the profile's own device colours.
+// replaces the device values (four per node, 0..1) of every node but white
+// and black by values fitted to the profile's own device colours.
 // labNodes are the nodes' Lab colours. 1 when fitted, 0 when left alone.
-int FitOutsideNodes(ICC_Profile* profile, int g, const float* labNodes, float* deviceNodes);
+int FitLastStageNodes(ICC_Profile* profile, int g, const float* labNodes, float* deviceNodes);
 // 1 success, 0 failure.
 int BuildTransformStages(ICC_Profile** profiles, int count, const int* intents, TransformStage* first);
 
