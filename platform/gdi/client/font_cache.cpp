@@ -92,12 +92,21 @@ GLYPHBITS* Produce(void* context, HGLYPH hg) {
 }  // namespace
 
 std::shared_ptr<FontFace> RealizeFont(const LOGFONTW& lf) {
+  // Realized fonts are kept by file and height: a page sets the same few
+  // fonts again and again.
   static std::mutex libLock;
+  // Never destroyed: the faces outlive every engine object at exit.
+  static auto& realized = *new std::map<std::pair<std::string, LONG>, std::shared_ptr<FontFace>>;
   std::lock_guard<std::mutex> guard(libLock);
   FT_Library lib = Library();
   if (!lib) return nullptr;
+  std::string file = FontFile(lf);
+  auto key = std::make_pair(file, lf.lfHeight);
+  auto known = realized.find(key);
+  if (known != realized.end()) return known->second;
+  if (realized.size() >= 64) realized.clear();
   auto f = std::make_shared<FontFace>();
-  if (FT_New_Face(lib, FontFile(lf).c_str(), 0, &f->face) != 0) return nullptr;
+  if (FT_New_Face(lib, file.c_str(), 0, &f->face) != 0) return nullptr;
   FT_Face face = f->face;
   LONG h = lf.lfHeight == 0 ? 16 : lf.lfHeight;
   // A negative height is the em height; a positive one the cell height.
@@ -109,6 +118,7 @@ std::shared_ptr<FontFace> RealizeFont(const LOGFONTW& lf) {
   ULONG cxMax = ULONG((face->size->metrics.max_advance + 63) >> 6);
   f->fontObject = CreateFontObject(Produce, f.get(), cxMax, FO_TYPE_TRUETYPE);
   if (!f->fontObject) return nullptr;
+  realized[key] = f;
   return f;
 }
 

@@ -43,6 +43,7 @@ std::shared_ptr<Dib> NewDib(LONG cx, LONG cy, ULONG format) {
   d->format = format;
   LONG bitsPerRow = format == BMF_1BPP ? cx : cx * 24;
   d->stride = ((bitsPerRow + 31) / 32) * 4;
+  if (size_t(d->stride) * size_t(cy) > (size_t(1) << 31)) return nullptr;  // 2 GB at most
   d->bits.assign(size_t(d->stride) * cy, 0);
   return d;
 }
