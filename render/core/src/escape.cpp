@@ -359,6 +359,23 @@ void ForgetCachedBrushes(DriverPdev* pdev) {
   pdev->dwSolidBrushKey = kNoSolidBrush;
 }
 
+void RemakeDeferredTransforms(DriverPdev* pdev) {
+  for (HANDLE& h : pdev->ahTransform) {
+    if (h != nullptr && pdev->pfnFreeColorTransform != nullptr) h = pdev->pfnFreeColorTransform(h);
+    h = nullptr;
+  }
+  if (pdev->pfnCopyColorTransformMToH != nullptr) {
+    // Blob slots 0, 1, 2 of each table: 11040, 11041, 11047 and 11070-11072.
+    for (int i = 0; i < 3; ++i) {
+      if (pdev->apColorData[i] != nullptr)
+        pdev->ahTransform[i] = pdev->pfnCopyColorTransformMToH(pdev->apColorData[i]);
+      if (pdev->apColorData2[i] != nullptr)
+        pdev->ahTransform[3 + i] = pdev->pfnCopyColorTransformMToH(pdev->apColorData2[i]);
+    }
+  }
+  ForgetCachedBrushes(pdev);
+}
+
 DLLEXPORT ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
                                    PVOID pvOut) {
   if (pso == nullptr) return 0;

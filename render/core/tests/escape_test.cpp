@@ -537,3 +537,32 @@ TEST(DrawEscapeTest, AnswersOnlyItsOwnSupportQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+class RemakeTest : public EscapeTest {};
+
+TEST_F(RemakeTest, DeferredTransformsAreMadeFromTheNotDeferredCodesBlobs) {
+  UseFakeModule();
+  pdev_->fDeferTransforms = 1;
+  const std::vector<BYTE> blob = ValidBlob();
+  // Deferred codes 11040 and 11071, and 11043 (made at once into slot 1).
+  for (ULONG code : {11040u, 11071u, 11043u}) ASSERT_EQ(Esc(code, blob.data(), ULONG(blob.size())), 1u);
+  const HANDLE atOnce = pdev_->ahTransform[1];
+  ASSERT_NE(atOnce, nullptr);
+  g_made.clear();
+  pdev_->dwSolidBrushKey = 0x42;
+  RemakeDeferredTransforms(pdev_);
+  ASSERT_EQ(g_freed.size(), 1u);
+  EXPECT_EQ(g_freed[0], reinterpret_cast<ULONG_PTR>(atOnce));
+  EXPECT_NE(pdev_->ahTransform[0], nullptr);
+  EXPECT_EQ(pdev_->ahTransform[1], nullptr);  // no 11041 blob
+  EXPECT_EQ(pdev_->ahTransform[2], nullptr);
+  EXPECT_EQ(pdev_->ahTransform[3], nullptr);
+  EXPECT_NE(pdev_->ahTransform[4], nullptr);
+  EXPECT_EQ(pdev_->ahTransform[5], nullptr);
+  EXPECT_EQ(g_made.size(), 2u);
+  EXPECT_EQ(pdev_->dwSolidBrushKey, 0xFFFFFFFFu);
+}
+
+}  // namespace

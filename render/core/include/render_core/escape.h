@@ -58,6 +58,11 @@ DWORD HalftoneTurnCode(const DriverPdev* pdev);
 // whenever the transforms or screens the brushes were made with change.
 void ForgetCachedBrushes(DriverPdev* pdev);
 
+// After the first page of a deferred job: frees the six transforms and
+// makes each again from the blob of its not-deferred code (11040, 11041,
+// 11047, 11070, 11071, 11072) when that blob was received.
+void RemakeDeferredTransforms(DriverPdev* pdev);
+
 // Checks a colour data blob (a transform block) before anything copies or
 // reads it: its own size equals cb and its stages account for that size.
 bool ColorBlobLooksValid(const BYTE* pBlob, DWORD cb);
