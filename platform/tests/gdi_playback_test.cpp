@@ -104,6 +104,20 @@ void DrawMixedPage(HDC hdc) {
   Polygon(hdc, tri, 3);
   POINT curve[4] = {{10, 100}, {60, 0}, {140, 200}, {190, 60}};
   PolyBezier(hdc, curve, 4);
+  // Styled pens: a cosmetic dash and a wide user style over band edges.
+  HPEN dash = CreatePen(PS_DASH, 1, RGB(200, 100, 0));
+  SelectObject(hdc, dash);
+  MoveToEx(hdc, 5, 5, nullptr);
+  LineTo(hdc, 195, 145);
+  LOGBRUSH lb{BS_SOLID, RGB(0, 100, 200), 0};
+  const DWORD dashes[] = {12, 4, 2, 4};
+  HPEN styled = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 3, &lb, 4, dashes);
+  SelectObject(hdc, styled);
+  MoveToEx(hdc, 5, 120, nullptr);
+  LineTo(hdc, 190, 20);
+  SelectObject(hdc, GetStockObject(BLACK_PEN));
+  DeleteObject(dash);
+  DeleteObject(styled);
   HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(128, 0, 128));
   SelectObject(hdc, hatch);
   Rectangle(hdc, 140, 110, 190, 145);
@@ -295,7 +309,9 @@ TEST_F(GdiPlayback, RefusedFillsAndWideLinesBecomePaintsOverScanLines) {
   std::vector<std::string> fills = Log({"FillPath", "Paint", "StrokePath"});
   // A refused fill comes back as a paint over the scan lines of the filled
   // region (a complex clip; the rectangle's interior is one rectangle).
-  std::vector<std::string> want = {"Paint #1 3",  // the wide polyline, widened
+  std::vector<std::string> want = {"Paint #1 3",              // the wide polyline, widened
+                                   "StrokePath #1 cosmetic",  // dashed
+                                   "Paint #1 3",              // wide user style, widened
                                    "FillPath #1 refused",
                                    "Paint #1 3",
                                    "StrokePath #1 cosmetic",  // triangle
