@@ -309,13 +309,13 @@ TEST_F(GdiPlayback, RefusedFillsAndWideLinesBecomePaintsOverScanLines) {
   std::vector<std::string> fills = Log({"FillPath", "Paint", "StrokePath"});
   // A refused fill comes back as a paint over the scan lines of the filled
   // region (a complex clip; the rectangle's interior is one rectangle).
-  std::vector<std::string> want = {"Paint #1 3",              // the wide polyline, widened
-                                   "StrokePath #1 cosmetic",  // dashed
-                                   "Paint #1 3",              // wide user style, widened
+  std::vector<std::string> want = {"Paint #1 3",  // the wide polyline, widened
                                    "FillPath #1 refused",
                                    "Paint #1 3",
                                    "StrokePath #1 cosmetic",  // triangle
                                    "StrokePath #1 cosmetic",  // curve, flattened
+                                   "StrokePath #1 cosmetic",  // dashed
+                                   "Paint #1 3",              // wide user style, widened
                                    "FillPath #1 refused",
                                    "Paint #1 1",
                                    "StrokePath #1 cosmetic"};
