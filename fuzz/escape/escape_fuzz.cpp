@@ -35,14 +35,8 @@ void FreeIf(void* p) {
 }
 
 void FreeRecord(DriverPdev* pdev) {
-  for (JobString& s : pdev->jobStrings) FreeIf(s.psz);
-  FreeIf(pdev->rawPjl.psz);
-  FreeIf(pdev->pszPinJobName);
-  FreeIf(pdev->pWideJobInfo);
-  FreeIf(pdev->pszAppName);
-  FreeIf(pdev->pOverlayDib);
+  FreeEscapeData(pdev);
   FreeIf(pdev->pPlaneK);
-  FreeIf(pdev->pSparePlaneK);
   for (int i = 0; i < COLOR_BLOB_SLOTS; ++i) {
     FreeIf(pdev->apColorData[i]);
     FreeIf(pdev->apColorData2[i]);

@@ -376,6 +376,27 @@ void RemakeDeferredTransforms(DriverPdev* pdev) {
   ForgetCachedBrushes(pdev);
 }
 
+void FreeEscapeData(DriverPdev* pdev) {
+  auto release = [](auto*& p) {
+    if (p != nullptr) GlobalFree(p);
+    p = nullptr;
+  };
+  for (JobString& s : pdev->jobStrings) {
+    release(s.psz);
+    s.cb = 0;
+  }
+  release(pdev->rawPjl.psz);
+  pdev->rawPjl.cb = 0;
+  release(pdev->pszPinJobName);
+  pdev->cbPinJobName = 0;
+  release(pdev->pWideJobInfo);
+  pdev->cbWideJobInfo = 0;
+  release(pdev->pszAppName);
+  pdev->cbAppName = 0;
+  release(pdev->pOverlayDib);
+  release(pdev->pSparePlaneK);
+}
+
 DLLEXPORT ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
                                    PVOID pvOut) {
   if (pso == nullptr) return 0;

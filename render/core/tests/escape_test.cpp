@@ -67,14 +67,10 @@ class EscapeTest : public ::testing::Test {
     auto f = [](void* p) {
       if (p != nullptr) GlobalFree(p);
     };
-    for (JobString& s : pdev_->jobStrings) f(s.psz);
-    f(pdev_->rawPjl.psz);
-    f(pdev_->pszPinJobName);
-    f(pdev_->pWideJobInfo);
-    f(pdev_->pszAppName);
-    f(pdev_->pOverlayDib);
+    FreeEscapeData(pdev_);
+    EXPECT_EQ(pdev_->pSparePlaneK, nullptr);
+    EXPECT_EQ(pdev_->rawPjl.psz, nullptr);
     f(pdev_->pPlaneK);
-    f(pdev_->pSparePlaneK);
     for (int i = 0; i < COLOR_BLOB_SLOTS; ++i) {
       f(pdev_->apColorData[i]);
       f(pdev_->apColorData2[i]);

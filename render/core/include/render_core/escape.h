@@ -63,6 +63,12 @@ void ForgetCachedBrushes(DriverPdev* pdev);
 // 11047, 11070, 11071, 11072) when that blob was received.
 void RemakeDeferredTransforms(DriverPdev* pdev);
 
+// Frees what the text, raw PJL, overlay and Anoto escapes stored (the job
+// strings, pin job name, wide job info, application name, raw PJL, overlay
+// DIB and a set-aside black plane) and empties their fields. Colour blobs
+// and transforms belong to the colour module's release.
+void FreeEscapeData(DriverPdev* pdev);
+
 // Checks a colour data blob (a transform block) before anything copies or
 // reads it: its own size equals cb and its stages account for that size.
 bool ColorBlobLooksValid(const BYTE* pBlob, DWORD cb);
