@@ -144,9 +144,11 @@ ULONG GetAnotoFont(const DriverPdev* pdev, DWORD cjOut, void* pvOut) {
   memcpy(name, m->szAnotoFontName, sizeof m->szAnotoFontName);
   int units = 0;
   while (units < 64 && name[units] != 0) ++units;
-  // At most 63 bytes of text, so the name always ends with a zero byte.
-  if (units > 0)
-    WideCharToMultiByte(CP_ACP, 0, name, units, reinterpret_cast<char*>(out), 63, nullptr, nullptr);
+  // Converted in full, then cut to 63 bytes so the name always ends with a
+  // zero byte.
+  char text[2 * 64 + 2] = {};
+  if (units > 0) WideCharToMultiByte(CP_ACP, 0, name, units, text, int(sizeof text) - 2, nullptr, nullptr);
+  memcpy(out, text, 63);
   const LONG size = m->AnotoFontFontSize, unit = m->AnotoFontSizeUnit;
   memcpy(out + 64, &size, 4);
   memcpy(out + 68, &unit, 4);

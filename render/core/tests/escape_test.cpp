@@ -298,6 +298,11 @@ TEST_F(EscapeTest, AnotoFontComesFromTheModelRecord) {
   memcpy(&unit, out + 68, 4);
   EXPECT_EQ(size, -12);
   EXPECT_EQ(unit, 3);
+  // A name that fills all 64 units is cut to 63 bytes and a terminator.
+  const std::u16string full(64, u'N');
+  memcpy(m->szAnotoFontName, full.data(), 128);
+  ASSERT_EQ(Esc(DRVESC_GET_ANOTO_FONT, nullptr, 0, out, 72), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out)), std::string(63, 'N'));
 }
 
 TEST_F(EscapeTest, AnotoModeSetsTheBlackPlaneAsideAndBringsItBack) {
