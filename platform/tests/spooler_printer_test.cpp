@@ -313,7 +313,8 @@ TEST_F(SpoolerTest, EnumPrinterDataReportsSizesThenValuesInOrder) {
   SetPrinterDataW(h, shortName.data(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
   DWORD cbName = 0, cbData = 0;
   ASSERT_EQ(EnumPrinterDataW(h, 0, nullptr, 0, &cbName, nullptr, nullptr, 0, &cbData), 0u);
-  EXPECT_EQ(cbName, 26u);  // "ColorModule3" and its NUL
+  // The installed printer already holds the three module names.
+  EXPECT_EQ(cbName, 32u);  // "CompressModule3" and its NUL
   EXPECT_EQ(cbData, 26u);
   std::vector<std::u16string> names;
   for (DWORD i = 0;; ++i) {
@@ -326,7 +327,7 @@ TEST_F(SpoolerTest, EnumPrinterDataReportsSizesThenValuesInOrder) {
     names.emplace_back(name);
     EXPECT_EQ(nameBytes, (names.back().size() + 1) * 2);
   }
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"ColorModule3", u"Ab"}));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"ColorModule3", u"SuperColor3", u"CompressModule3", u"Ab"}));
   WCHAR name[4];
   BYTE data[32];
   DWORD nameBytes = 0, dataBytes = 0;
