@@ -13,40 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "module_fixture.h"
-#include "platform/internal/loader_hooks.h"
+#include "module_session.h"
 
 using namespace cmsc_test;
 
 namespace {
-
-typedef HGLOBAL (*OpenFn)(const PROFILE*);
-typedef BOOL (*CloseFn)(HGLOBAL);
-typedef HGLOBAL (*CreateFn)(const LOGCOLORSPACEA*, HGLOBAL, HGLOBAL, DWORD);
-typedef BOOL (*DeleteFn)(HGLOBAL);
-
-template <typename Fn>
-Fn Bind(HMODULE m, const char* name) {
-  return reinterpret_cast<Fn>(GetProcAddress(m, name));
-}
-
-const std::string kIccFolder = "/usr/share/color/icc/";
-
-std::vector<uint8_t> ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-LOGCOLORSPACEA Space(uint32_t type) {
-  LOGCOLORSPACEA s;
-  std::memset(&s, 0, sizeof s);
-  s.lcsSignature = LCS_SIGNATURE;
-  s.lcsVersion = 0x400;
-  s.lcsSize = sizeof s;
-  s.lcsCSType = LCSCSTYPE(type);
-  s.lcsIntent = LCS_GM_IMAGES;
-  return s;
-}
 
 // 8-bit pixels of a colour-space signature from Little CMS's doubles.
 void EncodeOracle(uint32_t space, const double* v, int out[3]) {
@@ -80,44 +51,8 @@ void DecodeInput(uint32_t space, const uint8_t* px, double* v) {
   }
 }
 
-class DeviceSpace : public plat_testing::PlatformTest {
+class DeviceSpace : public ModuleSession {
  protected:
-  void SetUp() override {
-    PlatLoaderResetHooks();
-    InstallModules(root_, true);
-    module_ = LoadLibraryA("C:\\drv\\VRDXCMSC.DLL");
-    ASSERT_NE(module_, nullptr);
-    create_ = Bind<CreateFn>(module_, "CreateColorTransform");
-    ASSERT_NE(create_, nullptr);
-  }
-  void TearDown() override {
-    for (HGLOBAL h : blocks_) Bind<DeleteFn>(module_, "DeleteColorTransform")(h);
-    for (HGLOBAL h : profiles_) Bind<CloseFn>(module_, "CloseColorProfile")(h);
-    if (module_) FreeLibrary(module_);
-    PlatLoaderResetHooks();
-  }
-  HGLOBAL Open(const std::vector<uint8_t>& bytes) {
-    PROFILE p = {PROFILE_MEMBUFFER, const_cast<uint8_t*>(bytes.data()), DWORD(bytes.size())};
-    HGLOBAL h = Bind<OpenFn>(module_, "OpenColorProfile")(&p);
-    if (h) profiles_.push_back(h);
-    return h;
-  }
-  LOGCOLORSPACEA FileSpace(const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path host = root_.Host(u"C:\\prof\\source.icc");
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    LOGCOLORSPACEA s = Space(LCS_CALIBRATED_RGB);
-    std::strcpy(s.lcsFilename, "C:\\prof\\source.icc");
-    return s;
-  }
-  const TransformBlock* Keep(HGLOBAL h) {
-    if (h == nullptr) return nullptr;
-    blocks_.push_back(h);
-    const TransformBlock* b = static_cast<const TransformBlock*>(GlobalLock(h));
-    GlobalUnlock(h);
-    return b;
-  }
   // Largest channel difference against Little CMS's float transform over
   // the inputs (8-bit pixels of the source space).
   int WorstAgainstOracle(const TransformBlock* block, const std::vector<uint8_t>& source,
@@ -146,10 +81,6 @@ class DeviceSpace : public plat_testing::PlatformTest {
     cmsCloseProfile(dst);
     return worst;
   }
-
-  HMODULE module_ = nullptr;
-  CreateFn create_ = nullptr;
-  std::vector<HGLOBAL> blocks_, profiles_;
 };
 
 std::vector<uint8_t> RgbGrid(int step) {

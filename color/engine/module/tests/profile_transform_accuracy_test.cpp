@@ -13,29 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "module_fixture.h"
-#include "platform/internal/loader_hooks.h"
+#include "module_session.h"
 
 using namespace cmsc_test;
 
 namespace {
-
-typedef HGLOBAL (*OpenFn)(const PROFILE*);
-typedef BOOL (*CloseFn)(HGLOBAL);
-typedef HGLOBAL (*CreateFn)(const LOGCOLORSPACEA*, HGLOBAL, HGLOBAL, DWORD);
-typedef BOOL (*DeleteFn)(HGLOBAL);
-
-template <typename Fn>
-Fn Bind(HMODULE m, const char* name) {
-  return reinterpret_cast<Fn>(GetProcAddress(m, name));
-}
-
-const char kIccFolder[] = "/usr/share/color/icc/";
-
-std::vector<uint8_t> ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint8_t> Saved(cmsHPROFILE p) {
   cmsUInt32Number n = 0;
@@ -146,62 +128,12 @@ Errors Compare(const TransformBlock* block, const std::vector<uint8_t>& source,
   return e;
 }
 
-class ProfileTransformAccuracy : public plat_testing::PlatformTest {
+class ProfileTransformAccuracy : public ModuleSession {
  protected:
-  void SetUp() override {
-    PlatLoaderResetHooks();
-    InstallModules(root_, true);
-    module_ = LoadLibraryA("C:\\drv\\VRDXCMSC.DLL");
-    ASSERT_NE(module_, nullptr);
-    create_ = Bind<CreateFn>(module_, "CreateColorTransform");
-    ASSERT_NE(create_, nullptr);
-  }
-  void TearDown() override {
-    for (HGLOBAL h : blocks_) Bind<DeleteFn>(module_, "DeleteColorTransform")(h);
-    for (HGLOBAL h : profiles_) Bind<CloseFn>(module_, "CloseColorProfile")(h);
-    if (module_) FreeLibrary(module_);
-    PlatLoaderResetHooks();
-  }
-  HGLOBAL Open(const std::vector<uint8_t>& bytes) {
-    PROFILE p = {PROFILE_MEMBUFFER, const_cast<uint8_t*>(bytes.data()), DWORD(bytes.size())};
-    HGLOBAL h = Bind<OpenFn>(module_, "OpenColorProfile")(&p);
-    if (h) profiles_.push_back(h);
-    return h;
-  }
-  // A calibrated colour space naming a copy of the profile in the root.
-  LOGCOLORSPACEA FileSpace(const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path host = root_.Host(u"C:\\prof\\source.icc");
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    LOGCOLORSPACEA s = Space(LCS_CALIBRATED_RGB);
-    std::strcpy(s.lcsFilename, "C:\\prof\\source.icc");
-    return s;
-  }
-  static LOGCOLORSPACEA Space(uint32_t type) {
-    LOGCOLORSPACEA s;
-    std::memset(&s, 0, sizeof s);
-    s.lcsSignature = LCS_SIGNATURE;
-    s.lcsVersion = 0x400;
-    s.lcsSize = sizeof s;
-    s.lcsCSType = LCSCSTYPE(type);
-    s.lcsIntent = LCS_GM_IMAGES;
-    return s;
-  }
   const TransformBlock* Build(const LOGCOLORSPACEA& space, const std::vector<uint8_t>& destination) {
     HGLOBAL d = Open(destination);
-    if (d == nullptr) return nullptr;
-    HGLOBAL h = create_(&space, d, nullptr, 0);
-    if (h == nullptr) return nullptr;
-    blocks_.push_back(h);
-    const TransformBlock* b = static_cast<const TransformBlock*>(GlobalLock(h));
-    GlobalUnlock(h);
-    return b;
+    return d ? Keep(create_(&space, d, nullptr, 0)) : nullptr;
   }
-
-  HMODULE module_ = nullptr;
-  CreateFn create_ = nullptr;
-  std::vector<HGLOBAL> blocks_, profiles_;
 };
 
 // Tolerances in 8-bit units, measured (each one unit above the measured
