@@ -89,4 +89,4 @@ class ModuleSession : public plat_testing::PlatformTest {
   std::vector<HGLOBAL> blocks_, profiles_;
 };
 
-} // namespace cmsc_test
+}  // namespace cmsc_test
