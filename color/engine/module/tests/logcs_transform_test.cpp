@@ -14,24 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "module_fixture.h"
-#include "platform/internal/loader_hooks.h"
+#include "module_session.h"
 
 using namespace cmsc_test;
 
 namespace {
 
-typedef HGLOBAL (*OpenFn)(const PROFILE*);
-typedef BOOL (*CloseFn)(HGLOBAL);
-typedef HGLOBAL (*CreateFn)(const LOGCOLORSPACEA*, HGLOBAL, HGLOBAL, DWORD);
 typedef HGLOBAL (*Create2Fn)(const LOGCOLORSPACEA*, HGLOBAL, HGLOBAL, const int32_t*, DWORD);
-typedef BOOL (*DeleteFn)(HGLOBAL);
 typedef BOOL (*CopyFn)(HGLOBAL, void*, DWORD*);
-
-template <typename Fn>
-Fn Bind(HMODULE m, const char* name) {
-  return reinterpret_cast<Fn>(GetProcAddress(m, name));
-}
 
 constexpr uint32_t kLab = 0x4C616220;  // 'Lab '
 constexpr uint32_t kRgb = 0x52474220;  // 'RGB '
@@ -120,17 +110,6 @@ void SetDeclaredSize(std::vector<uint8_t>& profile, uint32_t size) {
   for (int i = 0; i < 4; ++i) profile[size_t(i)] = uint8_t(size >> (24 - 8 * i));
 }
 
-LOGCOLORSPACEA Space(uint32_t type) {
-  LOGCOLORSPACEA s;
-  std::memset(&s, 0, sizeof s);
-  s.lcsSignature = LCS_SIGNATURE;
-  s.lcsVersion = 0x400;
-  s.lcsSize = sizeof s;
-  s.lcsCSType = LCSCSTYPE(type);
-  s.lcsIntent = LCS_GM_IMAGES;
-  return s;
-}
-
 // A calibrated space with the sRGB primaries adapted to D50, in 2.30 fixed
 // point, and one gamma (16.16) for all channels.
 LOGCOLORSPACEA Calibrated(DWORD gamma) {
@@ -154,39 +133,23 @@ Lab16 FirstStageGrey(const TransformBlock* block, int k) {
   return Lab16{v[0], v[1], v[2]};
 }
 
-class LogicalColorSpace : public plat_testing::PlatformTest {
+class LogicalColorSpace : public ModuleSession {
  protected:
   void SetUp() override {
-    PlatLoaderResetHooks();
-    InstallModules(root_, true);
-    module_ = LoadLibraryA("C:\\drv\\VRDXCMSC.DLL");
-    ASSERT_NE(module_, nullptr);
-    create_ = Bind<CreateFn>(module_, "CreateColorTransform");
+    ModuleSession::SetUp();
+    if (HasFatalFailure()) return;
     create2_ = Bind<Create2Fn>(module_, "CreateColorTransform2");
-    ASSERT_NE(create_, nullptr);
     ASSERT_NE(create2_, nullptr);
     srgb_ = LcmsSrgb();
-    destination_ = Open(srgb_.data(), DWORD(srgb_.size()));
+    destination_ = Open(srgb_);
     ASSERT_NE(destination_, nullptr);
   }
-  void TearDown() override {
-    for (HGLOBAL h : blocks_) Bind<DeleteFn>(module_, "DeleteColorTransform")(h);
-    for (HGLOBAL h : profiles_) Bind<CloseFn>(module_, "CloseColorProfile")(h);
-    if (module_) FreeLibrary(module_);
-    PlatLoaderResetHooks();
-  }
+  using ModuleSession::Open;
   HGLOBAL Open(const void* bytes, DWORD size) {
     PROFILE p = {PROFILE_MEMBUFFER, const_cast<void*>(bytes), size};
     HGLOBAL h = Bind<OpenFn>(module_, "OpenColorProfile")(&p);
     if (h) profiles_.push_back(h);
     return h;
-  }
-  const TransformBlock* Keep(HGLOBAL h) {
-    if (h == nullptr) return nullptr;
-    blocks_.push_back(h);
-    const TransformBlock* b = static_cast<const TransformBlock*>(GlobalLock(h));
-    GlobalUnlock(h);
-    return b;
   }
   const TransformBlock* Build(const LOGCOLORSPACEA& space, HGLOBAL target = nullptr) {
     return Keep(create_(&space, destination_, target, 0));
@@ -201,12 +164,9 @@ class LogicalColorSpace : public plat_testing::PlatformTest {
     return std::vector<uint8_t>(scratch_.begin(), scratch_.end());
   }
 
-  HMODULE module_ = nullptr;
-  CreateFn create_ = nullptr;
   Create2Fn create2_ = nullptr;
   std::vector<uint8_t> srgb_;
   HGLOBAL destination_ = nullptr;
-  std::vector<HGLOBAL> blocks_, profiles_;
   std::vector<uint8_t> scratch_;
 };
 
