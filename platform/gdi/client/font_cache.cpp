@@ -1,6 +1,7 @@
 // Fonts: LOGFONTW requests onto the installed outline fonts, glyphs rendered
 // with FreeType at device resolution as 1-bit GLYPHBITS.
 #include <ft2build.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -27,6 +28,9 @@ struct FontFace {
 namespace {
 
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+// Metric twins of Times, Helvetica and Courier: text set for those faces
+// keeps its line lengths. DejaVu stands in where they are not installed.
+constexpr const char* kMetricFontDir = "/usr/share/fonts/truetype/liberation2/";
 
 FT_Library Library() {
   static FT_Library lib = [] {
@@ -47,7 +51,7 @@ bool Has(const std::string& s, const char* part) {
 }
 
 // Times-like names take the serif family, Courier-like ones the mono family,
-// everything else the sans family.
+// everything else the sans family; the metric twins come first.
 std::string FontFile(const LOGFONTW& lf) {
   std::string name = Lower(lf.lfFaceName);
   bool mono = Has(name, "courier") || Has(name, "mono") || Has(name, "consol");
@@ -55,6 +59,16 @@ std::string FontFile(const LOGFONTW& lf) {
       !mono && (Has(name, "times") || Has(name, "serif") || Has(name, "roman") || Has(name, "georgia"));
   bool bold = lf.lfWeight >= 600 || Has(name, "bold");
   bool italic = lf.lfItalic || Has(name, "italic") || Has(name, "oblique");
+  std::string metric = std::string(kMetricFontDir) +
+                       (mono    ? "LiberationMono-"
+                        : serif ? "LiberationSerif-"
+                                : "LiberationSans-") +
+                       (bold && italic ? "BoldItalic"
+                        : bold         ? "Bold"
+                        : italic       ? "Italic"
+                                       : "Regular") +
+                       ".ttf";
+  if (access(metric.c_str(), R_OK) == 0) return metric;
   std::string file = mono ? "DejaVuSansMono" : serif ? "DejaVuSerif" : "DejaVuSans";
   if (bold || italic) file += "-";
   if (bold) file += "Bold";
