@@ -157,18 +157,7 @@ TEST_F(DeviceSpace, LabSourceReadsEightBitLabPixels) {
 // A version-2 input (scanner) profile: RGB to Lab through a table, and no
 // table back.
 std::vector<uint8_t> ScannerProfile() {
-  cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(h, 2.1);
-  cmsSetDeviceClass(h, cmsSigInputClass);
-  cmsSetColorSpace(h, cmsSigRgbData);
-  cmsSetPCS(h, cmsSigLabData);
-  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-  cmsMLUsetASCII(mlu, "en", "US", "scanner");
-  cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
-  cmsWriteTag(h, cmsSigCopyrightTag, mlu);
-  cmsMLUfree(mlu);
-  cmsCIEXYZ d50 = {0.9642, 1.0, 0.8249};
-  cmsWriteTag(h, cmsSigMediaWhitePointTag, &d50);
+  cmsHPROFILE h = PlaceholderProfile(cmsSigInputClass, cmsSigRgbData, "scanner");
   cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 5, 3, 3, nullptr);
   cmsStageSampleCLut16bit(
       clut,

@@ -71,18 +71,7 @@ void WriteLut(cmsHPROFILE h, cmsTagSignature tag, int in, int out, int grid, Sam
 
 // A version-2 CMYK printer profile with simple affine tables.
 std::vector<uint8_t> CmykPrinter() {
-  cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(h, 2.1);
-  cmsSetDeviceClass(h, cmsSigOutputClass);
-  cmsSetColorSpace(h, cmsSigCmykData);
-  cmsSetPCS(h, cmsSigLabData);
-  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-  cmsMLUsetASCII(mlu, "en", "US", "cmyk printer");
-  cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
-  cmsWriteTag(h, cmsSigCopyrightTag, mlu);
-  cmsMLUfree(mlu);
-  cmsCIEXYZ d50 = {0.9642, 1.0, 0.8249};
-  cmsWriteTag(h, cmsSigMediaWhitePointTag, &d50);
+  cmsHPROFILE h = PlaceholderProfile(cmsSigOutputClass, cmsSigCmykData, "cmyk printer");
   // Every intent gets the same tables.
   const Sampler toLab = [](const double* x, double* y) {
     y[0] = 1 - 0.3 * (x[0] + x[1] + x[2]) - 0.1 * x[3];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,25 @@ inline LOGCOLORSPACEA Space(uint32_t type) {
   s.lcsCSType = LCSCSTYPE(type);
   s.lcsIntent = LCS_GM_IMAGES;
   return s;
+}
+
+// A version-2 profile without tags but its description, copyright and D50
+// media white point, for tests to add their tables to.
+inline cmsHPROFILE PlaceholderProfile(cmsProfileClassSignature cls, cmsColorSpaceSignature space,
+                                      const char* description) {
+  cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(h, 2.1);
+  cmsSetDeviceClass(h, cls);
+  cmsSetColorSpace(h, space);
+  cmsSetPCS(h, cmsSigLabData);
+  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(mlu, "en", "US", description);
+  cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
+  cmsWriteTag(h, cmsSigCopyrightTag, mlu);
+  cmsMLUfree(mlu);
+  cmsCIEXYZ d50 = {0.9642, 1.0, 0.8249};
+  cmsWriteTag(h, cmsSigMediaWhitePointTag, &d50);
+  return h;
 }
 
 class ModuleSession : public plat_testing::PlatformTest {
