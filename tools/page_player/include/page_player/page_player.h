@@ -48,6 +48,10 @@ bool ReadPicture(const std::string& path, Picture* pic, std::string* error);
 // Draws the page's ops on a DC inside StartPage/EndPage; images are looked
 // up beside baseDir.
 bool DrawPage(HDC hdc, const Page& page, const std::string& baseDir, std::string* error);
+// Sends the job's colour data (transform blocks and tone tables) through
+// the driver's private escapes, as the printer interface DLL does at the
+// start of a document. True when sent or when there is nothing to send.
+bool SendJobColorData(HDC hdc, std::string* error);
 // A whole document of the pages on the named printer.
 bool PrintPages(const std::u16string& printer, const std::vector<std::string>& pagePaths,
                 const std::u16string& docName, std::string* error);
