@@ -1,0 +1,53 @@
+// Small predicates shared by the imposition sources.
+#pragma once
+
+#include "render_core/driver_pdev.h"
+#include "render_core/imposition.h"
+
+inline bool ImpBooklet(const DriverPdev* pdev) {
+  return pdev->devmode.UDdwFinishingMode == 1;
+}
+
+inline bool ImpNup(const DriverPdev* pdev) {
+  return (pdev->fNup & NUP_ACTIVE) != 0;
+}
+
+inline bool ImpSheetLandscape(const DriverPdev* pdev) {
+  return (pdev->fNup & NUP_SHEET_LANDSCAPE) != 0;
+}
+
+inline bool ImpDuplex(const DriverPdev* pdev) {
+  return pdev->devmode.dm.dmDuplex == DMDUP_VERTICAL || pdev->devmode.dm.dmDuplex == DMDUP_HORIZONTAL;
+}
+
+inline bool ImpPageTurned(const DriverPdev* pdev) {
+  return (pdev->devmode.wPageTurn & PAGE_TURN_BITS) == PAGE_TURN_BITS;
+}
+
+inline bool ImpBackSide(const DriverPdev* pdev) {
+  return pdev->dwDuplexSide == DUPLEX_SIDE_BACK;
+}
+
+inline bool ImpRightToLeft(const DriverPdev* pdev) {
+  return (pdev->devmode.dwLayoutFlags & LAYOUT_RIGHT_TO_LEFT) != 0;
+}
+
+inline bool ImpTwoPagesPerSide(const DriverPdev* pdev) {
+  return (pdev->devmode.dwLayoutFlags & LAYOUT_TWO_PAGES_PER_SIDE) != 0;
+}
+
+// Sets the page-turn bits of the devmode to k (0 or 3), keeping bit 2.
+inline void ImpSetPageTurn(DriverPdev* pdev, int k) {
+  pdev->devmode.wPageTurn = (SHORT)((pdev->devmode.wPageTurn & ~PAGE_TURN_BITS) | (k & PAGE_TURN_BITS));
+}
+
+// Remainder with the sign of the divisor (d > 0).
+inline LONG ImpFloorMod(LONG a, LONG d) {
+  LONG r = a % d;
+  return r < 0 ? r + d : r;
+}
+
+// Quotient rounded toward minus infinity (d > 0).
+inline LONG ImpFloorDiv(LONG a, LONG d) {
+  return (a - ImpFloorMod(a, d)) / d;
+}
