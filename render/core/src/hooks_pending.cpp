@@ -2,16 +2,6 @@
 // job fails cleanly instead of printing something wrong.
 #include "render_core/driver_entry.h"
 
-DLLEXPORT DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*,
-                                        HDEV, LPWSTR, HANDLE) {
-  return nullptr;
-}
-DLLEXPORT BOOL APIENTRY DrvResetPDEV(DHPDEV, DHPDEV) {
-  return FALSE;
-}
-DLLEXPORT ULONG APIENTRY DrvDitherColor(DHPDEV, ULONG, ULONG, ULONG*) {
-  return 0;
-}
 DLLEXPORT BOOL APIENTRY DrvStartPage(SURFOBJ*) {
   return FALSE;
 }
@@ -28,8 +18,5 @@ DLLEXPORT BOOL APIENTRY DrvStartBanding(SURFOBJ*, POINTL*) {
   return FALSE;
 }
 DLLEXPORT BOOL APIENTRY DrvNextBand(SURFOBJ*, POINTL*) {
-  return FALSE;
-}
-DLLEXPORT BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
   return FALSE;
 }

@@ -1,7 +1,9 @@
 // The end of a device: DrvDisablePDEV and FreePdev.
 #include "render_core/pdev_free.h"
 
+#include "render_core/brush.h"
 #include "render_core/driver_entry.h"
+#include "render_core/halftone.h"
 #include "render_core/outside_modules.h"
 
 namespace {
@@ -31,6 +33,9 @@ void FreePdev(DriverPdev* pdev) {
   pdev->cbWideJobInfo = 0;
   pdev->dwPjlFlags = 0;
   FreeColorBlobs(pdev);
+  FreeBrushes(pdev);
+  for (HalftoneSet* set : {&pdev->htColor, &pdev->htColorTurned, &pdev->htMono, &pdev->htMonoTurned})
+    FreeHalftoneMatrices(set);
   pdev->dwSignature = pdev->dwSignature2 = 0;
   GlobalFree(pdev);
 }

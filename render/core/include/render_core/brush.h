@@ -45,7 +45,8 @@ struct RealizedBrush {
   DWORD adwOffset[BRUSH_TILE_BLOCKS + 1];  // tile blocks, then the mask bits (or the tiles' end)
   BYTE abInk[BRUSH_TILE_BLOCKS];           // level of each tile block, 0 = no ink
   DWORD fPlanes;                           // BRUSH_INK_*
-  DWORD adwReserved[3];
+  DWORD dwTilesEnd;                        // offset just past the last tile block
+  DWORD adwReserved[2];
 };
 static_assert(sizeof(RealizedBrush) == 128);
 static_assert(offsetof(RealizedBrush, dwColor) == 32 && offsetof(RealizedBrush, adwOffset) == 68 &&
@@ -105,3 +106,12 @@ inline BYTE* BrushBlock(const RealizedBrush* brush, int block) {
 void EmptyBrushCache(DriverPdev* pdev);
 // Frees the device's brush cache and solid brush and nulls both.
 void FreeBrushes(DriverPdev* pdev);
+
+// Tile of one plane: rows = screen height, bytes a row = width factor x
+// screen width / 8 (1 bit) or / 4 (2 bits); 0 for a screen that takes no part.
+DWORD BrushTileRowBytes(const HalftoneScreen* screen, DWORD widthFactor, BOOL twoBit);
+DWORD BrushTileSize(const HalftoneScreen* screen, DWORD widthFactor, BOOL twoBit);
+// Fills a tile of BrushTileSize bytes at ink level v: 1 bit where the
+// threshold is below v; 2 bits from the level table row v at the cell index.
+// A screen the colour module would skip leaves the tile empty.
+void FillBrushTile(BYTE* tile, const HalftoneScreen* screen, DWORD widthFactor, BOOL twoBit, BYTE v);
