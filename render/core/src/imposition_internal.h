@@ -51,3 +51,22 @@ inline LONG ImpFloorMod(LONG a, LONG d) {
 inline LONG ImpFloorDiv(LONG a, LONG d) {
   return (a - ImpFloorMod(a, d)) / d;
 }
+
+// Column and row of cell c in a grid of d cells across and e down, by
+// order code (portrait or landscape form; unknown codes order like 1).
+void NupCellPosition(DWORD dwCode, LONG c, LONG d, LONG e, LONG* pCol, LONG* pRow);
+
+// The order word of the sheet's orientation: the landscape (high) word when
+// the sheet is laid out in landscape, else the portrait (low) word.
+inline DWORD ImpSheetOrderWord(const DriverPdev* pdev) {
+  return ImpSheetLandscape(pdev) ? pdev->devmode.dwNupOrder & 0xFFFF0000u
+                                 : pdev->devmode.dwNupOrder & 0xFFFFu;
+}
+
+// The back order code applies: a back side of a duplex job whose sheet
+// turns over its short side on the raster.
+inline bool ImpBackCodeSide(const DriverPdev* pdev) {
+  if (!ImpBackSide(pdev)) return false;
+  const short duplex = pdev->devmode.dm.dmDuplex;
+  return pdev->fFeedTurned ? duplex == DMDUP_HORIZONTAL : duplex == DMDUP_VERTICAL;
+}

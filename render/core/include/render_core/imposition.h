@@ -77,9 +77,11 @@ void NupCellOffset(const DriverPdev* pdev, LONG iCell, POINTL* pptl);
 // excluded, clipped to the bitmap. FALSE without a usable bitmap.
 BOOL EraseBandRect(SURFOBJ* pso, const RECTL* prcl, ULONG iColor);
 
-// Frame lines around the N-up cells, drawn into the black plane.
-// pPlane: cy lines of cbLine bytes; cx, cy: the sheet's page area in plane
-// pixels and lines; lPhase: where vertical lines start in their pattern.
+// Frame lines around the N-up cells, drawn into the black plane at the
+// binding shift. pPlane: at least cy lines of cbLine bytes; cx, cy: the
+// width in plane pixels and the lines that may be drawn; lPhase: where
+// vertical lines start in their pattern. Nothing is drawn for a 1 x 1 grid,
+// with frames off, or in a booklet or layout 2.
 void DrawNupFrames(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase);
 void DrawNupFrames2bpp(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase);
 void DrawNupFramesDoubled(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase);
