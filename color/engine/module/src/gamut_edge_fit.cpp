@@ -18,47 +18,6 @@ namespace {
 
 constexpr int kDeviceSteps = 48;      // device colours per axis - 1
 constexpr float kStayWeight = 1e-3f;  // pull of a free node towards its own clipped colour
-constexpr int kSweeps = 40;
-// The evaluators truncate: the fit aims half an 8-bit step above the colour.
-constexpr float kTruncationBias = 0.5f / 255.0f;
-
-struct Sample {
-  int32_t node[4];
-  float weight[4];
-  float device[3];
-};
-
-// Corners and weights of the simplex the evaluators pick for a 16-bit Lab
-// input, as in the stage interpolation (fraction bits s, top value on the
-// last node).
-void Locate(const uint16_t lab[3], int g, Sample& out) {
-  const int s = g == 17 ? 12 : 11;
-  const int32_t one = 1 << s;
-  int32_t cell[3], frac[3];
-  for (int j = 0; j < 3; ++j) {
-    if (lab[j] == 65535) {
-      cell[j] = g - 2;
-      frac[j] = one;
-    } else {
-      cell[j] = lab[j] >> s;
-      frac[j] = lab[j] & (one - 1);
-    }
-  }
-  int order[3] = {0, 1, 2};
-  std::stable_sort(order, order + 3, [&](int a, int b) { return frac[a] > frac[b]; });
-  const int32_t stride[3] = {g * g, g, 1};
-  int32_t index = cell[0] * stride[0] + cell[1] * stride[1] + cell[2] * stride[2];
-  out.node[0] = index;
-  int32_t previous = one;
-  for (int k = 0; k < 3; ++k) {
-    const int32_t f = frac[order[k]];
-    out.weight[k] = float(previous - f) / float(one);
-    index += stride[order[k]];
-    out.node[k + 1] = index;
-    previous = f;
-  }
-  out.weight[3] = float(previous) / float(one);
-}
 
 // Lab of device colours through the profile, as the first stage samples them.
 bool DeviceToLab(ICC_Profile* p, float* samples, int n) {
@@ -72,7 +31,7 @@ bool DeviceToLab(ICC_Profile* p, float* samples, int n) {
   return true;
 }
 
-bool MakeSamples(ICC_Profile* p, int g, std::vector<Sample>& samples) {
+bool MakeSamples(ICC_Profile* p, int g, std::vector<NodeSample>& samples) {
   const int per = kDeviceSteps + 1;
   int n = 0;
   std::unique_ptr<float[]> grid(MakeDeviceGrid(3, per, &n));
@@ -86,8 +45,11 @@ bool MakeSamples(ICC_Profile* p, int g, std::vector<Sample>& samples) {
   EncodeLab16(lab.get(), lab16.get(), n);
   samples.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
-    Locate(lab16.get() + 4 * i, g, samples[size_t(i)]);
-    for (int c = 0; c < 3; ++c) samples[size_t(i)].device[c] = grid[size_t(4 * i + c)];
+    NodeSample& s = samples[size_t(i)];
+    LocateNodeSample(lab16.get() + 4 * i, g, s);
+    for (int c = 0; c < 3; ++c) s.target[c] = grid[size_t(4 * i + c)];
+    s.target[3] = 0.0f;
+    s.importance = 1.0f;
   }
   return true;
 }
@@ -102,7 +64,7 @@ int FitLastStageNodes(ICC_Profile* p, int g, const float* labNodes, float* devic
   const ProfileClassCode kind = p->getClassCode();
   if ((kind != MatrixDisplay && kind != MatrixInput) || ChannelCount(p->getColorSpace()) != 3) return 0;
   const int count = g * g * g;
-  std::vector<Sample> samples;
+  std::vector<NodeSample> samples;
   if (!MakeSamples(p, g, samples)) return 0;
   // Every node is free but the white and black ones, which stay exact.
   std::vector<bool> fitted(size_t(count), true);
@@ -111,59 +73,6 @@ int FitLastStageNodes(ICC_Profile* p, int g, const float* labNodes, float* devic
     const bool neutral = std::fabs(l[1]) < 0.01f && std::fabs(l[2]) < 0.01f;
     if (neutral && (l[0] < 0.01f || l[0] > 99.99f)) fitted[size_t(i)] = false;
   }
-
-  // The samples each free node takes part in (sample index, corner).
-  std::vector<int32_t> start(size_t(count) + 1, 0);
-  for (const Sample& s : samples)
-    for (int k = 0; k < 4; ++k)
-      if (fitted[size_t(s.node[k])] && s.weight[k] > 0.0f) ++start[size_t(s.node[k]) + 1];
-  for (int i = 0; i < count; ++i) start[size_t(i) + 1] += start[size_t(i)];
-  std::vector<int32_t> fill(start.begin(), start.end() - 1);
-  std::vector<int32_t> members(size_t(start.back()));
-  for (size_t si = 0; si < samples.size(); ++si)
-    for (int k = 0; k < 4; ++k) {
-      const int32_t node = samples[si].node[k];
-      if (fitted[size_t(node)] && samples[si].weight[k] > 0.0f)
-        members[size_t(fill[size_t(node)]++)] = int32_t(si) * 4 + k;
-    }
-
-  std::vector<float> value(static_cast<size_t>(count)), own(static_cast<size_t>(count));
-  std::vector<float> predicted(samples.size());
-  for (int c = 0; c < 3; ++c) {
-    for (int i = 0; i < count; ++i) {
-      const float v = deviceNodes[4 * i + c];
-      own[size_t(i)] = value[size_t(i)] = !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v;
-    }
-    for (size_t si = 0; si < samples.size(); ++si) {
-      const Sample& s = samples[si];
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += s.weight[k] * value[size_t(s.node[k])];
-      predicted[si] = sum;
-    }
-    // Projected Gauss-Seidel on the least-squares error of the samples.
-    for (int sweep = 0; sweep < kSweeps; ++sweep) {
-      for (int node = 0; node < count; ++node) {
-        if (start[size_t(node)] == start[size_t(node) + 1]) continue;
-        const float current = value[size_t(node)];
-        float num = kStayWeight * own[size_t(node)], den = kStayWeight;
-        for (int32_t m = start[size_t(node)]; m < start[size_t(node) + 1]; ++m) {
-          const Sample& s = samples[size_t(members[size_t(m)] / 4)];
-          const float w = s.weight[members[size_t(m)] % 4];
-          num += w * (s.device[c] + kTruncationBias - (predicted[size_t(members[size_t(m)] / 4)] - w * current));
-          den += w * w;
-        }
-        float next = num / den;
-        next = !(next > 0.0f) ? 0.0f : next > 1.0f ? 1.0f : next;
-        if (next == current) continue;
-        value[size_t(node)] = next;
-        for (int32_t m = start[size_t(node)]; m < start[size_t(node) + 1]; ++m) {
-          const Sample& s = samples[size_t(members[size_t(m)] / 4)];
-          predicted[size_t(members[size_t(m)] / 4)] += s.weight[members[size_t(m)] % 4] * (next - current);
-        }
-      }
-    }
-    for (int i = 0; i < count; ++i)
-      if (fitted[size_t(i)]) deviceNodes[4 * i + c] = value[size_t(i)];
-  }
+  FitNodes(samples, count, 3, fitted, kStayWeight, deviceNodes);
   return 1;
 }

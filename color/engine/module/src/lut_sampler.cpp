@@ -100,6 +100,8 @@ void ToLab(ICC_Profile* p, int result, float* samples, int n) {
 // Float error leaves the white and black of a profile a few thousandths
 // off the connection space's white and black, enough for the truncating
 // interpolation to miss a whole 8-bit step; they are put back exactly.
+}  // namespace
+
 void SnapWhiteAndBlack(float* samples, int n) {
   constexpr float kNear = 0.01f;
   for (int i = 0; i < n; ++i, samples += 4) {
@@ -114,6 +116,8 @@ void SnapWhiteAndBlack(float* samples, int n) {
     samples[1] = samples[2] = 0.0f;
   }
 }
+
+namespace {
 
 uint32_t LabSpace(ICC_Profile* p, int result) {
   return result == kResultLab || p->getPCS() == icc::kSigXYZ ? kSpaceLab : p->getPCS();
@@ -256,6 +260,11 @@ bool SampleStage(ICC_Profile* p, int intent, StagePosition position, TransformSt
 
 int BuildTransformStages(ICC_Profile** profiles, int count, const int* intents, TransformStage* first) {
   if (profiles == nullptr || intents == nullptr || first == nullptr || count <= 0) return 0;
+  if (IsDeviceLinkChain(profiles, count)) {
+    const int32_t reserved[2] = {first[0].lutBytes, first[1].lutBytes};
+    if (!SampleDeviceLinkStages(profiles[0], intents[0], profiles[1], intents[1], first[0], first[1])) return 0;
+    return first[0].lutBytes == reserved[0] && first[1].lutBytes == reserved[1] ? 1 : 0;
+  }
   for (int i = 0; i < count; ++i) {
     TransformStage& st = first[i];
     const int32_t reserved = st.lutBytes;

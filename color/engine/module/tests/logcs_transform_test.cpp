@@ -38,6 +38,24 @@ std::vector<uint8_t> LcmsSrgb() {
   return bytes;
 }
 
+// Linear-light RGB with the sRGB primaries: device values are the colour's
+// own linear amounts, so greys come out as their luminance.
+std::vector<uint8_t> LcmsLinearRgb() {
+  const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {linear, linear, linear};
+  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(linear);
+  cmsSetProfileVersion(p, 2.1);
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(p, nullptr, &n);
+  std::vector<uint8_t> bytes(n);
+  cmsSaveProfileToMem(p, bytes.data(), &n);
+  cmsCloseProfile(p);
+  return bytes;
+}
+
 // A CLUT stage sampled from f on grid points per axis, values in 0..1.
 typedef void (*Sampler)(const double* in, double* out);
 cmsStage* Clut(int in, int out, int grid, Sampler f) {
@@ -110,16 +128,24 @@ LOGCOLORSPACEA Calibrated(DWORD gamma) {
   return s;
 }
 
-// The 16-bit Lab sample of the first stage at grid node (k, k, k).
-struct Lab16 {
-  int L, a, b;
-};
-Lab16 FirstStageGrey(const TransformBlock* block, int k) {
-  const TransformStage& s = block->stages[0];
-  const int g = s.gridPoints;
-  const size_t node = size_t((k * g + k) * g + k);
-  const uint16_t* v = reinterpret_cast<const uint16_t*>(s.lutData) + node * 4;
-  return Lab16{v[0], v[1], v[2]};
+// Grey levels through the whole block: every output channel of each.
+std::vector<int> Greys(const TransformBlock* block, const std::vector<int>& levels) {
+  std::vector<uint8_t> in, out(levels.size() * 4);
+  for (int v : levels) in.insert(in.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
+  EXPECT_TRUE(EvaluateBlock(block, in.data(), out.data(), int(levels.size())));
+  std::vector<int> channels;
+  for (size_t i = 0; i < levels.size(); ++i)
+    for (int c = 0; c < 3; ++c) channels.push_back(out[4 * i + size_t(c)]);
+  return channels;
+}
+
+// Expected linear amounts of grey levels, in 8-bit units, each for three
+// channels; the truncating evaluators may land one unit either side.
+void ExpectGreys(const TransformBlock* block, const std::vector<int>& levels, const std::vector<double>& want) {
+  const std::vector<int> got = Greys(block, levels);
+  for (size_t i = 0; i < levels.size(); ++i)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(got[3 * i + size_t(c)], want[i], 1.0) << "grey " << levels[i] << " channel " << c;
 }
 
 class LogicalColorSpace : public ModuleSession {
@@ -132,6 +158,8 @@ class LogicalColorSpace : public ModuleSession {
     srgb_ = LcmsSrgb();
     destination_ = Open(srgb_);
     ASSERT_NE(destination_, nullptr);
+    linear_ = Open(LcmsLinearRgb());
+    ASSERT_NE(linear_, nullptr);
   }
   using ModuleSession::Open;
   HGLOBAL Open(const void* bytes, DWORD size) {
@@ -156,9 +184,13 @@ class LogicalColorSpace : public ModuleSession {
   Create2Fn create2_ = nullptr;
   std::vector<uint8_t> srgb_;
   HGLOBAL destination_ = nullptr;
+  HGLOBAL linear_ = nullptr;
   std::vector<uint8_t> scratch_;
 };
 
+// Between two RGB devices the block holds one device-to-device mapping: the
+// first stage hands the source pixels on as 16-bit values (v * 257) and the
+// last stage's grid lies on the source's own axes.
 TEST_F(LogicalColorSpace, SrgbSpaceGivesTwoStagesToAnRgbDestination) {
   const TransformBlock* b = Build(Space(LCS_sRGB));
   ASSERT_NE(b, nullptr);
@@ -169,34 +201,42 @@ TEST_F(LogicalColorSpace, SrgbSpaceGivesTwoStagesToAnRgbDestination) {
   EXPECT_EQ(first.sampleSize, 2);
   EXPECT_EQ(first.gridPoints, 17);
   EXPECT_EQ(first.inputSpace, kRgb);
-  EXPECT_EQ(first.outputSpace, kLab);
+  EXPECT_EQ(first.outputSpace, kRgb);
   EXPECT_EQ(first.paramBytes, 60);
   const TransformStage& last = b->stages[1];
   EXPECT_EQ(last.sampleSize, 1);
   EXPECT_EQ(last.gridPoints, 33);
-  EXPECT_EQ(last.inputSpace, kLab);
+  EXPECT_EQ(last.inputSpace, kRgb);
   EXPECT_EQ(last.outputSpace, kRgb);
   EXPECT_EQ(last.paramBytes, 60);
   EXPECT_EQ(b->totalSize, 81648u + 2 * 128 + 2 * 17 * 17 * 17 * 4 + 33 * 33 * 33 * 4 + 2 * 60);
+  // Node (i, j, k) of the first stage: the pixels 16 i, 16 j, 16 k (255 for
+  // the last node) times 257.
+  const uint16_t* nodes = reinterpret_cast<const uint16_t*>(first.lutData);
+  const struct {
+    int i, j, k;
+    uint16_t r, g, b;
+  } passed[] = {{0, 0, 0, 0, 0, 0}, {1, 2, 3, 4112, 8224, 12336}, {16, 8, 15, 65535, 32896, 61680}};
+  for (const auto& n : passed) {
+    const uint16_t* v = nodes + size_t(((n.i * 17 + n.j) * 17 + n.k) * 4);
+    EXPECT_EQ(v[0], n.r);
+    EXPECT_EQ(v[1], n.g);
+    EXPECT_EQ(v[2], n.b);
+    EXPECT_EQ(v[3], 0);
+  }
   // Three-ink black tables of the table library for an RGB destination.
   EXPECT_EQ(b->outputChannels, 3);
   EXPECT_EQ(b->blackFlags, 2u);
 }
 
-TEST_F(LogicalColorSpace, EmbeddedSrgbSamplesMatchTheStandard) {
-  const TransformBlock* b = Build(Space(LCS_sRGB));
+// sRGB's curve: ((v / 255 + 0.055) / 1.055)^2.4 of the linear destination.
+TEST_F(LogicalColorSpace, EmbeddedSrgbFollowsTheStandardCurve) {
+  const LOGCOLORSPACEA s = Space(LCS_sRGB);
+  const TransformBlock* b = Keep(create_(&s, linear_, nullptr, 0));
   ASSERT_NE(b, nullptr);
-  // White: L 100, a = b = 0 (128 * 256).
-  const Lab16 white = FirstStageGrey(b, 16);
-  EXPECT_NEAR(white.L, 65535, 40);
-  EXPECT_NEAR(white.a, 32768, 120);
-  EXPECT_NEAR(white.b, 32768, 120);
-  // Node 8 is the pixel 128 the evaluators put on it: device 128/255 is
-  // linear 0.21586, L 53.585 (* 655.35).
-  const Lab16 grey = FirstStageGrey(b, 8);
-  EXPECT_NEAR(grey.L, 35117, 100);
-  EXPECT_NEAR(grey.a, 32768, 120);
-  EXPECT_NEAR(grey.b, 32768, 120);
+  ExpectGreys(b, {0, 64, 128, 200, 255}, {0, 13.074, 55.044, 147.283, 255});
+  const std::vector<int> ends = Greys(b, {0, 255});
+  EXPECT_EQ(ends, (std::vector<int>{0, 0, 0, 255, 255, 255}));
 }
 
 TEST_F(LogicalColorSpace, SrgbAndWindowsSpaceGiveIdenticalBlocks) {
@@ -285,10 +325,10 @@ TEST_F(LogicalColorSpace, CalibratedSpaceLoadsTheNamedProfileFile) {
       .write(reinterpret_cast<const char*>(srgb_.data()), std::streamsize(srgb_.size()));
   LOGCOLORSPACEA s = Space(LCS_CALIBRATED_RGB);
   std::strcpy(s.lcsFilename, "C:\\prof\\lcms srgb.icc");
-  const TransformBlock* b = Build(s);
+  const TransformBlock* b = Keep(create_(&s, linear_, nullptr, 0));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->stageCount, 2u);
-  EXPECT_NEAR(FirstStageGrey(b, 8).L, 35117, 100);
+  ExpectGreys(b, {64, 128, 200}, {13.074, 55.044, 147.283});
 
   std::strcpy(s.lcsFilename, "C:\\prof\\missing.icc");
   EXPECT_EQ(create_(&s, destination_, nullptr, 0), nullptr);
@@ -328,25 +368,22 @@ TEST_F(LogicalColorSpace, CalibratedSpaceLoadsTheNamedProfileFile) {
 }
 
 TEST_F(LogicalColorSpace, CalibratedSpaceWithoutNameSamplesItsGamma) {
-  // sRGB primaries (their sum is the D50 white): node 8 is the pixel 128,
-  // grey 128/255 has Y = (128/255)^gamma.
+  // sRGB primaries (their sum is the D50 white): grey v prints with the
+  // linear destination as 255 * (v / 255)^gamma.
   struct Case {
     DWORD gamma;
-    int greyL;  // L * 655.35 of grid node 8 of 16
+    std::vector<double> greys;  // of the levels 0, 64, 128, 200, 255
   } cases[] = {
-      {65536, 49931},   // gamma 1: Y 0.50196, L 76.190
-      {131072, 37529},  // gamma 2: Y 0.25197, L 57.266
+      {65536, {0, 64, 128, 200, 255}},
+      {131072, {0, 16.063, 64.251, 156.863, 255}},
   };
   for (const Case& c : cases) {
-    const TransformBlock* b = Build(Calibrated(c.gamma));
-    ASSERT_NE(b, nullptr) << c.gamma;
+    SCOPED_TRACE(c.gamma);
+    const LOGCOLORSPACEA s = Calibrated(c.gamma);
+    const TransformBlock* b = Keep(create_(&s, linear_, nullptr, 0));
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->stageCount, 2u);
-    const Lab16 white = FirstStageGrey(b, 16);
-    EXPECT_NEAR(white.L, 65535, 40) << c.gamma;
-    const Lab16 grey = FirstStageGrey(b, 8);
-    EXPECT_NEAR(grey.L, c.greyL, 40) << c.gamma;
-    EXPECT_NEAR(grey.a, 32768, 120) << c.gamma;
-    EXPECT_NEAR(grey.b, 32768, 120) << c.gamma;
+    ExpectGreys(b, {0, 64, 128, 200, 255}, c.greys);
   }
 }
 

@@ -52,15 +52,17 @@ std::vector<uint8_t> LcmsAdobeRgb() {
 // units: the largest channel difference of each in-gamut pixel.
 struct Errors {
   std::vector<int> inGamut;
+  std::vector<int> outOfGamut;  // against the oracle's clipped colour
   int white[3] = {0, 0, 0};
   int black[3] = {0, 0, 0};
-  int Percentile(double p) const {
-    if (inGamut.empty()) return 0;
-    std::vector<int> sorted = inGamut;
+  static int Percentile(const std::vector<int>& v, double p) {
+    if (v.empty()) return 0;
+    std::vector<int> sorted = v;
     std::sort(sorted.begin(), sorted.end());
     return sorted[size_t(p * double(sorted.size() - 1))];
   }
-  int Max() const { return inGamut.empty() ? 0 : *std::max_element(inGamut.begin(), inGamut.end()); }
+  int Percentile(double p) const { return Percentile(inGamut, p); }
+  int Max() const { return Percentile(inGamut, 1.0); }
 };
 
 // Grid levels 0, 5, ..., 255 on every axis.
@@ -109,7 +111,7 @@ Errors Compare(const TransformBlock* block, const std::vector<uint8_t>& source,
       const int expected = int(std::lround(std::clamp(want[c], 0.0, 1.0) * 255.0));
       worst = std::max(worst, std::abs(int(out[4 * i + c]) - expected));
     }
-    if (dE < 0.5) e.inGamut.push_back(worst);
+    (dE < 0.5 ? e.inGamut : e.outOfGamut).push_back(worst);
   }
   cmsDeleteTransform(t);
   cmsDeleteTransform(toLab);
@@ -136,13 +138,11 @@ class ProfileTransformAccuracy : public ModuleSession {
   }
 };
 
-// Tolerances in 8-bit units, measured (each one unit above the measured
-// figure). The first stage stays within 0.5 Lab units of the oracle at the
-// 95th percentile; the error is the last stage's: a Lab grid of 33 points per
-// axis with 8-bit samples that cannot go below 0, across whose cells (8 a/b
-// units wide) a destination channel rising steeply from 0 (the encoded tone
-// curves of sRGB and AdobeRGB) bends further than linear interpolation can
-// follow, so the 95th percentile of the sRGB destinations stays far from 2.
+// Tolerances in 8-bit units, one above the measured figures, and a 95th
+// percentile of at most 2 for every pair. Between two RGB devices the block
+// holds one device-to-device mapping whose grid lies on the source's axes;
+// what remains is the 8-bit samples and, for AdobeRGB to sRGB, the in-gamut
+// colours in cells whose far corners the destination cannot show.
 struct AccuracyCase {
   const char* name;
   const char* source;       // file in the ICC folder, "lcms-srgb", "lcms-adobe" or "" for LCS_sRGB
@@ -150,6 +150,7 @@ struct AccuracyCase {
   int median;
   int p95;
   int max;
+  int outMedian;
 };
 
 std::vector<uint8_t> NamedProfile(const std::string& name) {
@@ -179,17 +180,20 @@ TEST_P(WholeBlock, MatchesLittleCmsOnADenseGrid) {
   EXPECT_LE(e.Percentile(0.5), c.median);
   EXPECT_LE(e.Percentile(0.95), c.p95);
   EXPECT_LE(e.Max(), c.max);
-  std::printf("[ %s ] in gamut %zu, median %d, p95 %d, p99 %d, max %d\n", c.name, e.inGamut.size(),
-              e.Percentile(0.5), e.Percentile(0.95), e.Percentile(0.99), e.Max());
+  // Colours the destination cannot show end near where the oracle clips them.
+  EXPECT_LE(Errors::Percentile(e.outOfGamut, 0.5), c.outMedian);
+  std::printf("[ %s ] in gamut %zu, median %d, p95 %d, p99 %d, max %d; out of gamut %zu, median %d, p95 %d\n",
+              c.name, e.inGamut.size(), e.Percentile(0.5), e.Percentile(0.95), e.Percentile(0.99), e.Max(),
+              e.outOfGamut.size(), Errors::Percentile(e.outOfGamut, 0.5), Errors::Percentile(e.outOfGamut, 0.95));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, WholeBlock,
-    ::testing::Values(AccuracyCase{"EmbeddedSrgbToSrgb", "", "sRGB.icc", 1, 11, 35},
-                      AccuracyCase{"EmbeddedSrgbToLcmsSrgb", "", "lcms-srgb", 1, 11, 34},
-                      AccuracyCase{"EmbeddedSrgbToAdobeRgb", "", "compatibleWithAdobeRGB1998.icc", 1, 5, 19},
-                      AccuracyCase{"EmbeddedSrgbToLcmsAdobeRgb", "", "lcms-adobe", 1, 5, 19},
-                      AccuracyCase{"AdobeRgbToSrgb", "compatibleWithAdobeRGB1998.icc", "sRGB.icc", 1, 9, 35}),
+    ::testing::Values(AccuracyCase{"EmbeddedSrgbToSrgb", "", "sRGB.icc", 1, 1, 2, 1},
+                      AccuracyCase{"EmbeddedSrgbToLcmsSrgb", "", "lcms-srgb", 1, 2, 2, 1},
+                      AccuracyCase{"EmbeddedSrgbToAdobeRgb", "", "compatibleWithAdobeRGB1998.icc", 2, 2, 5, 1},
+                      AccuracyCase{"EmbeddedSrgbToLcmsAdobeRgb", "", "lcms-adobe", 2, 2, 5, 1},
+                      AccuracyCase{"AdobeRgbToSrgb", "compatibleWithAdobeRGB1998.icc", "sRGB.icc", 1, 2, 17, 1}),
     [](const ::testing::TestParamInfo<AccuracyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

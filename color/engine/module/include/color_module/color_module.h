@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "color_dcs/dcs.h"
 #include "color_engine/ccm_param.h"
@@ -49,11 +50,40 @@ static_assert(sizeof(ColorAdjustment) == 16);
 
 // Samples the chain into a new fixed global block; NULL on any failure.
 HGLOBAL CreateTransformBlock(ICC_Profile** profiles, int count, const int* intents, int references);
+// Lab within 0.01 of the connection space's white or black (four values a
+// sample) put back on it exactly.
+void SnapWhiteAndBlack(float* samples, int n);
 // Last stage of g points per axis over a matrix/TRC destination:
 // replaces the device values (four per node, 0..1) of every node but white
 // and black by values fitted to the profile's own device colours.
 // labNodes are the nodes' Lab colours. 1 when fitted, 0 when left alone.
 int FitLastStageNodes(ICC_Profile* profile, int g, const float* labNodes, float* deviceNodes);
+
+// A colour taken through a three-input stage: the simplex corners and
+// weights the evaluators use for its 16-bit input, the values (0..1) it
+// should come out as, and how much it counts in a fit.
+struct NodeSample {
+  int32_t node[4];
+  float weight[4];
+  float target[4];
+  float importance;
+};
+// Corners and weights of the simplex for a 16-bit input on g points.
+void LocateNodeSample(const uint16_t in[3], int g, NodeSample& out);
+// Fits the first channels of the nodes (four values each, 0..1) marked in
+// fitted, so that the samples come out half an 8-bit step above their
+// targets (the evaluators truncate); stayWeight pulls a node towards its
+// own value.
+void FitNodes(const std::vector<NodeSample>& samples, int count, int channels, const std::vector<bool>& fitted,
+              float stayWeight, float* nodes);
+
+// Two-profile chains from a three-channel device to another device, sampled
+// as one device-to-device mapping: the first stage carries the source pixels
+// on to the last stage unchanged (v * 257), and the last stage's grid lies on
+// the source's own device axes. false when the chain is not of that kind.
+bool IsDeviceLinkChain(ICC_Profile** profiles, int count);
+bool SampleDeviceLinkStages(ICC_Profile* source, int sourceIntent, ICC_Profile* destination,
+                            int destinationIntent, TransformStage& first, TransformStage& last);
 // 1 success, 0 failure.
 int BuildTransformStages(ICC_Profile** profiles, int count, const int* intents, TransformStage* first);
 
