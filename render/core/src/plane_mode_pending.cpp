@@ -1,6 +1,7 @@
 // Stand-ins for the device raster engine of the plane mode, which is not
 // built yet: each refuses, so a plane-mode job fails cleanly instead of
 // printing something wrong. Weak, so the real definitions replace them.
+#include "render_core/banding.h"
 #include "render_core/draw_hooks.h"
 
 __attribute__((weak)) BOOL DeviceBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*,
@@ -28,5 +29,22 @@ __attribute__((weak)) BOOL StrokePathOwn(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*
   return FALSE;
 }
 __attribute__((weak)) BOOL PaintViaBitBlt(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  return FALSE;
+}
+
+// The plane mode's document bodies.
+__attribute__((weak)) BOOL StartDocDevice(DriverPdev*, LPWSTR) {
+  return FALSE;
+}
+__attribute__((weak)) BOOL StartPageDevice(DriverPdev*) {
+  return FALSE;
+}
+__attribute__((weak)) BOOL SendPageDevice(DriverPdev*) {
+  return FALSE;
+}
+__attribute__((weak)) BOOL EndDocDevice(DriverPdev*) {
+  return FALSE;
+}
+__attribute__((weak)) BOOL FlushDevicePage(DriverPdev*) {
   return FALSE;
 }
