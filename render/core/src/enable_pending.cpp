@@ -50,7 +50,7 @@ __attribute__((weak)) SHORT BindingMargin(DriverPdev*) {
 
 // The sheet output comes with the page hooks; until then a partial sheet
 // cannot be ended.
-__attribute__((weak)) BOOL OutputBand(SURFOBJ*, BOOL) {
+__attribute__((weak)) BOOL OutputBand(DriverPdev*, BOOL) {
   return FALSE;
 }
 __attribute__((weak)) BOOL OutputDevicePage(DriverPdev*) {

@@ -127,7 +127,7 @@ void DropScreens(DriverPdev* pdev) {
 
 // The old record's partial sheet goes out now unless it continues.
 BOOL EndPartialSheet(DriverPdev* pOld) {
-  if (PdevEngineBanding(pOld)) return OutputBand(pOld->psoBand, TRUE);
+  if (PdevEngineBanding(pOld)) return OutputBand(pOld, TRUE);
   return OutputDevicePage(pOld);
 }
 

@@ -27,5 +27,5 @@ bool SheetContinues(const DriverPdev* pOld, const DriverPdev* pNew);
 
 // The sheet output of the page hooks: the band output in its final-sheet
 // form (banding mode) and the page output (plane mode).
-BOOL OutputBand(SURFOBJ* pso, BOOL fSheetComplete);
+BOOL OutputBand(DriverPdev* pdev, BOOL fSheetComplete);
 BOOL OutputDevicePage(DriverPdev* pdev);
