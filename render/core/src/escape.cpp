@@ -6,6 +6,7 @@
 
 #include "driverdata/model_record.h"
 #include "render_core/driver_entry.h"
+#include "render_core/overlay.h"
 #include "render_core/spool.h"
 
 namespace {
@@ -102,6 +103,7 @@ ULONG SetOverlay(DriverPdev* pdev, const void* pvIn, DWORD cjIn) {
   memcpy(copy, pvIn, cjIn);
   if (pdev->pOverlayDib != nullptr) GlobalFree(pdev->pOverlayDib);
   pdev->pOverlayDib = copy;
+  ReleaseOverlay(pdev);
   return 1;
 }
 
@@ -362,6 +364,7 @@ void ForgetCachedBrushes(DriverPdev* pdev) {
 }
 
 void RemakeDeferredTransforms(DriverPdev* pdev) {
+  ForgetOverlayPlanes(pdev);
   for (HANDLE& h : pdev->ahTransform) {
     if (h != nullptr && pdev->pfnFreeColorTransform != nullptr) h = pdev->pfnFreeColorTransform(h);
     h = nullptr;
@@ -396,6 +399,7 @@ void FreeEscapeData(DriverPdev* pdev) {
   release(pdev->pszAppName);
   pdev->cbAppName = 0;
   release(pdev->pOverlayDib);
+  ReleaseOverlay(pdev);
   release(pdev->pSparePlaneK);
 }
 

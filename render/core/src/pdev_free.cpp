@@ -5,6 +5,7 @@
 #include "render_core/driver_entry.h"
 #include "render_core/halftone.h"
 #include "render_core/outside_modules.h"
+#include "render_core/overlay.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void FreePdev(DriverPdev* pdev) {
   pdev->dwPjlFlags = 0;
   FreeColorBlobs(pdev);
   FreeBrushes(pdev);
+  ReleaseOverlay(pdev);
   for (HalftoneSet* set : {&pdev->htColor, &pdev->htColorTurned, &pdev->htMono, &pdev->htMonoTurned})
     FreeHalftoneMatrices(set);
   pdev->dwSignature = pdev->dwSignature2 = 0;

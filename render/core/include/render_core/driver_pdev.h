@@ -15,6 +15,7 @@
 struct ModelCapabilityRecord;
 struct BrushCache;
 struct RealizedBrush;
+struct OverlayCache;
 
 // "ZBDD" as one multi-character constant: bytes 44 44 42 5A in memory.
 #define DRIVER_PDEV_TAG 0x5A424444u
@@ -236,6 +237,7 @@ struct DriverPdev {
   DWORD cbAppName;
   BYTE* pOverlayDib;
   LONG xOverlay, yOverlay;
+  OverlayCache* pOverlayCache;  // checked overlay and its planes (overlay.h)
   DWORD fOptionRecord;
   WCHAR wszSuperColorModule[SUPER_COLOR_MODULE_CCH];
 
