@@ -89,8 +89,6 @@ BOOL WriteRasterBlock(DriverPdev* pdev, DWORD dwPlaneWord, PlaneBlockBuffer* pBl
                       DWORD cb);
 // The media name record; nothing for a name of 0 or more than 23 characters.
 BOOL WriteMediaNameRecord(DriverPdev* pdev, const char* pszName);
-// The 16-byte option record.
-BOOL WriteOptionRecord(DriverPdev* pdev);
 // Finishes the page's encoders and writes the end record, or the cancel
 // record for a blank page that is skipped; after the first page of a
 // deferred job re-makes the transforms and the halftone sets.
