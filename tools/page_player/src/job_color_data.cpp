@@ -90,9 +90,9 @@ bool SendTransform(HDC hdc, const ColorModule& cm, const CCMTransformParams& par
 bool SendToneTable(HDC hdc, const ColorModule& cm, const DCSGammaParams& tone, int code) {
   BYTE table[1024] = {};
   DWORD out = 0;
-  // Without density text the module answers with straight ramps.
-  return cm.gamma(&tone, nullptr, table) == 0 &&
-         ExtEscape(hdc, code, sizeof(table), reinterpret_cast<LPCSTR>(table), sizeof(out),
+  // Without density text the module writes straight ramps, which are sent.
+  cm.gamma(&tone, nullptr, table);
+  return ExtEscape(hdc, code, sizeof(table), reinterpret_cast<LPCSTR>(table), sizeof(out),
                    reinterpret_cast<LPSTR>(&out)) > 0;
 }
 
@@ -115,18 +115,21 @@ bool SendJobColorData(HDC hdc, std::string* error) {
   FillResolution(hdc, &params, &tone);
 
   DWORD defer = 0, out = 0;
-  bool ok = ExtEscape(hdc, kEscSetDefer, sizeof(defer), reinterpret_cast<LPCSTR>(&defer), sizeof(out),
-                      reinterpret_cast<LPSTR>(&out)) > 0;
+  const char* failed = nullptr;
+  if (ExtEscape(hdc, kEscSetDefer, sizeof(defer), reinterpret_cast<LPCSTR>(&defer), sizeof(out),
+                reinterpret_cast<LPSTR>(&out)) <= 0)
+    failed = "the defer setting";
   params.paramSet = 0;
-  ok = ok && SendTransform(hdc, cm, params, kEscSetColorData0);
+  if (!failed && !SendTransform(hdc, cm, params, kEscSetColorData0)) failed = "the band transform";
   params.paramSet = 1;
   params.lutFlag = 1;
-  ok = ok && SendTransform(hdc, cm, params, kEscSetColorData1);
-  ok = ok && SendToneTable(hdc, cm, tone, kEscSetToneTable0) &&
-       SendToneTable(hdc, cm, tone, kEscSetToneTable1);
+  if (!failed && !SendTransform(hdc, cm, params, kEscSetColorData1)) failed = "the brush transform";
+  if (!failed &&
+      !(SendToneTable(hdc, cm, tone, kEscSetToneTable0) && SendToneTable(hdc, cm, tone, kEscSetToneTable1)))
+    failed = "the tone tables";
   FreeLibrary(cm.module);
-  if (!ok && error) *error = "the colour data of the job could not be sent";
-  return ok;
+  if (failed && error) *error = std::string("the job's colour data could not be sent: ") + failed;
+  return failed == nullptr;
 }
 
 }  // namespace page_player

@@ -170,11 +170,11 @@ bool DrawPage(HDC hdc, const Page& page, const std::string& baseDir, std::string
 }
 
 bool PrintPages(const std::u16string& printer, const std::vector<std::string>& pagePaths,
-                const std::u16string& docName, std::string* error) {
+                const std::u16string& docName, std::string* error, const DEVMODEW* devmode) {
   std::vector<Page> pages(pagePaths.size());
   for (size_t i = 0; i < pagePaths.size(); ++i)
     if (!LoadPage(pagePaths[i], &pages[i], error)) return false;
-  HDC hdc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+  HDC hdc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
   if (!hdc) {
     if (error) *error = "cannot open a DC on the printer (" + std::to_string(GetLastError()) + ")";
     return false;

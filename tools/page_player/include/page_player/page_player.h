@@ -52,8 +52,9 @@ bool DrawPage(HDC hdc, const Page& page, const std::string& baseDir, std::string
 // the driver's private escapes, as the printer interface DLL does at the
 // start of a document. True when sent or when there is nothing to send.
 bool SendJobColorData(HDC hdc, std::string* error);
-// A whole document of the pages on the named printer.
+// A whole document of the pages on the named printer, with the given
+// DEVMODE or the printer's defaults.
 bool PrintPages(const std::u16string& printer, const std::vector<std::string>& pagePaths,
-                const std::u16string& docName, std::string* error);
+                const std::u16string& docName, std::string* error, const DEVMODEW* devmode = nullptr);
 
 }  // namespace page_player
