@@ -126,6 +126,21 @@ void DropHueFolds(CMS_CCM_GamutPoint* ring, int32_t size) {
   }
 }
 
+namespace {
+
+bool HuesRiseOnce(const CMS_CCM_GamutPoint* ring, int32_t size) {
+  if (size < 2) return false;
+  int32_t descents = 0;
+  for (int32_t j = 0; j < size; ++j) {
+    const float h = ring[j].v[6];
+    if (!(h >= 0.0f && h < 2.0f)) return false;
+    if (ring[j + 1].v[6] < h) ++descents;
+  }
+  return descents == 1;
+}
+
+}  // namespace
+
 void CMS_CCM_GamutBorderDef::BuildRings(const float* samples) {
   if (!allocated) return;
   for (int j = 0; j < 2; ++j) {
@@ -155,6 +170,7 @@ void CMS_CCM_GamutBorderDef::BuildRings(const float* samples) {
       }
     }
     ring[size] = ring[0];
+    ringHuesRise[r] = HuesRiseOnce(ring, size);
   }
 }
 

@@ -17,6 +17,30 @@ float FoldHue(float d) {
   return d;
 }
 
+// Point k of the ring before the hue's crossing: k lies before the hue (within
+// half a turn) and point k + 1 does not; 0 when no point is. Scanned from the
+// ring's start, the first such point; on a ring whose hues rise once round
+// there is only one, found from the hint outwards.
+int32_t PointBeforeHue(const CMS_CCM_GamutPoint* ring, int32_t size, float hue, bool huesRise, int32_t hint) {
+  auto before = [&](int32_t k) { return FoldHue(ring[k].v[6] - hue) < 0.0f; };
+  if (huesRise && hint >= 0 && hint < size) {
+    for (int32_t step = 0; step < size; ++step) {
+      const int32_t offset = (step & 1) ? (step + 1) / 2 : -(step / 2);
+      int32_t k = (hint + offset) % size;
+      if (k < 0) k += size;
+      if (before(k) && !before(k + 1)) return k;
+    }
+    return 0;
+  }
+  bool previous = size > 0 && before(0);
+  for (int32_t k = 0; k < size; ++k) {
+    const bool next = before(k + 1);
+    if (previous && !next) return k;
+    previous = next;
+  }
+  return 0;
+}
+
 }  // namespace
 
 CMS_CCM_HueGamut::CMS_CCM_HueGamut() {
@@ -66,16 +90,8 @@ bool CMS_CCM_HueGamut::Prepare(float hue) {
     if (r < 0 || r >= gamut->ringCount) break;
     const CMS_CCM_GamutPoint* ring = gamut->rings[r].get();
     const int32_t size = gamut->ringSizes[r];
-    int32_t j = 0;
-    bool before = size > 0 && FoldHue(ring[0].v[6] - hue) < 0.0f;
-    for (int32_t k = 0; k < size; ++k) {
-      const bool next = FoldHue(ring[k + 1].v[6] - hue) < 0.0f;
-      if (before && !next) {
-        j = k;
-        break;
-      }
-      before = next;
-    }
+    const int32_t j = PointBeforeHue(ring, size, hue, gamut->ringHuesRise[r], ringHint[i]);
+    ringHint[i] = j;
     float cross[3] = {ring[j].v[0], ring[j].v[1], ring[j].v[2]};
     for (int32_t step = 0, at = j; step < size; ++step, at = at + 1 == size ? 0 : at + 1) {
       const CMS_CCM_GamutPoint& p = ring[at];

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "ccm/ccm_colour_space.h"
@@ -272,6 +274,32 @@ TEST_F(HueGamutCut, PrepareCutsOnePointPerRingAtTheHue) {
   }
   EXPECT_TRUE(cut.Prepare(-1.0f));
   EXPECT_TRUE(cut.Prepare(2.5f));
+}
+
+// Rings whose hues rise once round are searched from the last cut's point
+// outwards; the cut must be the one a scan from the ring's start finds,
+// whatever order the hues come in.
+TEST_F(HueGamutCut, CutsInAnyHueOrderEqualTheScanFromTheRingStart) {
+  for (int r = 1; r <= 9; ++r) EXPECT_TRUE(rgb.ringHuesRise[r]) << "ring " << r;
+  std::vector<float> hues;
+  for (int i = 0; i < 400; ++i) hues.push_back(float((i * 37 % 400) / 200.0));  // jumps about
+  for (int i = 0; i < 200; ++i) hues.push_back(float(i / 100.0));               // one small step at a time
+  // Ring hues themselves: the cut lands on a point.
+  for (int j = 0; j < rgb.ringSizes[3]; ++j) hues.push_back(rgb.rings[3][j].v[6]);
+  CMS_CCM_HueGamut scan;
+  for (float h : hues) {
+    ASSERT_FALSE(cut.Prepare(h)) << h;
+    bool rises[CMS_CCM_GamutBorderDef::kRings];
+    std::copy(std::begin(rgb.ringHuesRise), std::end(rgb.ringHuesRise), rises);
+    std::fill(std::begin(rgb.ringHuesRise), std::end(rgb.ringHuesRise), false);
+    scan.Link(&rgb);
+    const bool failed = scan.Prepare(h);
+    std::copy(rises, rises + CMS_CCM_GamutBorderDef::kRings, rgb.ringHuesRise);
+    ASSERT_FALSE(failed);
+    ASSERT_EQ(scan.count, cut.count);
+    for (int k = 1; k <= cut.count; ++k)
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(scan.Point(k)[c], cut.Point(k)[c]) << h << " point " << k;
+  }
 }
 
 TEST_F(HueGamutCut, ClipColourKeepsHueAndLandsOnTheBoundary) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ccm/ccm_engine.h"
+#include "ccm/ccm_tables.h"
 #include "color_module/color_module.h"
 
 using namespace transform_block;
@@ -43,6 +44,25 @@ int ParamSelector(int32_t paramSet) {
   if (paramSet == 1 || paramSet == 2) return 1;
   return 2;
 }
+
+// The engine and the black-table maker each load the table library while
+// they live. A reference held over the whole build lets the second load
+// find the library mapped, instead of mapping and unmapping it twice.
+class TableLibraryHold {
+ public:
+  TableLibraryHold() {
+    const char* path = CcmTableLibraryPath();
+    if (CcmTableOverride() == nullptr && path[0] != '\0') module_ = LoadLibraryA(path);
+  }
+  ~TableLibraryHold() {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  TableLibraryHold(const TableLibraryHold&) = delete;
+  TableLibraryHold& operator=(const TableLibraryHold&) = delete;
+
+ private:
+  HMODULE module_ = nullptr;
+};
 
 HGLOBAL BuildThroughEngine(const CCMTransformParams* p, int evaluateWhiteBlack) {
   CMS_CCM* engine = CMS_CCM::GetInstance();
@@ -136,6 +156,7 @@ void WriteCacheFile(const char* path, const CCMTransformParams* params, const ui
 HGLOBAL BuildCCMTransform(const CCMTransformParams* params, const ColorAdjustment* adjustment, DWORD,
                           int evaluateWhiteBlack) {
   if (params == nullptr) return nullptr;
+  const TableLibraryHold hold;
   HGLOBAL handle = nullptr;
   int32_t inkMode = params->inkMode;
   if (params->ccmEnabled != 0) {

@@ -60,6 +60,9 @@ class CMS_CCM_GamutBorderDef {
   float black[3] = {0.0f, 0.0f, 0.0f};
   int32_t ringCount = kRings;
   int32_t ringSizes[kRings];
+  // The ring's hues (all in 0..2) rise once round the ring: a hue then
+  // lies between exactly one pair of neighbouring points.
+  bool ringHuesRise[kRings] = {};
   int32_t totalPoints = kTotal;
   int32_t middleRing = kMiddle;
 

@@ -52,6 +52,9 @@ class CMS_CCM_HueGamut {
   const CMS_CCM_GamutDef* gamut = nullptr;
 
  private:
+  // Point before the hue's crossing of each ring at the last cut: the next
+  // hue is usually close by.
+  int32_t ringHint[kMaxRings] = {};
   float C(int32_t k) const { return points[k - 1][3]; }
   float L(int32_t k) const { return points[k - 1][0]; }
   int32_t Intersect(float out[2], float c1, float l1, float c2, float l2, int32_t start, int32_t n,
