@@ -204,6 +204,18 @@ TEST_F(PageOutputTest, CoverPageTakesTheCoverSourcesMediaName) {
   EXPECT_EQ(std::string(r[0].bytes.begin() + 16, r[0].bytes.end()), "Transparency");
 }
 
+// After ENTER LANGUAGE: the option record, the media name, the headers.
+TEST_F(PageOutputTest, OptionRecordAndMediaNameBeforeThePlaneHeaders) {
+  Page(64, 256, true);
+  pdev_->fOptionRecord = 1;
+  pdev_->devmode.dm.dmDefaultSource = 516;  // names its media "Bond"
+  ASSERT_TRUE(BeginPageOutput(pdev_.get(), TRUE));
+  std::vector<Record> r = Records();
+  ASSERT_EQ(Types(r), (std::vector<DWORD>{3, 2, kPlaneHeader, kPlaneHeader, kPlaneHeader, kPlaneHeader}));
+  EXPECT_EQ(r[0].bytes, (Bytes{0, 0, 0, 16, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0}));
+  EXPECT_EQ(r[1].bytes, (Bytes{0, 0, 0, 20, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 4, 'B', 'o', 'n', 'd'}));
+}
+
 TEST_F(PageOutputTest, DuplexCoverPageRestartsTheSides) {
   const struct {
     const char* name;
