@@ -6,6 +6,7 @@
 #include "render_core/halftone.h"
 #include "render_core/outside_modules.h"
 #include "render_core/overlay.h"
+#include "render_core/page_planes.h"
 
 namespace {
 
@@ -53,5 +54,7 @@ DLLEXPORT VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   pdev->cbWork = 0;
   if (pdev->hpalDefault) EngDeletePalette(pdev->hpalDefault);
   pdev->hpalDefault = nullptr;
+  // Planes a reset handed over that no surface has taken yet.
+  if (pdev->dwJobFlags & JOB_KEEP_PLANES) FreeDevicePlanes(pdev);
   FreePdev(pdev);
 }

@@ -148,6 +148,8 @@ void ContinueSheet(DriverPdev* pOld, DriverPdev* pNew) {
   pNew->cyRaster = pOld->cyRaster;
   pNew->fInkPlanes = pOld->fInkPlanes;
   pNew->fPlanesDrawn = pOld->fPlanesDrawn;
+  // The planes belong to the new record now; the old one keeps no pointer.
+  pOld->pPlaneC = pOld->pPlaneM = pOld->pPlaneY = pOld->pPlaneK = pOld->pSparePlaneK = nullptr;
   pOld->dwJobFlags |= JOB_KEEP_PLANES;
   pNew->dwJobFlags |= JOB_KEEP_PLANES;
 }
