@@ -8,9 +8,11 @@
 #include "platform/internal/gdi_engine.h"
 #include "platform/internal/kernel_hooks.h"
 #include "platform/windows.h"
+#include "platform_testing/driver_fixture.h"
 #include "render_core/brush.h"
 #include "render_core/driver_entry.h"
 #include "render_core/escape.h"
+#include "render_core/outside_modules.h"
 #include "render_core/pdev_free.h"
 #include "render_core/plane_geometry.h"
 
@@ -508,6 +510,74 @@ TEST_F(RealizeBrushTest, CacheIsEmptiedWhenTransformsOrScreensChange) {
     EXPECT_EQ(g_calls.size(), 1u) << c.name;
   }
   EXPECT_EQ(g_calls.back().transform, pdev_->ahTransform[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour module installed with the driver: without a transform it gives
+// C, M, Y = 255 - R, G, B and K the smallest of the three, each v * 0x101.
+class RealizeBrushWithColorModuleTest : public plat_testing::DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    std::u16string name = kPrinterName;
+    PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, &d));
+    std::u16string path = installed_.driverFolder + u"\\VRDX_UM.DLL";
+    lstrcpynW(g_wszDriverPath, path.c_str(), MAX_PATH);
+    pdev_ = static_cast<DriverPdev*>(GlobalAlloc(GPTR, sizeof(DriverPdev)));
+    ASSERT_NE(pdev_, nullptr);
+    pdev_->hPrinter = printer_;
+    pdev_->devmode.wColorMode = 1;
+    pdev_->devmode.wColorFlags = COLORFLAG_GRAPHICS_BLACK_CMYK;
+    pdev_->pBrushCache = CreateBrushCache();
+    ReadPrinterDataSettings(pdev_);
+    ASSERT_TRUE(LoadColorModule(pdev_));
+    pdev_->htColor.screen[0] = Screen(4, 2, 6, g_cyan);
+    pdev_->htColor.screen[1] = Screen(8, 1, 8, g_magenta);
+    pdev_->htColor.screen[2] = Screen(4, 4, 4, g_yellow);
+    pdev_->htColor.screen[3] = Screen(16, 1, 16, g_black);
+    pdev_->pColorWidthFactors = kColorFactors;
+    target_.iType = STYPE_DEVICE;
+    target_.dhsurf = reinterpret_cast<DHSURF>(pdev_);
+  }
+  void TearDown() override {
+    if (pdev_ != nullptr) {
+      memset(&pdev_->htColor, 0, sizeof pdev_->htColor);
+      UnloadColorModule(pdev_);
+      FreePdev(pdev_);
+    }
+    g_wszDriverPath[0] = 0;
+    if (printer_) ClosePrinter(printer_);
+  }
+
+  HANDLE printer_ = nullptr;
+  DriverPdev* pdev_ = nullptr;
+  SURFOBJ target_{};
+};
+
+TEST_F(RealizeBrushWithColorModuleTest, TilesAtTheLevelsTheModuleGives) {
+  RealizedBrush* b = RealizeBrush(nullptr, &target_, nullptr, nullptr, nullptr, RB_DITHERCOLOR | 0xC08040);
+  ASSERT_NE(b, nullptr);
+  const BYTE ink[8] = {191, 127, 63, 63, 191, 127, 63, 63};
+  EXPECT_EQ(memcmp(b->abInk, ink, 8), 0);
+  EXPECT_EQ(b->fPlanes, BRUSH_INK_C | BRUSH_INK_M | BRUSH_INK_Y | BRUSH_INK_K);
+  const Bytes want[4] = {{0xEE, 0xEE}, {0xF0}, {0xAA, 0x00, 0xAA, 0x00}, {0xF0, 0x00}};
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(Block(b, p), want[p]) << p;
+    EXPECT_EQ(Block(b, 4 + p), want[p]) << p;
+  }
+  // Pure red: no cyan, full magenta and yellow, no black.
+  b = RealizeBrush(nullptr, &target_, nullptr, nullptr, nullptr, RB_DITHERCOLOR | 0x0000FF);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->abInk[0], 0);
+  EXPECT_EQ(b->abInk[1], 255);
+  EXPECT_EQ(b->abInk[2], 255);
+  EXPECT_EQ(b->abInk[3], 0);
+  EXPECT_EQ(b->fPlanes, BRUSH_INK_M | BRUSH_INK_Y);
+  EXPECT_EQ(pdev_->pSolidBrush, b);
 }
 
 }  // namespace
