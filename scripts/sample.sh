@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The main job: sets up the machine (packages), builds the sample job and the
-# modules it installs (no sanitizers, no tests, no benchmarks) and runs it.
+# modules it installs (no sanitizers, no tests, no benchmarks), makes the two
+# benchmark pages (a text page and a photo page) and prints them end to end:
+# the page player draws them through client GDI onto a "Kalto-C Color 1"
+# printer, the rendering driver writes the PJL + Kalto-C job, and the job
+# reader turns each job back into plane pictures and a colour preview.
 # Its simulated machine is out/sample/root in the checkout, made afresh on
-# each run and kept for inspection.
+# each run and kept for inspection; pictures and jobs go to out/sample/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,11 +16,21 @@ export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=true
 
 BUILD_DIR=${BUILD_DIR:-build-release}
+echo "== building the sample job and the modules it installs"
 cmake -G Ninja -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRDX_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target sample_job
 
 OUT=$PWD/out/sample
+PAGES=$OUT/pages
+BENCH=${VRDX_BENCH_PAGES:-$PWD/../shared/bench}
+echo "== making the benchmark pages in $PAGES"
+mkdir -p "$PAGES"
+[ -x "$PAGES/gen_photo" ] || gcc -O2 -o "$PAGES/gen_photo" "$BENCH/gen_photo.c" -lm
+[ -f "$PAGES/photo.ppm" ] || "$PAGES/gen_photo" 2480 3508 "$PAGES/photo.ppm"
+python3 "$BENCH/mk_pages.py" "$PAGES" >/dev/null
+
+echo "== printing"
 rm -rf "$OUT/root"
 mkdir -p "$OUT/root"
-PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sample_job" "$@"
+PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sample_job" --out "$OUT" "$PAGES/text.json" "$PAGES/photo.json" "$@"
 echo "Sample job output: $OUT"

@@ -17,6 +17,8 @@ TEST_F(PrintRoadTest, APagePrintsAsOneJob) {
   jobreader::Job job = Read(bytes);
   ASSERT_EQ(job.pages.size(), 1u);
   std::cerr << jobreader::Summarize(job);
+  std::vector<std::string> written; std::string error;
+  if (getenv("E2E_PICTURES")) jobreader::WritePictures(job, getenv("E2E_PICTURES"), 8, written, error);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the model's data as the printer interface does and prints what is there.
 // Uses PLATFORM_ROOT when set, else a fresh folder under the temporary
 // directory; either way the root is kept for inspection and named at the end.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,9 +12,13 @@
 #include <vector>
 
 #include "driverdata/capability_file.h"
+#include "driverdata/devmode.h"
 #include "driverdata/host.h"
 #include "driverdata/model_cache.h"
+#include "jobreader/job_reader.h"
+#include "page_player/page_player.h"
 #include "platform/internal/host.h"
+#include "platform/internal/spooler_jobs.h"
 #include "platform/windows.h"
 #include "platform_testing/install.h"
 
@@ -30,8 +35,8 @@ constexpr const char16_t* kSettingsFile = u"C:\\ProgramData\\Corvane\\Drv\\VRDX\
 
 // The driver's own files: the driver data file, the data files it names,
 // the model's data files and the capability file.
-const char* const kDriverFiles[] = {"VRDX.DAT", "VRDXPAPR.INI", "VRDXUSER.INI", "KC1DEF.INI", "KC1CUS.INI",
-                                    VRDX_SAMPLE_FILES "/zbkc.cap"};
+const char* const kDriverFiles[] = {"VRDX.DAT",   "VRDXPAPR.INI", "VRDXUSER.INI",
+                                    "KC1DEF.INI", "KC1CUS.INI",   VRDX_SAMPLE_FILES "/zbkc.cap"};
 
 std::vector<std::string> SplitList(const std::string& list) {
   std::vector<std::string> out;
@@ -55,9 +60,9 @@ bool MakeRoot(std::string& root) {
     ::setenv("PLATFORM_ROOT", root.c_str(), 1);
   }
   std::error_code ec;
-  for (const char* dir : {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData",
-                          "C/Users/User/AppData/Local", "C/Users/User/AppData/Roaming", "C/Windows/Temp",
-                          "C/ProgramData/Corvane/Drv/VRDX"})
+  for (const char* dir :
+       {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData", "C/Users/User/AppData/Local",
+        "C/Users/User/AppData/Roaming", "C/Windows/Temp", "C/ProgramData/Corvane/Drv/VRDX"})
     fs::create_directories(fs::path(root) / dir, ec);
   return !ec;
 }
@@ -142,9 +147,110 @@ bool PrintModel(HANDLE printer, const std::u16string& driverFolder) {
   return cap != nullptr;
 }
 
+// The printer's default DEVMODE as the printer interface makes it, in the
+// banding mode (GDI's engine draws the bands, the colour module halftones
+// them), on A4.
+bool BandingDevmode(DriverDevmode* dm) {
+  const ModelCapabilityRecord* cap = GetModelCapabilities(kModelName);
+  if (cap == nullptr || !BuildDefaultDevmode(dm, cap, kPrinterName, kModelName)) return false;
+  dm->wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
+  // The sample pages are A4.
+  dm->dm.dmFields |= DM_PAPERSIZE;
+  dm->dm.dmPaperSize = DMPAPER_A4;
+  return true;
+}
+
+// The newest job of the printer: its spool file on the host.
+bool LastJobFile(std::string* path) {
+  HANDLE h = nullptr;
+  std::u16string name = kPrinterName;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
+  WCHAR file[MAX_PATH] = {};
+  bool found = false;
+  for (DWORD id = 1; id < 1000; ++id) {
+    WCHAR f[MAX_PATH] = {};
+    if (PlatSpoolerGetJobSpoolFile(h, id, f, MAX_PATH) == 0) break;
+    std::copy(std::begin(f), std::end(f), std::begin(file));
+    found = true;
+  }
+  ClosePrinter(h);
+  return found && plat::MapPath(file, *path);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Prints each page as a job of its own, reads the job back and writes its
+// planes and a colour preview beside outDir/<page>.
+bool PrintSamplePages(const std::u16string& driverFolder, const std::vector<std::string>& pages,
+                      const std::string& outDir) {
+  HMODULE ui = LoadLibraryW((driverFolder + u"\\VRDX_UI.DLL").c_str());
+  if (!ui) return false;
+  CRITICAL_SECTION lock;
+  InitializeCriticalSection(&lock);
+  DriverDataHost host{};
+  host.variant = DriverVariantInterface;
+  host.hModule = ui;
+  host.lock = &lock;
+  SetDriverDataHost(&host);
+  DriverDevmode dm{};
+  bool ok =
+      (LoadDriverData(kModelName, nullptr, FALSE) || FindModelRecord(kModelName)) && BandingDevmode(&dm);
+  if (!ok) std::cerr << "sample_job: no default DEVMODE for " << plat::ToUtf8(kModelName) << "\n";
+  for (size_t i = 0; ok && i < pages.size(); ++i) {
+    const std::string stem = fs::path(pages[i]).stem().string();
+    std::cout << "Printing " << pages[i] << " ..." << std::flush;
+    auto start = std::chrono::steady_clock::now();
+    std::string error;
+    std::u16string doc(stem.begin(), stem.end());
+    if (!page_player::PrintPages(kPrinterName, {pages[i]}, doc, &error, &dm.dm)) {
+      std::cerr << "\nsample_job: " << error << "\n";
+      ok = false;
+      break;
+    }
+    const double printed = Seconds(start);
+    std::string spool;
+    std::vector<uint8_t> bytes;
+    jobreader::Job job;
+    ok = LastJobFile(&spool) && jobreader::ReadFileBytes(spool, bytes, error) &&
+         jobreader::ReadJob(bytes.data(), bytes.size(), job, error) && jobreader::DecodePlanes(job, error);
+    if (!ok) {
+      std::cerr << "\nsample_job: the job of " << pages[i] << " cannot be read back: " << error << "\n";
+      break;
+    }
+    std::cout << " printed in " << printed << " s; writing pictures ..." << std::flush;
+    const std::string prefix = outDir + "/" + stem;
+    std::error_code ec;
+    fs::copy_file(spool, prefix + ".job", fs::copy_options::overwrite_existing, ec);
+    std::vector<std::string> written;
+    ok = jobreader::WritePictures(job, prefix, 4, written, error);
+    if (!ok) {
+      std::cerr << "\nsample_job: " << error << "\n";
+      break;
+    }
+    std::cout << " done\n" << jobreader::Summarize(job);
+    for (const std::string& w : written) std::cout << "  picture: " << w << "\n";
+    std::cout << "  job: " << prefix << ".job\n";
+  }
+  FreeModelRecordTable();
+  SetDriverDataHost(nullptr);
+  DeleteCriticalSection(&lock);
+  FreeLibrary(ui);
+  return ok;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string outDir = "out";
+  std::vector<std::string> pages;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+      outDir = argv[++i];
+    else
+      pages.push_back(argv[i]);
+  }
   std::string root;
   if (!MakeRoot(root)) {
     std::cerr << "sample_job: cannot make the platform root\n";
@@ -195,6 +301,11 @@ int main() {
   if (!ok) std::cerr << "sample_job: reading the printer failed (" << GetLastError() << ")\n";
   ok = ok && PrintModel(printer, installed.driverFolder);
   ClosePrinter(printer);
+  if (ok && !pages.empty()) {
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    ok = PrintSamplePages(installed.driverFolder, pages, outDir);
+  }
   std::cout << "Output: the platform root " << root << "\n";
   return ok ? 0 : 1;
 }

@@ -72,13 +72,19 @@ uint32_t PageLines(const Page& page) {
   return h;
 }
 
-// Mean ink of each plane over a scale x scale cell.
-void CellInk(const Page& page, uint32_t x0, uint32_t y0, int scale, float ink[4]) {
+// Lines a dot of the page takes: the fine mode prints every line twice as
+// dense, so its pictures take two lines for each pixel row.
+int LinesPerDot(const Page& page) {
+  return (page.rasterMode & 0x7FFFu) == 33 ? 2 : 1;
+}
+
+// Mean ink of each plane over a cell of sx pixels by sy lines.
+void CellInk(const Page& page, uint32_t x0, uint32_t y0, int sx, int sy, float ink[4]) {
   for (int i = 0; i < 4; ++i) {
     float sum = 0;
-    for (int dy = 0; dy < scale; ++dy)
-      for (int dx = 0; dx < scale; ++dx) sum += Ink(page.planes[i], x0 + dx, y0 + dy);
-    ink[i] = sum / float(scale * scale);
+    for (int dy = 0; dy < sy; ++dy)
+      for (int dx = 0; dx < sx; ++dx) sum += Ink(page.planes[i], x0 + dx, y0 + dy);
+    ink[i] = sum / float(sx * sy);
   }
 }
 
@@ -95,7 +101,8 @@ bool WritePictures(const Job& job, const std::string& prefix, int scale, std::ve
     const Page& page = job.pages[p];
     Picture colour;
     colour.width = std::max<uint32_t>(1, PageWidth(page) / scale);
-    colour.height = std::max<uint32_t>(1, PageLines(page) / scale);
+    const int sy = scale * LinesPerDot(page);
+    colour.height = std::max<uint32_t>(1, PageLines(page) / sy);
     colour.channels = 3;
     colour.pixels.resize(size_t(colour.width) * colour.height * 3);
     std::array<Picture, 4> planes;
@@ -108,7 +115,7 @@ bool WritePictures(const Job& job, const std::string& prefix, int scale, std::ve
     float ink[4];
     for (uint32_t y = 0; y < colour.height; ++y)
       for (uint32_t x = 0; x < colour.width; ++x) {
-        CellInk(page, x * scale, y * scale, scale, ink);
+        CellInk(page, x * scale, y * sy, scale, sy, ink);
         const size_t at = size_t(y) * colour.width + x;
         for (int i = 0; i < 4; ++i)
           if (page.planes[i].present) planes[i].pixels[at] = ToByte(1.0f - ink[i]);
