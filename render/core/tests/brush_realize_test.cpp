@@ -378,6 +378,21 @@ TEST_F(RealizeBrushTest, FailedTranslationRealizesNothingAndCachesNothing) {
   EXPECT_EQ(Realize(0x123456), nullptr);
 }
 
+TEST_F(RealizeBrushTest, FailedBrushAllocationGivesNoBrush) {
+  ASSERT_NE(RealizeInternal(RB_DITHERCOLOR | 0x102030), nullptr);
+  plat::FailNthAllocation(1);
+  EXPECT_EQ(RealizeInternal(RB_DITHERCOLOR | 0x405060), nullptr);
+  plat::ResetMemoryHooks();
+  EXPECT_EQ(pdev_->pSolidBrush, nullptr);
+
+  BRUSHOBJ* pbo = NewBrushObject(RB_DITHERCOLOR | 0x405060);
+  plat::gdi::FailEngineAllocation(1);
+  EXPECT_FALSE(DrvRealizeBrush(pbo, &target_, nullptr, nullptr, nullptr, RB_DITHERCOLOR | 0x405060));
+  plat::gdi::FailEngineAllocation(0);
+  EXPECT_EQ(pbo->pvRbrush, nullptr);
+  EXPECT_EQ(g_calls.size(), 1u);  // nothing is asked for a brush that has no memory
+}
+
 TEST_F(RealizeBrushTest, TwoBitTilesComeFromTheLevelTable) {
   for (int v = 0; v < 256; ++v) {
     g_levels[2 * v] = BYTE(v >> 6);
