@@ -1,7 +1,6 @@
 // Brush realization: a colour turned into ink levels by the colour module
 // and, per plane, a tile of the plane's screen filled at that level; the
 // pattern, palette and mask of a GDI brush are carried along.
-#include <cstdlib>
 #include <cstring>
 
 #include "render_core/brush.h"
