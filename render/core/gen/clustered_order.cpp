@@ -69,7 +69,8 @@ std::vector<int> DotRanks(const ScreenDesign& d, const std::vector<std::pair<int
     for (size_t i = 0; i < n; ++i)
       if (rank[i] < 0 && (best == n || nearest[i] > nearest[best])) best = i;
     rank[best] = static_cast<int>(step);
-    for (size_t i = 0; i < n; ++i) nearest[i] = std::min(nearest[i], TorusDistance2(d, centres[i], centres[best]));
+    for (size_t i = 0; i < n; ++i)
+      nearest[i] = std::min(nearest[i], TorusDistance2(d, centres[i], centres[best]));
   }
   return rank;
 }
@@ -94,8 +95,8 @@ std::vector<int> ClusteredOrder(const ScreenDesign& d) {
       const int cx = ((x - (ra * d.ux + rb * d.vx) / det) % d.width + d.width) % d.width;
       const int cy = ((y - (ra * d.uy + rb * d.vy) / det) % d.height + d.height) % d.height;
       const auto it = std::find(centres.begin(), centres.end(), std::make_pair(cx, cy));
-      pixels.push_back({Spot(a, b), std::atan2(double(rb), double(ra)), dotRank[it - centres.begin()],
-                        y * d.width + x});
+      pixels.push_back(
+          {Spot(a, b), std::atan2(double(rb), double(ra)), dotRank[it - centres.begin()], y * d.width + x});
     }
   }
   std::sort(pixels.begin(), pixels.end(), [](const Pixel& p, const Pixel& q) {

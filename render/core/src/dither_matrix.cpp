@@ -10,7 +10,8 @@ bool PointsIntoPattern(const DriverPdev* pdev) {
   const BYTE* pattern = pdev->pDitherPattern;
   const BYTE* m = pdev->pDitherMatrix;
   if (pattern == nullptr || m == nullptr) return false;
-  const size_t cb = HALFTONE_PATTERN_HEADER + size_t{HalftonePatternWidth(pattern)} * HalftonePatternHeight(pattern);
+  const size_t cb =
+      HALFTONE_PATTERN_HEADER + size_t{HalftonePatternWidth(pattern)} * HalftonePatternHeight(pattern);
   return m >= pattern && m < pattern + cb;
 }
 
@@ -71,8 +72,9 @@ BOOL BuildDitherMatrix(DriverPdev* pdev) {
   if (darkness >= 0 && darkness < 256) {
     const SIZEL outSize = {pdev->cxDither, pdev->cyDither};
     const BOOL invert = (pdev->devmode.wPageTurn & 0x4) != 0;
-    BuildDitherThresholds(DWORD(darkness), DWORD(WORD(pdev->devmode.UDContrast)), HalftonePatternTone(pattern),
-                          patternSize, values, outSize, pdev->pDitherMatrix, invert, turn);
+    BuildDitherThresholds(DWORD(darkness), DWORD(WORD(pdev->devmode.UDContrast)),
+                          HalftonePatternTone(pattern), patternSize, values, outSize, pdev->pDitherMatrix,
+                          invert, turn);
   }
   if (wide != nullptr) GlobalFree(wide);
   return TRUE;

@@ -1,5 +1,7 @@
 // Dither thresholds from darkness, contrast and tone table; the device's
 // dither matrix; DrvDitherColor's answer for solid colours.
+#include "render_core/dither.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/internal/kernel_hooks.h"
-#include "render_core/dither.h"
 #include "render_core/driver_entry.h"
 #include "render_core/driver_pdev.h"
 
@@ -20,7 +21,8 @@ std::vector<BYTE> Identity() {
 }
 
 std::vector<BYTE> Thresholds(DWORD a, DWORD b, const std::vector<BYTE>& tone, SIZEL pat,
-                             const std::vector<BYTE>& values, SIZEL out, BOOL invert = FALSE, DWORD turn = 0) {
+                             const std::vector<BYTE>& values, SIZEL out, BOOL invert = FALSE,
+                             DWORD turn = 0) {
   std::vector<BYTE> m(size_t(out.cx) * out.cy, 0xEE);
   EXPECT_TRUE(BuildDitherThresholds(a, b, tone.data(), pat, values.data(), out, m.data(), invert, turn));
   return m;
@@ -78,7 +80,8 @@ TEST(DitherThresholds, InvertFlagMirrorsTheToneCurve) {
 TEST(DitherThresholds, HalfTurnIndexMap) {
   // 3 x 2 pattern, rows {1, 1, 200} and {200, 200, 200}, into 2 x 3: cells
   // (0, 0) -> 5 and (0, 1) -> 3 turn on at level 1, the rest at 255.
-  const std::vector<BYTE> m = Thresholds(128, 0, Identity(), {3, 2}, {1, 1, 200, 200, 200, 200}, {2, 3}, FALSE, 2);
+  const std::vector<BYTE> m =
+      Thresholds(128, 0, Identity(), {3, 2}, {1, 1, 200, 200, 200, 200}, {2, 3}, FALSE, 2);
   EXPECT_EQ(m, (std::vector<BYTE>{255, 255, 255, 1, 255, 1}));
 }
 

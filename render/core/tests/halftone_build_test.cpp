@@ -93,9 +93,9 @@ class ToneRemapTest : public ::testing::Test {
 
 TEST_F(ToneRemapTest, CurvesGoToThePlanesInOrder) {
   for (int v = 0; v < 256; ++v) {
-    tone_[v] = BYTE(v);                                    // cyan: identity
-    tone_[256 + v] = BYTE(v < 128 ? 2 * v : 255);          // magenta: twice as steep
-    tone_[512 + v] = 0;                                    // yellow: never reaches 1
+    tone_[v] = BYTE(v);                                      // cyan: identity
+    tone_[256 + v] = BYTE(v < 128 ? 2 * v : 255);            // magenta: twice as steep
+    tone_[512 + v] = 0;                                      // yellow: never reaches 1
     tone_[768 + v] = BYTE(v < 100 ? 0 : v < 200 ? 5 : 255);  // black: two steps
   }
   ASSERT_TRUE(BuildHalftoneMatrices(&dst_, &src_, tone_, 0, 0, 0));
@@ -211,9 +211,8 @@ struct PhaseCase {
 
 // Floor modulo on 16 x 16 and 52 x 20 screens.
 const PhaseCase kPhases[] = {
-    {0, 0, 0, 0, 0, 0},        {-5, -5, 11, 11, 47, 15},
-    {-16, -20, 0, 12, 36, 0},  {-17, -21, 15, 11, 35, 19},
-    {37, 45, 5, 13, 37, 5},    {INT32_MIN, INT32_MIN, 0, 0, 28, 12},
+    {0, 0, 0, 0, 0, 0},           {-5, -5, 11, 11, 47, 15}, {-16, -20, 0, 12, 36, 0},
+    {-17, -21, 15, 11, 35, 19},   {37, 45, 5, 13, 37, 5},   {INT32_MIN, INT32_MIN, 0, 0, 28, 12},
     {INT32_MAX, 7, 15, 7, 23, 7},
 };
 
@@ -271,7 +270,8 @@ TEST_F(FourSetsTest, IdentityToneGivesShiftedThresholdsAndTurnedCopies) {
     for (size_t i = 0; i < size_t{built.cx} * built.cy; ++i) ASSERT_EQ(up.pMatrix[i], built.pMatrix[i] - 1);
   }
   const HalftoneScreen& k = g_htsMonoDefault.screen[3];
-  for (size_t i = 0; i < size_t{k.cx} * k.cy; ++i) ASSERT_EQ(pdev_.htMono.screen[3].pMatrix[i], k.pMatrix[i] - 1);
+  for (size_t i = 0; i < size_t{k.cx} * k.cy; ++i)
+    ASSERT_EQ(pdev_.htMono.screen[3].pMatrix[i], k.pMatrix[i] - 1);
   EXPECT_EQ(pdev_.htMono.screen[0].pMatrix, nullptr);
   EXPECT_NE(pdev_.htMonoTurned.screen[3].pMatrix, nullptr);
 }

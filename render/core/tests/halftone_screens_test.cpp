@@ -3,6 +3,7 @@
 // that print evenly stepped densities on the nominal printer, selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -127,7 +128,8 @@ TEST_P(BuiltInSetTest, TwoBitLevelsStepEvenlyInPrintedDensity) {
     const double solid = printer_model::SensorDensity(model, p, 1.0);
     for (int v = 0; v < 256; ++v) {
       double quarters = 0;
-      for (DWORD cell = 0; cell < s.nLevels; ++cell) quarters += cells[cell] * s.pLevelTable[v * s.nLevels + cell];
+      for (DWORD cell = 0; cell < s.nLevels; ++cell)
+        quarters += cells[cell] * s.pLevelTable[v * s.nLevels + cell];
       const double d = printer_model::SensorDensity(model, p, quarters / (3.0 * N));
       EXPECT_NEAR(d, paper + (solid - paper) * v / 255.0, 0.015 * (solid - paper)) << "v " << v;
     }
@@ -152,6 +154,87 @@ TEST(BuiltInScreens, ColourantsOfASetDiffer) {
   }
 }
 
+// Dot centres of a screen at a light flat level: in each cluster of inked
+// pixels (on the tile wrapped round as a torus) the pixel that inks first.
+std::vector<std::pair<double, double>> DotCentres(const HalftoneScreen& s, int v) {
+  const int W = int(s.cx), H = int(s.cy);
+  const auto inked = [&](int x, int y) {
+    const BYTE m = s.pMatrix[((y % H + H) % H) * W + (x % W + W) % W];
+    return s.nLevels != 0 ? s.pLevelTable[v * s.nLevels + m] != 0 : m - 1 < v;
+  };
+  std::vector<bool> seen(size_t(W) * H, false);
+  std::vector<std::pair<double, double>> centres;
+  for (int y0 = 0; y0 < H; ++y0) {
+    for (int x0 = 0; x0 < W; ++x0) {
+      if (seen[y0 * W + x0] || !inked(x0, y0)) continue;
+      std::vector<std::pair<int, int>> todo = {{x0, y0}};
+      seen[y0 * W + x0] = true;
+      std::pair<int, int> first = {x0, y0};
+      const auto value = [&](std::pair<int, int> p) { return s.pMatrix[p.second * W + p.first]; };
+      while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        const std::pair<int, int> here = {(x % W + W) % W, (y % H + H) % H};
+        if (value(here) < value(first)) first = here;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            const int at = ((ny % H + H) % H) * W + (nx % W + W) % W;
+            if (seen[at] || !inked(nx, ny)) continue;
+            seen[at] = true;
+            todo.push_back({nx, ny});
+          }
+        }
+      }
+      centres.push_back({double(first.first), double(first.second)});
+    }
+  }
+  return centres;
+}
+
+// Angle (degrees, 0..90) of the screen: the direction from each dot to its
+// nearest neighbour modulo a quarter turn, the median over the dots.
+double ScreenAngle(const HalftoneScreen& s, int v) {
+  const auto centres = DotCentres(s, v);
+  const double W = s.cx, H = s.cy;
+  std::vector<double> angles;
+  for (size_t i = 0; i < centres.size(); ++i) {
+    double best = 1e9, angle = 0;
+    for (size_t j = 0; j < centres.size(); ++j) {
+      for (int wx = -1; wx <= 1; ++wx) {
+        for (int wy = -1; wy <= 1; ++wy) {
+          const double dx = centres[j].first + wx * W - centres[i].first;
+          const double dy = centres[j].second + wy * H - centres[i].second;
+          const double d2 = dx * dx + dy * dy;
+          if (d2 < 1e-6 || d2 >= best) continue;
+          best = d2;
+          angle = std::fmod(std::atan2(dy, dx) * 180 / M_PI + 360, 90);
+        }
+      }
+    }
+    angles.push_back(angle);
+  }
+  std::sort(angles.begin(), angles.end());
+  return angles.empty() ? -1000 : angles[angles.size() / 2];
+}
+
+// The colourants of a colour set print at distinct screen angles (at least
+// 10 degrees apart modulo a quarter turn), so no two planes beat together.
+TEST(BuiltInScreens, ColourantsSitAtDistinctAngles) {
+  for (const SetCase& c : kSets) {
+    if (c.set->screen[0].cx == 0) continue;
+    double angle[4];
+    for (int p = 0; p < 4; ++p) angle[p] = ScreenAngle(c.set->screen[p], 30);
+    for (int p = 0; p < 4; ++p) {
+      for (int q = p + 1; q < 4; ++q) {
+        const double d = std::fabs(angle[p] - angle[q]);
+        EXPECT_GE(std::min(d, 90 - d), 10.0)
+            << c.name << " planes " << p << "/" << q << ": " << angle[p] << " and " << angle[q];
+      }
+    }
+  }
+}
+
 struct SelectCase {
   const char* name;
   WORD resolution, resMode;
@@ -161,17 +244,54 @@ struct SelectCase {
 
 const SelectCase kSelections[] = {
     {"300", 300, 0, &g_htsColor300, &g_htsMono300, {2, 2, 1, 1, 2, 2, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"300Doubled", 300, RESMODE_300_DOUBLED, &g_htsColorDefault, &g_htsMonoDefault, {2, 2, 1, 1, 2, 2, 1, 1},
+    {"300Doubled",
+     300,
+     RESMODE_300_DOUBLED,
+     &g_htsColorDefault,
+     &g_htsMonoDefault,
+     {2, 2, 1, 1, 2, 2, 1, 1},
      {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"600", 600, 0, &g_htsColorDefault, &g_htsMonoDefault, {2, 2, 1, 1, 2, 2, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"600TwoBit", 600, RESMODE_2BPP, &g_htsColor2bpp, &g_htsMono2bpp, {2, 2, 1, 2, 2, 2, 1, 2},
+    {"600",
+     600,
+     0,
+     &g_htsColorDefault,
+     &g_htsMonoDefault,
+     {2, 2, 1, 1, 2, 2, 1, 1},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"600TwoBit",
+     600,
+     RESMODE_2BPP,
+     &g_htsColor2bpp,
+     &g_htsMono2bpp,
+     {2, 2, 1, 2, 2, 2, 1, 2},
      {1, 1, 1, 2, 1, 1, 1, 2}},
-    {"600Fine", 600, RESMODE_600_FINE, &g_htsColorFine, &g_htsMonoFine, {2, 2, 1, 5, 2, 2, 1, 4},
+    {"600Fine",
+     600,
+     RESMODE_600_FINE,
+     &g_htsColorFine,
+     &g_htsMonoFine,
+     {2, 2, 1, 5, 2, 2, 1, 4},
      {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"600Mode0x20", 600, 0x20, &g_htsColorDefault, &g_htsMonoDefault, {2, 2, 1, 1, 2, 2, 1, 1},
+    {"600Mode0x20",
+     600,
+     0x20,
+     &g_htsColorDefault,
+     &g_htsMonoDefault,
+     {2, 2, 1, 1, 2, 2, 1, 1},
      {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"1200", 1200, 0, &g_htsColorDefault, &g_htsMonoDefault, {2, 2, 1, 1, 2, 2, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"1200TwoBit", 1200, RESMODE_2BPP, &g_htsColor1200TwoBit, &g_htsMono1200TwoBit, {2, 2, 1, 1, 2, 2, 1, 1},
+    {"1200",
+     1200,
+     0,
+     &g_htsColorDefault,
+     &g_htsMonoDefault,
+     {2, 2, 1, 1, 2, 2, 1, 1},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"1200TwoBit",
+     1200,
+     RESMODE_2BPP,
+     &g_htsColor1200TwoBit,
+     &g_htsMono1200TwoBit,
+     {2, 2, 1, 1, 2, 2, 1, 1},
      {1, 1, 1, 1, 1, 1, 1, 1}},
 };
 
@@ -238,7 +358,9 @@ TEST_P(DitherPatternTest, IsAnEvenDispersedRamp) {
     EXPECT_NEAR(double(at) / n, level / 255.0, 1.0 / n + 1e-12) << level;
   }
   for (int i = 0; i < n; ++i) ASSERT_GE(values[i], 1);
-  const auto on = [&](int x, int y) { return values[((y + c.size) % c.size) * c.size + (x + c.size) % c.size] <= 64; };
+  const auto on = [&](int x, int y) {
+    return values[((y + c.size) % c.size) * c.size + (x + c.size) % c.size] <= 64;
+  };
   for (int y = 0; y < c.size; ++y)
     for (int x = 0; x < c.size; ++x)
       if (on(x, y)) EXPECT_FALSE(on(x + 1, y) || on(x, y + 1)) << x << "," << y;
