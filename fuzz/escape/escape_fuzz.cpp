@@ -14,6 +14,7 @@
 #include "platform/windows.h"
 #include "render_core/driver_entry.h"
 #include "render_core/escape.h"
+#include "render_core/halftone.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void FreeRecord(DriverPdev* pdev) {
     FreeIf(pdev->apColorData[i]);
     FreeIf(pdev->apColorData2[i]);
   }
+  for (HalftoneSet* set : {&pdev->htColor, &pdev->htColorTurned, &pdev->htMono, &pdev->htMonoTurned})
+    FreeHalftoneMatrices(set);
   GlobalFree(pdev);
 }
 
