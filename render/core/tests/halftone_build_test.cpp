@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/internal/kernel_hooks.h"
+#include "render_core/driver_entry.h"
 #include "render_core/driver_pdev.h"
 #include "render_core/escape.h"
 #include "render_core/halftone.h"
@@ -311,6 +312,28 @@ TEST_F(FourSetsTest, AllocationFailureLeavesFourEmptySets) {
   EXPECT_FALSE(BuildFourHalftoneSets(&pdev_, tone_, 1));
   for (const HalftoneSet* s : {&pdev_.htColor, &pdev_.htColorTurned, &pdev_.htMono, &pdev_.htMonoTurned})
     for (const HalftoneScreen& screen : s->screen) EXPECT_EQ(screen.pMatrix, nullptr);
+}
+
+// Through the escape: the first tone table builds the four sets from its
+// curves; a later one, while the colour screens exist, changes nothing.
+TEST_F(FourSetsTest, FirstToneTableEscapeBuildsTheSetsOnce) {
+  pdev_.dwSignature = pdev_.dwSignature2 = DRIVER_PDEV_TAG;
+  pdev_.dwSolidBrushKey = 0xFFFFFFFFu;
+  SURFOBJ so{};
+  so.dhpdev = reinterpret_cast<DHPDEV>(&pdev_);
+  for (int v = 0; v < 256; ++v) tone_[768 + v] = 0;  // black never reaches a threshold
+  ASSERT_EQ(DrvEscape(&so, DRVESC_SET_TONE_TABLE, sizeof tone_, tone_, 0, nullptr), 1u);
+  const BYTE* cyan = pdev_.htColor.screen[0].pMatrix;
+  ASSERT_NE(cyan, nullptr);
+  ASSERT_NE(pdev_.htMonoTurned.screen[3].pMatrix, nullptr);
+  EXPECT_EQ(cyan[0], g_htsColorDefault.screen[0].pMatrix[0] - 1);
+  EXPECT_EQ(pdev_.htColor.screen[3].pMatrix[0], 255);
+
+  BYTE other[1024];
+  memset(other, 0, sizeof other);
+  ASSERT_EQ(DrvEscape(&so, DRVESC_SET_TONE_TABLE + 1, sizeof other, other, 0, nullptr), 1u);
+  EXPECT_EQ(pdev_.htColor.screen[0].pMatrix, cyan);
+  EXPECT_EQ(cyan[0], g_htsColorDefault.screen[0].pMatrix[0] - 1);
 }
 
 }  // namespace
