@@ -14,13 +14,13 @@ bool AnyInk(const BYTE* p, DWORD cb) {
   return false;
 }
 
-BOOL WriteRawBlock(DriverPdev* pdev, DWORD dwPlaneWord, const BYTE* pData, DWORD cb) {
+BOOL WriteRawBlock(DriverPdev* pdev, DWORD plane, const BYTE* pData, DWORD cb) {
   if (cb > 0xFFFFFFFFu - RASTER_BLOCK_HEADER_SIZE || (cb > 0 && pData == nullptr)) return FALSE;
   BYTE header[RASTER_BLOCK_HEADER_SIZE];
   PutWordBE(header + 0, RASTER_BLOCK_HEADER_SIZE + cb);
   PutWordBE(header + 4, RECORD_RASTER_BLOCK);
   PutWordBE(header + 8, 4);
-  PutWordBE(header + 12, dwPlaneWord);
+  PutWordBE(header + 12, RASTER_BLOCK_PLANE(plane));
   PutWordBE(header + 16, cb);
   if (!SpoolRecord(pdev, header, sizeof header) || !SpoolRecord(pdev, pData, cb)) return FALSE;
   // A raw page is judged blank by its content, as a coded one is.
@@ -57,11 +57,14 @@ BOOL WriteRasterBlock(DriverPdev* pdev, DWORD dwPlaneWord, PlaneBlockBuffer* pBl
   const DWORD plane = dwPlaneWord >> 24;
   if (plane >= PLANE_COUNT || OutputFailed(pdev)) return FALSE;
   const BYTE* data = pBlock != nullptr ? pBlock->pBase : pData;
+  const DWORD capacity = pBlock != nullptr ? BlockCapacity(pdev, pBlock) : cb;
   BOOL ok;
-  if (!pdev->fCompress)
-    ok = WriteRawBlock(pdev, dwPlaneWord, data, pBlock != nullptr ? pBlock->cbUsed : cb);
-  else
-    ok = WriteCodedBlock(pdev, plane, data, pBlock != nullptr ? BlockCapacity(pdev, pBlock) : cb);
+  if (!pdev->fCompress) {
+    const DWORD used = pBlock != nullptr ? pBlock->cbUsed : cb;
+    ok = used <= capacity && WriteRawBlock(pdev, plane, data, used);
+  } else {
+    ok = WriteCodedBlock(pdev, plane, data, capacity);
+  }
   if (pBlock != nullptr) EmptyBlock(pdev, pBlock);
   return ok && !OutputFailed(pdev);
 }
