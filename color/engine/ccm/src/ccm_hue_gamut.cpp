@@ -186,18 +186,28 @@ int32_t CMS_CCM_HueGamut::CuspArc(double* arcToCusp, double* length) const {
   *length = 0.0;
   if (count < 2) return -1;
   int32_t cusp = 1;
-  double total = 0.0, atCusp = 0.0;
+  double total = 0.0;
+  double arcAt[kMaxRings];
   for (int32_t k = 1; k <= count; ++k) {
     if (k > 1) {
       const double dC = C(k) - C(k - 1), dL = L(k) - L(k - 1);
       total += std::sqrt(dC * dC + dL * dL);
     }
-    if (C(k) > C(cusp)) {
-      cusp = k;
-      atCusp = total;
-    }
+    arcAt[k - 1] = total;
+    if (C(k) > C(cusp)) cusp = k;
   }
-  *arcToCusp = atCusp;
+  // Two points of nearly the same chroma take the cusp by turns as the hue
+  // moves; the points within kCuspTie of the largest chroma share it, each
+  // by how close it comes, so the cusp's place moves without a jump.
+  const double top = C(cusp);
+  double weights = 0.0, arc = 0.0;
+  for (int32_t k = 1; k <= count; ++k) {
+    const double w = 1.0 - (top - C(k)) / kCuspTie;
+    if (w <= 0.0) continue;
+    weights += w;
+    arc += w * arcAt[k - 1];
+  }
+  *arcToCusp = arc / weights;
   *length = total;
   return cusp - 1;
 }

@@ -110,6 +110,39 @@ TEST(HueGamutGeometry, CuspArcAndPointAtArc) {
   EXPECT_EQ(one.CuspArc(&arc, &length), -1);
 }
 
+// Points within two chroma units of the largest chroma share the cusp's
+// place, each by how close it comes: (0, 100), (50, 80), (c3, 60), (0, 0).
+TEST(HueGamutGeometry, CuspOfNearlyEqualChromasMovesWithoutAJump) {
+  const double first = std::hypot(50.0, 20.0);  // white to (50, 80)
+  const struct {
+    float c3;
+    int32_t cusp;
+    double arc;
+  } cases[] = {
+      {45.0f, 1, first},                                                  // one clear cusp
+      {49.0f, 1, (first + 0.5 * (first + std::hypot(1.0, 20.0))) / 1.5},  // weights 1 and 1/2
+      {50.0f, 1, first + 10.0},                                           // a tie: half way
+      {51.0f, 2, (0.5 * first + (first + std::hypot(1.0, 20.0))) / 1.5},
+      {55.0f, 2, first + std::hypot(5.0, 20.0)},
+  };
+  for (const auto& c : cases) {
+    CMS_CCM_HueGamut g = Polyline({{0, 100}, {50, 80}, {c.c3, 60}, {0, 0}});
+    double arc = 0, length = 0;
+    EXPECT_EQ(g.CuspArc(&arc, &length), c.cusp) << c.c3;
+    EXPECT_NEAR(arc, c.arc, 1e-4) << c.c3;
+  }
+  // Across the tie the place moves by little for a small change (it jumped
+  // by 20 before).
+  double previous = -1;
+  for (int i = 0; i <= 800; ++i) {
+    CMS_CCM_HueGamut g = Polyline({{0, 100}, {50, 80}, {46.0f + i * 0.01f, 60}, {0, 0}});
+    double arc = 0, length = 0;
+    g.CuspArc(&arc, &length);
+    if (previous >= 0) EXPECT_LT(std::fabs(arc - previous), 0.15) << 46.0 + i * 0.01;
+    previous = arc;
+  }
+}
+
 TEST(HueGamutGeometry, ContainsCountsTheBoundaryAsInside) {
   CMS_CCM_HueGamut g = Polyline(kBoundary);
   const struct {

@@ -128,11 +128,10 @@ TEST_F(PrintQuality, LightnessFallsAlongEveryRampAndEndsOnItsDarkestPrint) {
         worstRise = std::max(worstRise, lab[0] - previous);
         if (t == 255) lastStep = previous - lab[0];
         // Within the ripple of the grid's byte colorants (measured 0.21 at
-        // most). Known: with the second record the blue ramp still rises by
-        // up to 7.2 where the printer's 80 % blue ties with its solid for the
-        // cusp in the mapping space and the cusp jumps between them.
-        const bool cuspTie = r.paramSet == 1 && std::string(ramp.name) == "blue";
-        EXPECT_LE(lab[0], previous + (cuspTie ? 7.5 : 0.25)) << r.name << " " << ramp.name << " step " << t;
+        // most). The printer's 80 % blue and its solid have nearly the same
+        // chroma in the mapping space: a cusp that jumped between them made
+        // the blue ramp rise by up to 7.2.
+        EXPECT_LE(lab[0], previous + 0.25) << r.name << " " << ramp.name << " step " << t;
         previous = lab[0];
       }
       // The ramp's end is its darkest print; black is strictly darker than
@@ -225,10 +224,9 @@ TEST_F(PrintQuality, DarkBluesMapWithoutStepsBetweenNeighbours) {
   // along each axis. With the first parameter record on the nominal printer
   // the mapping moves by at most one unit of the mapping space (it stepped by
   // up to 12 where the printer's dark border folded and where the RGB cube's
-  // dark ring steps back in hue). Elsewhere steps remain where two rings of
-  // the printer's blue tie for the cusp in the mapping space, and where the
-  // second record snaps hues onto the printer's primaries: bounded here by
-  // what was measured (5.6).
+  // dark ring steps back in hue, and by up to 5.3 where two rings of the
+  // printer's blue took the cusp by turns). The second record and heavy
+  // media map steeper here: measured 1.23 at most for one code value.
   for (const Request& r : kRequests) {
     SetupEngine(r);
     double worst = 0.0;
@@ -250,7 +248,7 @@ TEST_F(PrintQuality, DarkBluesMapWithoutStepsBetweenNeighbours) {
         }
       }
     const bool nominal = r.paramSet == 0 && r.table < 4;
-    EXPECT_LE(worst, nominal ? 1.0 : 6.0) << r.name << " at " << at[0] << " " << at[1] << " " << at[2];
+    EXPECT_LE(worst, nominal ? 1.0 : 1.3) << r.name << " at " << at[0] << " " << at[1] << " " << at[2];
     std::printf("%-24s dark blues: largest step %.3f at %d %d %d\n", r.name, worst, at[0], at[1], at[2]);
   }
 }

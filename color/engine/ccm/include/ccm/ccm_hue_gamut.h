@@ -10,6 +10,8 @@ class CMS_CCM_GamutDef;
 class CMS_CCM_HueGamut {
  public:
   static constexpr int32_t kMaxRings = 11;
+  // Chroma (mapping space) within which boundary points share the cusp.
+  static constexpr double kCuspTie = 2.0;
 
   CMS_CCM_HueGamut();
   virtual ~CMS_CCM_HueGamut() = default;
