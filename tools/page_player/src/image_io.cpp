@@ -62,11 +62,13 @@ bool ParsePpm(const std::string& b, Picture* pic, std::string* error) {
 }
 
 bool ReadPpm(const std::string& path, Picture* pic, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+  // Read whole in one go: a page-sized photo is tens of megabytes.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return Fail(error, "cannot read " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParsePpm(ss.str(), pic, error);
+  std::string bytes(size_t(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), std::streamsize(bytes.size()))) return Fail(error, "cannot read " + path);
+  return ParsePpm(bytes, pic, error);
 }
 
 bool ReadPng(const std::string& path, Picture* pic, std::string* error) {

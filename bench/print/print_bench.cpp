@@ -1,0 +1,139 @@
+// Prints the benchmark pages (text page, photo page; A4) end to end in the
+// banding mode on one thread — client GDI, the rendering driver, the colour
+// module's conversion and halftoning, raw or JBIG planes — and reports each
+// page's time beside Ghostscript's on the same page, timed by anchor_gs.sh
+// in the same run.
+//   print_bench [--pages DIR] [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "driverdata/devmode.h"
+#include "driverdata/host.h"
+#include "driverdata/model_cache.h"
+#include "page_player/page_player.h"
+#include "platform/internal/host.h"
+#include "platform/windows.h"
+#include "platform_testing/install.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char16_t* kModel = u"Kalto-C Color 1";
+std::string g_pages;
+std::map<std::string, double> g_gs;  // name -> seconds
+DriverDevmode g_devmode{};
+
+// Makes the pages and times Ghostscript on them.
+bool RunAnchor(const std::string& dir) {
+  std::string cmd = std::string("sh '") + VRDX_BENCH_PAGES + "/anchor_gs.sh' '" + dir + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char name[64];
+  double seconds = 0;
+  while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) g_gs[name] = seconds;
+  return pclose(p) == 0 && !g_gs.empty();
+}
+
+bool SetUpMachine() {
+  std::string root = (fs::temp_directory_path() / "vrdx-print-bench").string();
+  fs::remove_all(root);
+  for (const char* dir : {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData/Corvane/Drv/VRDX",
+                          "C/Users/User/AppData/Local", "C/Users/User/AppData/Roaming", "C/Windows/Temp"})
+    fs::create_directories(fs::path(root) / dir);
+  setenv("PLATFORM_ROOT", root.c_str(), 1);
+  plat_testing::DriverInstallOptions options;
+  options.driverName = kModel;
+  plat_testing::DriverInstallResult installed;
+  std::string error;
+  if (!plat_testing::InstallDriver(options, &installed, &error) ||
+      !plat_testing::AddPrinter(kModel, kModel, u"USB001", &error)) {
+    std::fprintf(stderr, "print_bench: %s\n", error.c_str());
+    return false;
+  }
+  // The model caches as the printer interface writes them, and its
+  // default DEVMODE in the banding mode on A4.
+  static CRITICAL_SECTION lock;
+  InitializeCriticalSection(&lock);
+  HMODULE ui = LoadLibraryW((installed.driverFolder + u"\\VRDX_UI.DLL").c_str());
+  DriverDataHost host{};
+  host.variant = DriverVariantInterface;
+  host.hModule = ui;
+  host.lock = &lock;
+  SetDriverDataHost(&host);
+  LoadDriverData(kModel, nullptr, TRUE);
+  const ModelCapabilityRecord* cap = GetModelCapabilities(kModel);
+  if (cap == nullptr || !BuildDefaultDevmode(&g_devmode, cap, kModel, kModel)) return false;
+  g_devmode.wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
+  g_devmode.dm.dmFields |= DM_PAPERSIZE;
+  g_devmode.dm.dmPaperSize = DMPAPER_A4;
+  return true;
+}
+
+void SetCompression(DWORD on) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string name = kModel;
+  if (!OpenPrinterW(name.data(), &h, &d)) return;
+  SetPrinterDataW(h, const_cast<LPWSTR>(u"DrvComp"), REG_DWORD, reinterpret_cast<LPBYTE>(&on), sizeof on);
+  ClosePrinter(h);
+}
+
+void PrintPage(benchmark::State& state, const char* page, DWORD compress, const char* anchor) {
+  SetCompression(compress);
+  const std::string path = g_pages + "/" + page;
+  for (auto _ : state) {
+    std::string error;
+    if (!page_player::PrintPages(kModel, {path}, u"bench", &error, &g_devmode.dm)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  auto it = g_gs.find(anchor);
+  if (it != g_gs.end()) {
+    state.counters["gs_s"] = it->second;
+    state.counters["gs_ratio"] = benchmark::Counter(
+        it->second * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
+}
+
+// gs_ratio: this page's time over Ghostscript's (below 0.5 meets the goal).
+void BM_PhotoRaw(benchmark::State& s) {
+  PrintPage(s, "photo.json", 0, "gs_plank_photo");
+}
+void BM_PhotoJbig(benchmark::State& s) {
+  PrintPage(s, "photo.json", 1, "gs_plank_photo");
+}
+void BM_TextRaw(benchmark::State& s) {
+  PrintPage(s, "text.json", 0, "gs_bitcmyk_text");
+}
+void BM_TextJbig(benchmark::State& s) {
+  PrintPage(s, "text.json", 1, "gs_bitcmyk_text");
+}
+BENCHMARK(BM_PhotoRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PhotoJbig)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_TextRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_TextJbig)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_pages = (fs::temp_directory_path() / "vrdx-bench-pages").string();
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--pages") g_pages = argv[i + 1];
+  if (!RunAnchor(g_pages)) {
+    std::fprintf(stderr, "print_bench: anchor_gs.sh failed; pages and Ghostscript times are needed\n");
+    return 1;
+  }
+  for (const auto& [name, s] : g_gs) std::printf("%s %.3f s\n", name.c_str(), s);
+  if (!SetUpMachine()) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
