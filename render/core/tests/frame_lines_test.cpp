@@ -41,7 +41,9 @@ TEST(FrameLinePatternFor, RunLengths) {
     EXPECT_EQ(Runs(p), c.runs) << c.name;
     LONG period = 0;
     for (LONG r : c.runs) period += r;
-    if (!c.runs.empty()) EXPECT_EQ(p.cPeriod, period) << c.name;
+    if (!c.runs.empty()) {
+      EXPECT_EQ(p.cPeriod, period) << c.name;
+    }
   }
 }
 
@@ -116,7 +118,9 @@ TEST(FrameLineV, PatternContinuesFromThePhase) {
       ASSERT_EQ(Bit1(one, cbLine, 9, y), want) << "phase " << phase << " line " << y;
       ASSERT_EQ(Pixel2(two, cbLine, 6, y), want ? 3 : 0) << "phase " << phase << " line " << y;
       for (LONG x = 0; x < 16; ++x)
-        if (x != 9) ASSERT_FALSE(Bit1(one, cbLine, x, y));
+        if (x != 9) {
+          ASSERT_FALSE(Bit1(one, cbLine, x, y));
+        }
     }
   }
 }
