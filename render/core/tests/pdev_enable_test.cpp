@@ -516,5 +516,54 @@ TEST_F(PdevEnableTest, EveryAllocationFailureLeavesNothingBehind) {
   EXPECT_EQ(plat::BadMemoryHandleCount(), 0u);
 }
 
+// The page laid on the printable sheet (no driver scaling), A4 at 600 fine:
+// 4760 x 6816 printable.
+//  - binding margin of 10 mm on the left: d = 100 x 600 / 254 = 236; the
+//    page has no spare width, so the sheet shrinks to 4524 wide and by the
+//    same ratio to 6816 x 4524 / 4760 = 6478 high; the page keeps its
+//    aspect in it: 6478 x 2380 / 3408 = 4523 wide; it is centred along the
+//    binding by (6816 - 6478) / 2 = 169;
+//  - 4-up: cells of 2380 x 3408, the sheet two by two of them.
+TEST_F(PdevEnableTest, PrintableSheetLessBindingMarginAndNupSheet) {
+  struct Case {
+    const char* name;
+    SHORT bandArea, bandWidth;
+    LONG multipage;
+    SHORT margin;
+    LONG cxPrintable, cyPrintable, rasterLines, rasterWidth;
+    ULONG horzRes, vertRes;
+    LONG centreShift, cxNupSheet, cyNupSheet;
+  } cases[] = {
+      {"no binding margin", 0x01, 100, 0, 0, 4760, 6816, 4760, 6816, 4760, 6816, 0, 4760, 6816},
+      {"binding margin left", 0x11, 100, 0, 236, 4524, 6478, 4524, 6478, 4523, 6478, 169, 4523, 6478},
+      {"4-up", 0x01, 100, 2, 0, 4760, 6816, 4760, 6816, 2380, 3408, 0, 4760, 6816},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DriverDevmode dm = DefaultDevmode(kColor);
+    dm.dm.dmPaperSize = 9;
+    dm.wDetailFlags &= ~0x0001;
+    dm.wBandArea = c.bandArea;
+    dm.wBandWidth = c.bandWidth;
+    dm.UDmultipage = c.multipage;
+    Enabled e = Enable(kColor, &dm.dm);
+    ASSERT_NE(e.pdev, nullptr);
+    const DriverPdev& p = *e.pdev;
+    ASSERT_EQ(p.fFeedTurned, 1u);
+    EXPECT_EQ(p.wBindingMargin, c.margin);
+    EXPECT_EQ(p.cxPrintable, c.cxPrintable);
+    EXPECT_EQ(p.cyPrintable, c.cyPrintable);
+    EXPECT_EQ(p.cRasterLines, c.rasterLines) << "fed turned: lines across the sheet's width";
+    EXPECT_EQ(p.cRasterWidth, c.rasterWidth);
+    EXPECT_EQ(e.gdi.ulHorzRes, c.horzRes);
+    EXPECT_EQ(e.gdi.ulVertRes, c.vertRes);
+    EXPECT_EQ(p.cxLogical, LONG(c.horzRes));
+    EXPECT_EQ(p.nCentreShift, c.centreShift);
+    EXPECT_EQ(p.cxNupSheet, c.cxNupSheet);
+    EXPECT_EQ(p.cyNupSheet, c.cyNupSheet);
+    Disable(e.pdev);
+  }
+}
+
 }  // namespace
 }  // namespace enable_test
