@@ -48,8 +48,16 @@ void FreePlanes(OverlayCache* c) {
   c->fPlanes = FALSE;
 }
 
+// Eight bytes a step: the digest is taken at every band.
 uint64_t Mix(uint64_t h, const BYTE* p, SIZE_T n) {
-  for (SIZE_T i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  SIZE_T i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
   return h;
 }
 
