@@ -365,9 +365,14 @@ int32_t CMS_CCM_GamutMapping_Bmm::Map(float lab[3]) {
     const float w = std::pow(ratio, lightnessBlendExp);
     l1 = (1.0f - w) * (mappedL + LightnessOffset(mappedL)) + w * l1;
   }
-  float out[3] = {l1, 0.0f, 0.0f};
-  dstHue.ClipTowardFocus(&c1, out);
-  lab[0] = out[0];
+  // A colour left outside the destination goes to the nearest boundary
+  // point. Toward the focus, the line runs almost along the boundary where
+  // a light cusp lies near the focus's lightness, and the crossing slides
+  // far along it for a small move of the colour.
+  float mapped[2] = {c1, l1};
+  dstHue.Nearest(mapped);
+  c1 = mapped[0];
+  lab[0] = mapped[1];
   lab[1] = static_cast<float>(c1 * std::cos(kPi * hd));
   lab[2] = static_cast<float>(c1 * std::sin(kPi * hd));
   boundaryReady = 1;
