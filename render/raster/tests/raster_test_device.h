@@ -56,8 +56,8 @@ class PlaneDevice {
     p->pPlaneM = planes_[1].data();
     p->pPlaneY = planes_[2].data();
     p->pPlaneK = planes_[3].data();
-    // C 4 x 4, M 8 x 3, Y 24 x 5, K takes no part.
-    const DWORD sizes[4][2] = {{4, 4}, {8, 3}, {24, 5}, {0, 0}};
+    // C 4 x 4, M 8 x 3, Y 24 x 5, K 16 x 2.
+    const DWORD sizes[4][2] = {{4, 4}, {8, 3}, {24, 5}, {16, 2}};
     for (int i = 0; i < 4; ++i) {
       p->htColor.screen[i].cx = sizes[i][0];
       p->htColor.screen[i].cy = sizes[i][1];
@@ -102,7 +102,7 @@ class PlaneDevice {
     }
     brush->adwOffset[8] = at;
     brush->dwTilesEnd = at;
-    brush->fPlanes = BRUSH_INK_C | BRUSH_INK_M | BRUSH_INK_Y;
+    brush->fPlanes = BRUSH_INK_C | BRUSH_INK_M | BRUSH_INK_Y | BRUSH_INK_K;
     brushes_.push_back(std::move(mem));
     return brush;
   }
