@@ -3,6 +3,8 @@
 // device-managed surface through the driver's copy hook.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gdi_test_support.h"
 
 namespace {
@@ -275,6 +277,108 @@ TEST_F(EngineDeviceTest, PaintOnDeviceSurfaceGoesThroughCopyBits) {
     }
   DeleteBrushObject(pbo);
   DeleteClip(pco);
+  EngUnlockSurface(dev);
+  EngDeleteSurface(h);
+}
+
+// Alternate-rule inside test at a pixel centre, on the polygon's own edges.
+bool InsidePolygon(const std::vector<POINTFIX>& poly, double px, double py) {
+  bool in = false;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    double x0 = poly[i].x / 16.0, y0 = poly[i].y / 16.0;
+    double x1 = poly[(i + 1) % poly.size()].x / 16.0, y1 = poly[(i + 1) % poly.size()].y / 16.0;
+    if ((y0 <= py) != (y1 <= py) && x0 + (py - y0) * (x1 - x0) / (y1 - y0) <= px) in = !in;
+  }
+  return in;
+}
+
+// A pie of fan-shaped wedges, as a chart draws it: each wedge is filled on
+// its own, and a later wedge's box covers corners of the earlier ones next
+// to the centre. What the device showed outside a wedge must stay.
+TEST_F(EngineDeviceTest, FillOnDeviceSurfaceKeepsPixelsOutsideThePath) {
+  const ULONG kGround = 0x202020;
+  Bitmap canvas(64, 56, BMF_24BPP);
+  for (LONG y = 0; y < canvas.cy(); ++y)
+    for (LONG x = 0; x < canvas.cx(); ++x) canvas.Set(x, y, kGround);
+  g_log.canvas = &canvas;
+  HSURF h = DeviceSurface(HOOK_COPYBITS | HOOK_BITBLT, 64, 56);
+  SURFOBJ* dev = EngLockSurface(h);
+  const double kPi = 3.14159265358979;
+  const double cuts[] = {0, 0.9, 2.1, 3.0, 4.2, 5.3, 2 * kPi};
+  const ULONG colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00};
+  std::vector<std::vector<POINTFIX>> wedges;
+  RECTL clipRects[] = {{0, 0, 64, 25}, {0, 31, 64, 56}};  // the last wedge through a gap
+  for (int w = 0; w < 6; ++w) {
+    std::vector<POINTFIX> poly{POINTFIX{30 * 16, 27 * 16}};
+    for (int k = 0; k <= 12; ++k) {
+      double t = cuts[w] + (cuts[w + 1] - cuts[w]) * k / 12;
+      poly.push_back(POINTFIX{static_cast<FIX>(std::lround(30 + 22 * std::cos(t))) * 16,
+                              static_cast<FIX>(std::lround(27 - 22 * std::sin(t))) * 16});
+    }
+    PATHOBJ* ppo = CreatePath();
+    PathMoveTo(ppo, poly[0]);
+    PathLinesTo(ppo, &poly[1], static_cast<ULONG>(poly.size() - 1));
+    PathCloseFigure(ppo);
+    CLIPOBJ* pco = w == 5 ? CreateClip(clipRects, 2, nullptr) : nullptr;
+    BRUSHOBJ* pbo = CreateBrushObject(BrushDesc{colours[w]});
+    ASSERT_TRUE(EngFillPath(dev, ppo, pco, pbo, nullptr, R2_COPYPEN, FP_ALTERNATEMODE)) << w;
+    DeleteBrushObject(pbo);
+    if (pco) DeleteClip(pco);
+    DeletePath(ppo);
+    wedges.push_back(std::move(poly));
+  }
+  for (LONG y = 0; y < canvas.cy(); ++y)
+    for (LONG x = 0; x < canvas.cx(); ++x) {
+      ULONG want = kGround;
+      for (int w = 0; w < 6; ++w) {
+        bool clipped = w == 5 && y >= 25 && y < 31;
+        if (!clipped && InsidePolygon(wedges[w], x, y)) want = colours[w];
+      }
+      ASSERT_EQ(canvas.Get(x, y), want) << x << "," << y;
+    }
+  EngUnlockSurface(dev);
+  EngDeleteSurface(h);
+}
+
+TEST_F(EngineDeviceTest, StrokeOnDeviceSurfaceKeepsPixelsOutsideTheLine) {
+  const ULONG kGround = 0x202020;
+  Bitmap canvas(40, 40, BMF_24BPP);
+  for (LONG y = 0; y < canvas.cy(); ++y)
+    for (LONG x = 0; x < canvas.cx(); ++x) canvas.Set(x, y, kGround);
+  g_log.canvas = &canvas;
+  HSURF h = DeviceSurface(HOOK_COPYBITS | HOOK_BITBLT, 40, 40);
+  SURFOBJ* dev = EngLockSurface(h);
+  for (bool wide : {false, true}) {
+    PATHOBJ* ppo = CreatePath();
+    PathMoveTo(ppo, POINTFIX{4 * 16, 4 * 16});
+    POINTFIX end{36 * 16, 30 * 16};
+    PathLinesTo(ppo, &end, 1);
+    LINEATTRS la{};
+    if (wide) {
+      la.fl = LA_GEOMETRIC;
+      la.elWidth.e = 4.0f;
+      la.iEndCap = ENDCAP_BUTT;
+      la.iJoin = JOIN_MITER;
+    } else {
+      la.elWidth.l = 1;
+    }
+    BRUSHOBJ* pbo = CreateBrushObject(BrushDesc{0xFFFFFF});
+    ASSERT_TRUE(EngStrokePath(dev, ppo, nullptr, nullptr, pbo, nullptr, &la, R2_COPYPEN));
+    // White only near the segment; the rest of the line's box untouched.
+    int white = 0;
+    for (LONG y = 0; y < canvas.cy(); ++y)
+      for (LONG x = 0; x < canvas.cx(); ++x) {
+        double d = std::abs(26.0 * (x - 4) - 32.0 * (y - 4)) / std::hypot(32.0, 26.0);
+        ULONG got = canvas.Get(x, y);
+        if (got == 0xFFFFFFu) ++white;
+        if (d > (wide ? 3.0 : 1.0)) ASSERT_EQ(got, kGround) << wide << " " << x << "," << y;
+      }
+    EXPECT_GE(white, 32) << wide;
+    for (LONG y = 0; y < canvas.cy(); ++y)
+      for (LONG x = 0; x < canvas.cx(); ++x) canvas.Set(x, y, kGround);
+    DeleteBrushObject(pbo);
+    DeletePath(ppo);
+  }
   EngUnlockSurface(dev);
   EngDeleteSurface(h);
 }

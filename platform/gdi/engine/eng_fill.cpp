@@ -123,19 +123,38 @@ BOOL FillPathOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*
     FillSpans(target, ScanPolygons(polys, winding, box), pco, limit, pat, rop3);
     return TRUE;
   };
-  if (IsDevice(pso)) return DrawOnDevice(pso, pco, bounds, RopUsesD(rop3), draw);
-  return draw(pso, SurfaceBounds(pso));
+  if (!IsDevice(pso)) return draw(pso, SurfaceBounds(pso));
+  // Only the filled pixels go back to the device: the rest of the window
+  // holds paper white, not what the device shows there.
+  RECTL box = SurfaceBounds(pso);
+  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) box = Intersect(box, pco->rclBounds);
+  CLIPOBJ* cover = CreateSpanClip(ScanPolygons(polys, winding, box), pco);
+  if (cover == nullptr) return FALSE;
+  BOOL ok = DrawOnDevice(pso, cover, bounds, RopUsesD(rop3), draw);
+  DeleteClip(cover);
+  return ok;
 }
 
-CLIPOBJ* CreatePathClip(PATHOBJ* ppo, FLONG flOptions, const CLIPOBJ* pco, const RECTL& limit) {
-  RECTL box = limit;
-  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) box = Intersect(box, pco->rclBounds);
-  std::vector<Span> spans = ScanPolygons(FillPolygons(ppo), (flOptions & FP_WINDINGMODE) != 0, box);
-  std::vector<RECTL> rects;
+CLIPOBJ* CreateSpanClip(std::vector<Span> spans, const CLIPOBJ* pco) {
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+  // Overlapping or touching runs of a row become one.
+  std::vector<Span> runs;
+  for (const Span& sp : spans) {
+    if (sp.x0 >= sp.x1) continue;
+    if (!runs.empty() && runs.back().y == sp.y && sp.x0 <= runs.back().x1)
+      runs.back().x1 = std::max(runs.back().x1, sp.x1);
+    else
+      runs.push_back(sp);
+  }
+  RECTL box{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) box = pco->rclBounds;
   bool complex = pco != nullptr && pco->iDComplexity == DC_COMPLEX;
   std::vector<RECTL> clip = complex ? ClipRects(pco) : std::vector<RECTL>{};
-  for (const Span& sp : spans) {
-    RECTL r{sp.x0, sp.y, sp.x1, sp.y + 1};
+  std::vector<RECTL> rects;
+  for (const Span& sp : runs) {
+    RECTL r = Intersect(RECTL{sp.x0, sp.y, sp.x1, sp.y + 1}, box);
+    if (RectEmpty(r)) continue;
     if (!complex) {
       rects.push_back(r);
       continue;
@@ -168,6 +187,12 @@ CLIPOBJ* CreatePathClip(PATHOBJ* ppo, FLONG flOptions, const CLIPOBJ* pco, const
     i = j;
   }
   return CreateClipFromBands(std::move(bands));
+}
+
+CLIPOBJ* CreatePathClip(PATHOBJ* ppo, FLONG flOptions, const CLIPOBJ* pco, const RECTL& limit) {
+  RECTL box = limit;
+  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) box = Intersect(box, pco->rclBounds);
+  return CreateSpanClip(ScanPolygons(FillPolygons(ppo), (flOptions & FP_WINDINGMODE) != 0, box), pco);
 }
 
 }  // namespace plat::gdi

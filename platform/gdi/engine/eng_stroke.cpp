@@ -188,8 +188,18 @@ BOOL StrokeOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* p
     FillSpans(target, spans, pco, limit, pat, rop3);
     return TRUE;
   };
-  if (IsDevice(pso)) return DrawOnDevice(pso, pco, bounds, RopUsesD(rop3), draw);
-  return draw(pso, SurfaceBounds(pso));
+  if (!IsDevice(pso)) return draw(pso, SurfaceBounds(pso));
+  // Only the line's pixels go back to the device (see FillPathOn).
+  if (wide) {
+    RECTL box = SurfaceBounds(pso);
+    if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) box = Intersect(box, pco->rclBounds);
+    spans = ScanPolygons(polys, true, box);
+  }
+  CLIPOBJ* cover = CreateSpanClip(spans, pco);
+  if (cover == nullptr) return FALSE;
+  BOOL ok = DrawOnDevice(pso, cover, bounds, RopUsesD(rop3), draw);
+  DeleteClip(cover);
+  return ok;
 }
 
 }  // namespace

@@ -207,6 +207,8 @@ BOOL FillPathOn(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*
 // A clip object over rectangles already disjoint and in bands, top to
 // bottom and left to right (no union is computed).
 CLIPOBJ* CreateClipFromBands(std::vector<RECTL> rects);
+// The pixels of spans (any order, overlaps allowed) inside pco.
+CLIPOBJ* CreateSpanClip(std::vector<Span> spans, const CLIPOBJ* pco);
 std::vector<std::vector<POINTFIX>> WidenLines(const std::vector<Polyline>& lines, const LINEATTRS& la);
 // Pixel box around polygons (FIX vertices), with a pixel to spare.
 RECTL PolygonBounds(const std::vector<std::vector<POINTFIX>>& polys);
