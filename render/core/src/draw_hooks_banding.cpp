@@ -3,6 +3,7 @@
 // goes to the device raster engine.
 #include "render_core/draw_hooks.h"
 #include "render_core/driver_entry.h"
+#include "render_core/plane_mode.h"
 
 DriverPdev* PdevFromSurface(SURFOBJ* pso) {
   if (pso == nullptr) return nullptr;
@@ -44,8 +45,11 @@ DLLEXPORT BOOL APIENTRY DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* pso
     return band.get() && EngBitBlt(band.get(), psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo,
                                    pptlBrush, rop4);
   }
-  if (IsDeviceSurface(psoTrg))
+  if (IsDeviceSurface(psoTrg)) {
+    if (IsSourceChoiceRop(rop4))
+      return BlitBrushThroughSource(psoTrg, psoSrc, pco, pxlo, prclTrg, pptlSrc, pbo, pptlBrush, rop4);
     return DeviceBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+  }
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
 
@@ -61,6 +65,7 @@ DLLEXPORT BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* 
     return EngCopyBits(IsDeviceSurface(psoDest) ? band.get() : psoDest,
                        IsDeviceSurface(psoSrc) ? band.get() : psoSrc, pco, pxlo, prclDest, pptlSrc);
   }
+  if (IsDeviceSurface(psoSrc)) return CopyFromDeviceSurface(psoDest, prclDest);
   return DeviceCopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
 }
 
