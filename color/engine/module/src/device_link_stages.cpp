@@ -166,9 +166,23 @@ bool FillLinkStage(ICC_Profile* src, ICC_Profile* dst, TransformStage& st) {
   Clamp01(nodes.get(), count);
   std::vector<NodeSample> samples;
   if (!MakeSamples(src, dst, channels, samples)) return false;
-  // White and black are hit exactly and keep the chain's own values.
-  std::vector<bool> fitted(size_t(count), true);
+  // Where the mapping is smooth the chain's own values, half a step up for
+  // the truncating evaluators, are what a fit would give. Nodes of cells
+  // that hold colours the destination cannot show are fitted, so that
+  // in-gamut colours beside them come out right; for a destination whose
+  // gamut is not known, every node. White and black are hit exactly and
+  // keep the chain's own values.
+  const bool gamutKnown = MatrixDestination(dst);
+  std::vector<bool> fitted(size_t(count), !gamutKnown);
+  if (gamutKnown)
+    for (const NodeSample& s : samples)
+      if (s.importance < 1.0f)
+        for (int k = 0; k < 4; ++k)
+          if (s.weight[k] > 0.0f) fitted[size_t(s.node[k])] = true;
   fitted.front() = fitted.back() = false;
+  for (int i = 1; i + 1 < count; ++i)
+    if (!fitted[size_t(i)])
+      for (int c = 0; c < channels; ++c) nodes[size_t(4 * i + c)] += kNodeTruncationBias;
   FitNodes(samples, count, channels, fitted, kStayWeight, nodes.get());
 
   FillStage(st, 1, uint32_t(channels), kLastGrid, src->getColorSpace(), device);

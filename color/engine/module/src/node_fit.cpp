@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kSweeps = 40;
-// The evaluators truncate: the fit aims half an 8-bit step above the colour.
-constexpr float kTruncationBias = 0.5f / 255.0f;
 
 }  // namespace
 
@@ -83,8 +81,8 @@ void FitNodes(const std::vector<NodeSample>& samples, int count, int channels,
           const NodeSample& s = samples[size_t(members[size_t(m)] / 4)];
           const float w = s.weight[members[size_t(m)] % 4];
           const float iw = s.importance * w;
-          num += iw *
-                 (s.target[c] + kTruncationBias - (predicted[size_t(members[size_t(m)] / 4)] - w * current));
+          num += iw * (s.target[c] + kNodeTruncationBias -
+                       (predicted[size_t(members[size_t(m)] / 4)] - w * current));
           den += iw * w;
         }
         float next = num / den;

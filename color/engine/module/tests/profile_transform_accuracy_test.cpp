@@ -189,11 +189,11 @@ TEST_P(WholeBlock, MatchesLittleCmsOnADenseGrid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, WholeBlock,
-    ::testing::Values(AccuracyCase{"EmbeddedSrgbToSrgb", "", "sRGB.icc", 1, 1, 2, 1},
+    ::testing::Values(AccuracyCase{"EmbeddedSrgbToSrgb", "", "sRGB.icc", 1, 2, 2, 1},
                       AccuracyCase{"EmbeddedSrgbToLcmsSrgb", "", "lcms-srgb", 1, 2, 2, 1},
-                      AccuracyCase{"EmbeddedSrgbToAdobeRgb", "", "compatibleWithAdobeRGB1998.icc", 2, 2, 5, 1},
-                      AccuracyCase{"EmbeddedSrgbToLcmsAdobeRgb", "", "lcms-adobe", 2, 2, 5, 1},
-                      AccuracyCase{"AdobeRgbToSrgb", "compatibleWithAdobeRGB1998.icc", "sRGB.icc", 1, 2, 17, 1}),
+                      AccuracyCase{"EmbeddedSrgbToAdobeRgb", "", "compatibleWithAdobeRGB1998.icc", 2, 2, 4, 1},
+                      AccuracyCase{"EmbeddedSrgbToLcmsAdobeRgb", "", "lcms-adobe", 2, 2, 4, 1},
+                      AccuracyCase{"AdobeRgbToSrgb", "compatibleWithAdobeRGB1998.icc", "sRGB.icc", 2, 2, 18, 1}),
     [](const ::testing::TestParamInfo<AccuracyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -68,6 +68,8 @@ struct NodeSample {
   float target[4];
   float importance;
 };
+// The evaluators truncate: fitted values aim this far above the colour.
+inline constexpr float kNodeTruncationBias = 0.5f / 255.0f;
 // Corners and weights of the simplex for a 16-bit input on g points.
 void LocateNodeSample(const uint16_t in[3], int g, NodeSample& out);
 // Fits the first channels of the nodes (four values each, 0..1) marked in
