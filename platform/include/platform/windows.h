@@ -17,3 +17,4 @@
 #include "platform/spooler.h"
 #include "platform/winddi.h"
 #include "platform/wingdi.h"
+#include "platform/winuser.h"

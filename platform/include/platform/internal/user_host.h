@@ -1,0 +1,69 @@
+// The window manager's side door for tests: scripted modal dialogs and
+// message boxes, user actions that send exactly what a real control sends,
+// the record of calls with a visible effect, faults, and live counts.
+//
+// A modal dialog (DialogBoxIndirectParamW) runs the first scenario queued
+// for its template (or for any template, key nullptr); the scenario acts on
+// the dialog and ends it, usually by clicking OK or Cancel. A dialog with no
+// scenario, a scenario that leaves its dialog open, a message box with no
+// scripted answer and an action on a control a user could not reach are
+// faults: TakeUserFaults() hands them to the test.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace plat::user {
+
+using Scenario = std::function<void(HWND dialog)>;
+
+// Queues a scenario for the next modal dialog made from this template.
+PLATAPI_CPP void ScriptDialog(const void* templateKey, Scenario scenario);
+// Queues the answer of the next message box.
+PLATAPI_CPP void ScriptMessageBox(int result);
+
+// One call the manager recorded: name ("MessageBoxW", "DialogBox",
+// "Broadcast", "MessageBeep", ...), its texts and numbers.
+struct UserCall {
+  std::string name;
+  std::u16string text, caption;
+  long long value = 0;
+  long long result = 0;
+};
+PLATAPI_CPP std::vector<UserCall> TakeUserCalls();
+PLATAPI_CPP std::vector<std::string> TakeUserFaults();
+
+struct UserCounts {
+  size_t windows = 0;         // live windows
+  size_t classes = 0;         // registered classes, system classes left out
+  size_t pendingScripts = 0;  // scenarios and message-box answers not used
+};
+PLATAPI_CPP UserCounts LiveUserObjects();
+// Destroys every window, drops scripts, records, faults and the driver's
+// classes: a clean manager for the next test.
+PLATAPI_CPP void ResetUserState();
+
+// ---- User actions ---------------------------------------------------------------
+
+// A mouse click (down and up) on a button, static or check box.
+PLATAPI_CPP void UserClick(HWND control);
+PLATAPI_CPP void UserDoubleClick(HWND control);
+// Picks item index of a combo box or list box from its list.
+PLATAPI_CPP void UserSelect(HWND control, int index);
+// Focuses an edit control, selects all and types text key by key.
+PLATAPI_CPP void UserType(HWND edit, const std::u16string& text);
+// Focuses an edit control and pastes text over its selection.
+PLATAPI_CPP void UserPaste(HWND edit, const std::u16string& text);
+// Moves the focus as a click or the tab key would.
+PLATAPI_CPP void UserFocus(HWND control);
+// F1 on a control: WM_HELP to its dialog.
+PLATAPI_CPP void UserHelp(HWND control);
+// The close box of a dialog.
+PLATAPI_CPP void UserClose(HWND dialog);
+// The state GetAsyncKeyState reports for a virtual key.
+PLATAPI_CPP void SetAsyncKeyState(int vKey, bool down);
+
+}  // namespace plat::user

@@ -1,0 +1,105 @@
+// What a user does, as the messages a real control would get. A control the
+// user cannot reach (gone, hidden or disabled) is a fault of the test or of
+// the dialog, never silently clicked.
+#include "user_internal.h"
+
+namespace plat::user {
+
+void DeliverPosted();
+void PickItem(HWND h, int index, bool doubleClick);
+
+namespace {
+
+bool Reachable(HWND h, const char* action) {
+  if (!IsWindow(h)) {
+    Fault(std::string(action) + " on a window that does not exist");
+    return false;
+  }
+  auto w = Find(h);
+  std::string name = Narrow(w->cls->name) + " " + std::to_string(w->id);
+  if (!IsWindowVisible(h)) {
+    Fault(std::string(action) + " on hidden " + name);
+    return false;
+  }
+  for (auto p = w; p; p = (p->style & WS_CHILD) ? Find(p->parent) : nullptr)
+    if (p->style & WS_DISABLED) {
+      Fault(std::string(action) + " on disabled " + name);
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+void UserClick(HWND control) {
+  if (!Reachable(control, "click")) return;
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  if (IsWindow(control)) SendMessageW(control, WM_LBUTTONUP, 0, 0);
+  DeliverPosted();
+}
+
+void UserDoubleClick(HWND control) {
+  if (!Reachable(control, "double-click")) return;
+  auto w = Find(control);
+  if (EqualNoCase(w->cls->name, u"ListBox") || EqualNoCase(w->cls->name, u"ComboBox")) {
+    Fault("double-click on a list needs an item: use UserSelect first");
+    return;
+  }
+  // Down, up, then the second press arrives as a double-click.
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  if (IsWindow(control)) SendMessageW(control, WM_LBUTTONUP, 0, 0);
+  if (IsWindow(control)) SendMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+  if (IsWindow(control)) SendMessageW(control, WM_LBUTTONUP, 0, 0);
+  DeliverPosted();
+}
+
+void UserSelect(HWND control, int index) {
+  if (!Reachable(control, "select")) return;
+  PickItem(control, index, false);
+  DeliverPosted();
+}
+
+void UserFocus(HWND control) {
+  if (!Reachable(control, "focus")) return;
+  SetFocus(control);
+  DeliverPosted();
+}
+
+void UserType(HWND edit, const std::u16string& text) {
+  if (!Reachable(edit, "typing")) return;
+  SetFocus(edit);
+  if (IsWindow(edit)) SendMessageW(edit, EM_SETSEL, 0, -1);
+  for (char16_t c : text) {
+    if (!IsWindow(edit) || GetFocus() != edit) break;
+    SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
+  }
+  DeliverPosted();
+}
+
+void UserPaste(HWND edit, const std::u16string& text) {
+  if (!Reachable(edit, "paste")) return;
+  SetFocus(edit);
+  SetPasteText(text);
+  if (IsWindow(edit)) SendMessageW(edit, WM_PASTE, 0, 0);
+  SetPasteText(u"");
+  DeliverPosted();
+}
+
+void UserHelp(HWND control) {
+  if (!Reachable(control, "help")) return;
+  HELPINFO hi{};
+  hi.cbSize = sizeof hi;
+  hi.iContextType = HELPINFO_WINDOW;
+  hi.iCtrlId = GetDlgCtrlID(control);
+  hi.hItemHandle = control;
+  SendMessageW(control, WM_HELP, 0, LPARAM(&hi));
+  DeliverPosted();
+}
+
+void UserClose(HWND dialog) {
+  if (!Reachable(dialog, "close")) return;
+  SendMessageW(dialog, WM_CLOSE, 0, 0);
+  DeliverPosted();
+}
+
+}  // namespace plat::user
