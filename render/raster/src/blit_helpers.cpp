@@ -55,35 +55,3 @@ BOOL NormalizeAndClipRect(RECTL* prcl, const RECTL* prclBound) {
   if (prcl->bottom > b.bottom) prcl->bottom = b.bottom;
   return prcl->left < prcl->right && prcl->top < prcl->bottom;
 }
-
-// The blit hooks' helpers; weak until the hooks bring their own.
-__attribute__((weak)) BOOL IntersectClipRect(RECTL* prclOut, const RECTL* prclTrg, const RECTL* prclClip,
-                                             POINTL* pptlSrc, POINTL* pptlSecond) {
-  RECTL r = *prclTrg;
-  if (prclClip->left >= r.left) {
-    const LONG dx = prclClip->left - r.left;
-    if (pptlSrc != nullptr) pptlSrc->x += dx;
-    if (pptlSecond != nullptr) pptlSecond->x += dx;
-    r.left = prclClip->left;
-  }
-  if (prclClip->top >= r.top) {
-    const LONG dy = prclClip->top - r.top;
-    if (pptlSrc != nullptr) pptlSrc->y += dy;
-    if (pptlSecond != nullptr) pptlSecond->y += dy;
-    r.top = prclClip->top;
-  }
-  if (prclClip->right < r.right) r.right = prclClip->right;
-  if (prclClip->bottom < r.bottom) r.bottom = prclClip->bottom;
-  const BOOL ok = r.left < r.right && r.top < r.bottom;
-  if (!ok) {
-    r.left = r.right;
-    r.top = r.bottom;
-  }
-  *prclOut = r;
-  return ok;
-}
-
-__attribute__((weak)) BOOL IsTranslated24BppSource(SURFOBJ* psoSrc, XLATEOBJ* pxlo) {
-  if (psoSrc == nullptr || psoSrc->iBitmapFormat != BMF_24BPP || pxlo == nullptr) return FALSE;
-  return XLATEOBJ_iXlate(pxlo, 0x123456) != 0x123456;
-}

@@ -70,6 +70,34 @@ class PlaneDevice {
     surface_.sizlBitmap = {p->cxLogical, p->cyLogical};
   }
 
+  // Threshold matrices (0..254) for the colour module: htColor for
+  // conversions in sheet orientation, htColorTurned for those turned after
+  // (the same screens on a page that is not turned).
+  void EnableScreens(uint32_t seed) {
+    std::mt19937 gen(seed);
+    const bool turned = mode_.landscape || mode_.backTurned;
+    for (HalftoneSet* set : {&pdev_->htColor, &pdev_->htColorTurned}) {
+      if (!turned && set == &pdev_->htColorTurned) {
+        *set = pdev_->htColor;
+        break;
+      }
+      for (int i = 0; i < 4; ++i) {
+        HalftoneScreen& s = set->screen[i];
+        s.cx = pdev_->htColor.screen[i].cx;
+        s.cy = pdev_->htColor.screen[i].cy;
+        s.cbStride = s.cx;
+        matrices_.emplace_back(size_t(s.cx * s.cy));
+        for (auto& t : matrices_.back()) t = BYTE(gen() % 255);
+        s.pMatrix = matrices_.back().data();
+      }
+    }
+  }
+  // The threshold of a screen at (x, y) with phase (0, 0), floor modulo.
+  static BYTE Threshold(const HalftoneScreen& s, LONG x, LONG y) {
+    const LONG W = LONG(s.cx), H = LONG(s.cy);
+    return s.pMatrix[size_t(((y % H + H) % H) * LONG(s.cbStride) + (x % W + W) % W)];
+  }
+
   bool Fine() const { return (mode_.resMode & RESMODE_600_FINE) != 0; }
   bool Doubled() const { return mode_.resolution == 300 && (mode_.resMode & RESMODE_300_DOUBLED) != 0; }
   LONG XScale() const { return xScale_; }
@@ -113,6 +141,7 @@ class PlaneDevice {
   SURFOBJ surface_{};
   std::vector<BYTE> planes_[4];
   std::vector<std::unique_ptr<std::vector<BYTE>>> brushes_;
+  std::vector<std::vector<BYTE>> matrices_;
   LONG xScale_ = 1, yScale_ = 1;
 };
 

@@ -176,12 +176,9 @@ TEST(RopEngineModel, PatternConstantAndDestinationRopsInEveryTurnAndClip) {
         for (const ClipCase& c : kClips) RunCase(mode, rop4, r, c, false, seed++);
 }
 
-// Masks are fetched in sheet orientation by the mask fetch; these pages
-// need no turn.
 TEST(RopEngineModel, MaskedRop4sSelectForegroundAndBackgroundPerPixel) {
   uint32_t seed = 100;
   for (const PageMode& mode : kModes) {
-    if (mode.landscape || mode.backTurned) continue;
     for (DWORD rop4 : kMaskedRops)
       for (const RECTL& r : kTargets)
         for (const ClipCase& c : kClips) RunCase(mode, rop4, r, c, true, seed++);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "render_core/driver_pdev.h"
+#include "render_core/plane_mode.h"
 
 struct BrushFillContext;
 
@@ -86,10 +87,3 @@ BOOL HasNonStandardStride(const SURFOBJ* pso, const XLATEOBJ* pxlo);
 // Orders the rectangle's edges and clips it to the bound (whose edges may
 // be reversed); TRUE when something is left.
 BOOL NormalizeAndClipRect(RECTL* prcl, const RECTL* prclBound);
-
-// Cuts the target by a clip rectangle; the points advance by what is cut
-// off at the left and top. FALSE (and an empty result) when nothing is left.
-BOOL IntersectClipRect(RECTL* prclOut, const RECTL* prclTrg, const RECTL* prclClip, POINTL* pptlSrc,
-                       POINTL* pptlSecond);
-// A 24-bit source with a translation that changes colours.
-BOOL IsTranslated24BppSource(SURFOBJ* psoSrc, XLATEOBJ* pxlo);

@@ -1,0 +1,372 @@
+// The one-bit colour engine's source blit: the colour module converts and
+// halftones the source, straight into the page planes for a plain copy in
+// sheet orientation, otherwise into conversion planes that are turned to
+// the sheet and merged with the page by the operation pair.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "render_core/color_calls.h"
+#include "render_core/draw_hooks.h"
+#include "render_core/halftone.h"
+#include "render_core/imposition.h"
+#include "render_raster/plane_turn.h"
+#include "render_raster/raster_engines.h"
+#include "render_raster/rop_engine.h"
+#include "render_raster/source_blit.h"
+#include "render_raster/source_turn.h"
+
+bool FetchMaskStream1bpp(DriverPdev* pdev, SURFOBJ* psoMask, POINTL org, const RECTL& sheet, MaskStream* ms,
+                         BYTE** owned);
+
+namespace {
+
+constexpr DWORD kInkBits = 0x1E;  // C, M, Y, K of the module's result
+
+bool Doubled300(const DriverPdev* pdev) {
+  return pdev->wResolution == 300 && (pdev->wResMode & RESMODE_300_DOUBLED) != 0;
+}
+bool Fine600(const DriverPdev* pdev) {
+  return (pdev->wResMode & RESMODE_600_FINE) != 0;
+}
+bool PageTurned(const DriverPdev* pdev) {
+  return pdev->fLandscapeTurn != 0 || (pdev->devmode.wPageTurn & PAGE_TURN_BITS) == PAGE_TURN_BITS;
+}
+
+LONG AbsLong(LONG v) {
+  return v < 0 ? -v : v;
+}
+
+void Normalize(RECTL* r) {
+  if (r->right < r->left) std::swap(r->left, r->right);
+  if (r->bottom < r->top) std::swap(r->top, r->bottom);
+}
+
+// Conversion planes: four planes of cRows rows of cbRow bytes, one block.
+struct ConversionPlanes {
+  BYTE* bits = nullptr;
+  LONG cx = 0, cRows = 0, cbRow = 0;
+  BYTE* Plane(int p) const { return bits + size_t(p) * size_t(cbRow) * size_t(cRows); }
+  size_t PlaneBytes() const { return size_t(cbRow) * size_t(cRows); }
+};
+
+// The piece of work of one call.
+struct SourceBlit {
+  DriverPdev* pdev;
+  SURFOBJ* psoSrc;
+  XLATEOBJ* pxlo;
+  ULONG bpp;
+  RECTL rcSrc;       // in the bits handed to the module
+  RECTL rcSrcOrig;   // in the source surface
+  const void* bits;  // what the module reads
+  BYTE* copy24;      // 24-bit copy of an odd-stride source
+  BitmapInfo1064 info;
+  DWORD pair;
+  DWORD flags;
+};
+
+// Step 4: the source's own bits, or a 24-bit copy for an odd stride.
+bool PrepareSourceBits(SourceBlit* b) {
+  SURFOBJ* pso = b->psoSrc;
+  BITMAPINFOHEADER& h = b->info.header;
+  if (HasNonStandardStride(pso, b->pxlo)) {
+    const LONG w = std::min(pso->sizlBitmap.cx - b->rcSrc.left, b->rcSrc.right - b->rcSrc.left);
+    const LONG hgt = std::min(pso->sizlBitmap.cy - b->rcSrc.top, b->rcSrc.bottom - b->rcSrc.top);
+    if (w <= 0 || hgt <= 0) return false;
+    const LONG stride = (3 * w + 3) & ~3;
+    b->copy24 = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(stride) * SIZE_T(hgt)));
+    if (b->copy24 == nullptr) return false;
+    memset(b->copy24, 0xFF, size_t(stride) * size_t(hgt));
+    if (b->bpp == 24) {
+      for (LONG y = 0; y < hgt; ++y)
+        memcpy(b->copy24 + size_t(y) * stride,
+               static_cast<const BYTE*>(pso->pvScan0) + ptrdiff_t(b->rcSrc.top + y) * pso->lDelta +
+                   3 * b->rcSrc.left,
+               size_t(3 * w));
+    } else {
+      const POINTL at{b->rcSrc.left, b->rcSrc.top};
+      const SIZEL size{w, hgt};
+      FetchSourceRgb(pso, b->copy24, b->pxlo, &at, b->bpp, &size);
+    }
+    h.biWidth = w;
+    h.biHeight = -hgt;
+    h.biSizeImage = DWORD(stride) * DWORD(hgt);
+    b->bpp = 24;
+    b->bits = b->copy24;
+    b->rcSrc = {0, 0, w, hgt};
+    return true;
+  }
+  const LONG hgt = AbsLong(pso->sizlBitmap.cy);
+  h.biWidth = pso->sizlBitmap.cx;
+  h.biHeight = pso->lDelta > 0 ? -hgt : hgt;
+  h.biSizeImage = DWORD(AbsLong(pso->lDelta)) * DWORD(hgt);
+  // Bottom-up rows start at the last scan line in memory.
+  b->bits = pso->lDelta > 0 ? pso->pvScan0
+                            : static_cast<const BYTE*>(pso->pvScan0) + ptrdiff_t(hgt - 1) * pso->lDelta;
+  return true;
+}
+
+// Step 9: header, palette or bit-field masks.
+void FillHeader(SourceBlit* b, bool hasMask) {
+  BITMAPINFOHEADER& h = b->info.header;
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biPlanes = 1;
+  h.biBitCount = WORD(b->bpp);
+  h.biCompression = (b->flags & BLIT_PRIVATE_RGB) != 0 ? COLORCONV_BI_DRIVER : 0;
+  ULONG* pal = b->info.palette;
+  if (b->bpp <= 8 && b->pxlo != nullptr) {
+    const ULONG n = 1u << b->bpp;
+    if (b->bpp == 1 && b->pdev->fRawDatatype != 0 && b->pxlo->pulXlate != nullptr)
+      memcpy(pal, b->pxlo->pulXlate, sizeof(ULONG) * std::min<ULONG>(n, b->pxlo->cEntries));
+    else
+      XLATEOBJ_cGetPalette(b->pxlo, XO_SRCPALETTE, n, pal);
+    if ((b->flags & BLIT_SWAP_PALETTE_RB) != 0)
+      for (ULONG i = 0; i < n; ++i)
+        pal[i] = (pal[i] & 0xFF00FF00u) | ((pal[i] >> 16) & 0xFF) | ((pal[i] & 0xFF) << 16);
+    h.biClrUsed = n;
+  } else if (b->bpp == 16 || b->bpp == 32) {
+    if (b->pxlo != nullptr) XLATEOBJ_cGetPalette(b->pxlo, XO_SRCBITFIELDS, 3, pal);
+    h.biCompression = BI_BITFIELDS;
+  }
+  // NOT SRCCOPY of a 1-bit source: the palette is inverted instead of X.
+  if (b->bpp == 1 && !hasMask && ((b->pair >> 8) & OP_INVERT_X) != 0)
+    for (int i = 0; i < 2; ++i) pal[i] = ~pal[i];
+}
+
+// Step 8: the transform slot.
+HANDLE ChooseTransform(const DriverPdev* pdev, ULONG bpp, bool blackAndWhite) {
+  const int base = pdev->nAnoto != 0 && pdev->wAnotoMode == 1 ? 3 : 0;
+  if (bpp != 1 && !blackAndWhite) return pdev->ahTransform[base];
+  if (GraphicsBlackInCmyk(pdev) && (pdev->dwPlaneFlags & 0x10001u) == PLANE_GRAPHICS_BLACK_CMYK &&
+      pdev->ahTransform[base + 2] != nullptr)
+    return pdev->ahTransform[base + 2];
+  return pdev->ahTransform[base + 1];
+}
+
+// Steps 7 and 14: a source of black and white only.
+bool SourceBlackAndWhite(const SourceBlit& b) {
+  if (b.pair != 0x2020) return false;
+  if (b.bpp == 24) return IsSourceBlackAndWhite(b.psoSrc, b.pxlo) != 0;
+  if (b.psoSrc->iBitmapFormat != BMF_1BPP || b.pxlo == nullptr) return false;
+  const ULONG c0 = XLATEOBJ_iXlate(b.pxlo, 0) & 0xFFFFFF, c1 = XLATEOBJ_iXlate(b.pxlo, 1) & 0xFFFFFF;
+  return (c0 == 0 && c1 == 0xFFFFFF) || (c1 == 0 && (c0 == 0xFFFFFF || c0 == 0));
+}
+
+// The source pixel's colour is RGB black (step 11's rules).
+bool SourceBlack(const SourceBlit& b, LONG x, LONG y) {
+  const bool raw1 = b.psoSrc->iBitmapFormat == BMF_1BPP && b.pxlo == nullptr;
+  BYTE rgb[4] = {0, 0, 0, 0};
+  const POINTL at{x, y};
+  const SIZEL one{1, 1};
+  XLATEOBJ* xlo = b.psoSrc->iBitmapFormat == BMF_24BPP ? nullptr : b.pxlo;
+  FetchSourceRgb(b.psoSrc, rgb, xlo, &at, PixelBits(b.psoSrc->iBitmapFormat), &one);
+  const ULONG v = rgb[0] | (ULONG(rgb[1]) << 8) | (ULONG(rgb[2]) << 16);
+  return raw1 ? v == 1 : v == 0;
+}
+
+// Step 11: source pixels of RGB black are ink in every conversion plane.
+void MarkBlackPixels(const SourceBlit& b, const ConversionPlanes& cp, const RECTL& dst, LONG w, LONG h) {
+  const LONG dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+  const LONG sw = b.rcSrcOrig.right - b.rcSrcOrig.left, sh = b.rcSrcOrig.bottom - b.rcSrcOrig.top;
+  if (dw == 0 || dh == 0) return;
+  for (LONG y = 0; y < h; ++y) {
+    const LONG sy = b.rcSrcOrig.top + LONG((2 * int64_t(y - dst.top) + 1) * sh / (2 * int64_t(dh)));
+    for (LONG x = 0; x < w; ++x) {
+      const LONG sx = b.rcSrcOrig.left + LONG((2 * int64_t(x - dst.left) + 1) * sw / (2 * int64_t(dw)));
+      if (!SourceBlack(b, sx, sy)) continue;
+      for (int p = 0; p < 4; ++p) cp.Plane(p)[size_t(y) * cp.cbRow + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
+    }
+  }
+}
+
+// Step 14: black-and-white SRCAND puts the same ink in all four planes.
+void BlackAndWhiteInk(DriverPdev* pdev, const ConversionPlanes& cp) {
+  pdev->fPlanesDrawn = 1;
+  const WORD flags = WORD(pdev->devmode.wColorFlags);
+  BYTE* k = cp.Plane(3);
+  const size_t n = cp.PlaneBytes();
+  if ((flags & 0x0002) != 0 && (flags & 0x0020) == 0)
+    for (int p = 0; p < 3; ++p) OrBytes(k, cp.Plane(p), DWORD(n));
+  for (int p = 0; p < 3; ++p) memcpy(cp.Plane(p), k, n);
+}
+
+// Step 15: conversion bits merged into the page over the sheet piece; the
+// conversion planes' pixel (0, 0) lies at origin on the sheet.
+void MergePlanes(DriverPdev* pdev, const ConversionPlanes& cp, POINTL origin, const RECTL& sheet,
+                 const MaskStream* mask, DWORD pair, bool paletteInverted) {
+  const DWORD cb = pdev->cbPlaneLine;
+  const int dstBit = int(sheet.left & 7);
+  const SpanGeometry g = MakeSpanGeometry<1>(sheet.left, sheet.right);
+  const DWORD fg = pair >> 8, bg = pair & 0xFF;
+  for (int p = 0; p < 4; ++p) {
+    BYTE* plane = PagePlane(pdev, p);
+    if (plane == nullptr) continue;
+    for (LONG y = sheet.top, k = 0; y < sheet.bottom; ++y, ++k) {
+      const LONG row = y - origin.y;
+      if (row < 0 || row >= cp.cRows) continue;
+      const BYTE* conv = cp.Plane(p) + size_t(row) * cp.cbRow;
+      BYTE* d = plane + size_t(y) * cb + g.first;
+      for (LONG j = 0; j < g.n; ++j) {
+        const BYTE em = j == 0 ? g.L : (j == g.n - 1 ? g.R : BYTE(0xFF));
+        if (em == 0) continue;
+        // Conversion column of destination bit 0 of byte j.
+        const LONG i0 = (g.first + j) * 8 - origin.x;
+        BYTE x = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          const LONG i = i0 + bit;
+          if (i >= 0 && i < cp.cx && ((conv[i >> 3] >> (7 - (i & 7))) & 1) != 0) x |= BYTE(0x80 >> bit);
+        }
+        const BYTE m = mask != nullptr ? AlignedMaskRow(*mask, k, dstBit)[j] : BYTE(0xFF);
+        const BYTE xf = (fg & OP_INVERT_X) != 0 && !paletteInverted ? BYTE(~x) : x;
+        const BYTE xb = (bg & OP_INVERT_X) != 0 && !paletteInverted ? BYTE(~x) : x;
+        // X' is formed here, so the codes are evaluated without bit 6.
+        const BYTE r =
+            BYTE((m & EvalOp(fg & ~OP_INVERT_X, xf, d[j])) | (~m & EvalOp(bg & ~OP_INVERT_X, xb, d[j])));
+        d[j] = BYTE((em & r) | (~em & d[j]));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ULONG PixelBits(ULONG iFormat) {
+  static const ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
+  return iFormat >= BMF_1BPP && iFormat <= BMF_32BPP ? kBits[iFormat] : 0;
+}
+
+DWORD OrBytes(BYTE* dst, const BYTE* src, DWORD cb) {
+  DWORD i = 0;
+  for (; i + 4 <= cb; i += 4) {
+    DWORD a, s;
+    memcpy(&a, dst + i, 4);
+    memcpy(&s, src + i, 4);
+    a |= s;
+    memcpy(dst + i, &a, 4);
+  }
+  for (; i < cb; ++i) dst[i] |= src[i];
+  return cb;
+}
+
+BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prclTrg,
+                         RECTL* prclSrc, RECTL* prclPiece, POINTL* pptlMask, BRUSHOBJ*, DWORD pair,
+                         DWORD flags) {
+  if (psoTrg == nullptr || psoSrc == nullptr) return FALSE;
+  DriverPdev* pdev = PdevFromSurface(psoTrg);
+  const ULONG bpp = PixelBits(psoSrc->iBitmapFormat);
+  if (pdev == nullptr || bpp == 0) return FALSE;
+  if (pair < 0x100 || (pair & 0xFF) == 0 || (pair & 0x8080) != 0) return FALSE;
+  if ((pair >> 8) != (pair & 0xFF) && psoMask == nullptr) return FALSE;
+  if (prclTrg == nullptr || prclSrc == nullptr || prclPiece == nullptr) return TRUE;
+
+  SourceBlit b{};
+  b.pdev = pdev;
+  b.psoSrc = psoSrc;
+  b.pxlo = pxlo;
+  b.bpp = bpp;
+  b.rcSrc = b.rcSrcOrig = *prclSrc;
+  b.pair = pair;
+  b.flags = flags;
+  const bool turned = (flags & BLIT_SOURCE_TURNED) != 0;
+  const bool direct = pair == PAIR_SRCCOPY && psoMask == nullptr && (turned || !PageTurned(pdev));
+  const bool bw = SourceBlackAndWhite(b);
+  if (!PrepareSourceBits(&b)) return TRUE;
+  FillHeader(&b, psoMask != nullptr);
+  const HANDLE hTransform = ChooseTransform(pdev, bpp, bw);
+  HalftoneSet* screens = turned ? &pdev->htColor : &pdev->htColorTurned;
+
+  if (direct) {
+    RECTL trg = *prclTrg, piece = *prclPiece;
+    MapRectToSheetUnclamped(pdev, &trg);
+    MapRectToSheetUnclamped(pdev, &piece);
+    OutputPlaneSet set;
+    MakePagePlaneSet(pdev, &set);
+    SetHalftonePhase(screens, std::min(piece.left, piece.right), std::min(piece.top, piece.bottom));
+    pdev->fInkPlanes |= kInkBits & StretchToPlanes(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &trg,
+                                                   &set, &piece, screens);
+    if (b.copy24 != nullptr) GlobalFree(b.copy24);
+    return TRUE;
+  }
+
+  // Conversion rectangles: in sheet coordinates for a turned source, else
+  // in page coordinates scaled like the sheet.
+  RECTL trg = *prclTrg, piece = *prclPiece;
+  if (turned) {
+    MapRectToSheetUnclamped(pdev, &trg);
+    MapRectToSheet(pdev, &piece);
+  } else {
+    const bool landscape = pdev->fLandscapeTurn != 0;
+    const LONG sx = Doubled300(pdev) || (Fine600(pdev) && landscape) ? 2 : 1;
+    const LONG sy = Doubled300(pdev) || (Fine600(pdev) && !landscape) ? 2 : 1;
+    trg = {trg.left * sx, trg.top * sy, trg.right * sx, trg.bottom * sy};
+    piece = {piece.left * sx, piece.top * sy, piece.right * sx, piece.bottom * sy};
+  }
+  const LONG w = AbsLong(piece.right - piece.left), h = AbsLong(piece.bottom - piece.top);
+  ConversionPlanes cp;
+  cp.cx = w;
+  cp.cRows = h;
+  cp.cbRow = ((((w + 3) & ~3) + 7) >> 3);
+  cp.bits = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(4) * cp.PlaneBytes()));
+  if (cp.bits == nullptr || w == 0 || h == 0) {
+    if (cp.bits != nullptr) GlobalFree(cp.bits);
+    if (b.copy24 != nullptr) GlobalFree(b.copy24);
+    return TRUE;
+  }
+  const LONG px = std::min(piece.left, piece.right), py = std::min(piece.top, piece.bottom);
+  RECTL rel = {trg.left - px, trg.top - py, trg.right - px, trg.bottom - py};
+  RECTL dst = {0, 0, w, h};
+  OutputPlaneSet set{};
+  set.cx = DWORD(w);
+  set.cLines = DWORD(h);
+  set.cbLine = DWORD(cp.cbRow);
+  set.cPlanes = 4;
+  set.cBitsPerPixel = 1;
+  for (int p = 0; p < 4; ++p) set.pPlane[p] = cp.Plane(p);
+  SetHalftonePhase(screens, px, py);
+  pdev->fInkPlanes |= kInkBits & StretchToPlanes(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &rel,
+                                                 &set, &dst, screens);
+  if (pair == 0x1616 || pair == 0x5454) MarkBlackPixels(b, cp, rel, w, h);
+
+  // Turn to the sheet.
+  RECTL sheet = *prclPiece;
+  Normalize(&sheet);
+  if (!turned) {
+    MapRectToSheet(pdev, &sheet);
+    BYTE* t = RotateBits(pdev, cp.bits, w, h, &sheet, 4);
+    if (t == nullptr) {
+      GlobalFree(cp.bits);
+      if (b.copy24 != nullptr) GlobalFree(b.copy24);
+      return TRUE;
+    }
+    cp.bits = t;
+    if (pdev->fLandscapeTurn != 0) {
+      cp.cx = h;
+      cp.cbRow = (h + 7) >> 3;
+      cp.cRows = (w + 7) & ~7;
+    } else {
+      cp.cbRow = (w + 7) >> 3;
+    }
+  }
+
+  MaskStream mask{};
+  BYTE* ownedMask = nullptr;
+  bool maskOk = true;
+  if (psoMask != nullptr) {
+    POINTL org = pptlMask != nullptr ? *pptlMask : POINTL{0, 0};
+    org.x += std::min(prclPiece->left, prclPiece->right) - std::min(prclTrg->left, prclTrg->right);
+    org.y += std::min(prclPiece->top, prclPiece->bottom) - std::min(prclTrg->top, prclTrg->bottom);
+    maskOk = FetchMaskStream1bpp(pdev, psoMask, org, sheet, &mask, &ownedMask);
+  }
+  if (bw) BlackAndWhiteInk(pdev, cp);
+  const POINTL origin{sheet.left, sheet.top};
+  if (maskOk && ClipToPlanes(pdev, &sheet)) {
+    mask.xBit += sheet.left - origin.x;
+    mask.rowSkip += sheet.top - origin.y;
+    const bool paletteInverted = bpp == 1 && psoMask == nullptr;
+    MergePlanes(pdev, cp, origin, sheet, psoMask != nullptr ? &mask : nullptr, pair, paletteInverted);
+  }
+  if (ownedMask != nullptr) GlobalFree(ownedMask);
+  GlobalFree(cp.bits);
+  if (b.copy24 != nullptr) GlobalFree(b.copy24);
+  return TRUE;
+}
