@@ -12,6 +12,7 @@ void ResetWindowStore();
 size_t LiveWindowCount();
 size_t LiveClassCount();
 void DropPosted();
+size_t LivePageCount();
 
 namespace {
 
@@ -95,6 +96,7 @@ UserCounts LiveUserObjects() {
   c.windows = LiveWindowCount();
   c.classes = LiveClassCount();
   c.pendingScripts = Sc().dialogs.size() + Sc().messageBoxes.size();
+  c.pages = LivePageCount();
   return c;
 }
 

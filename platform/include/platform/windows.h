@@ -11,6 +11,7 @@
 #include "platform/sysinfo.h"
 #include "platform/ini.h"
 #include "platform/sync.h"
+#include "platform/mapping.h"
 #include "platform/module.h"
 #include "platform/resource.h"
 #include "platform/registry.h"
@@ -18,3 +19,4 @@
 #include "platform/winddi.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "platform/compstui.h"

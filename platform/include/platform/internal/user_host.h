@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/compstui.h"
 #include "platform/windows.h"
 
 namespace plat::user {
@@ -40,6 +41,7 @@ struct UserCounts {
   size_t windows = 0;         // live windows
   size_t classes = 0;         // registered classes, system classes left out
   size_t pendingScripts = 0;  // scenarios and message-box answers not used
+  size_t pages = 0;           // property-sheet page records
 };
 PLATAPI_CPP UserCounts LiveUserObjects();
 // Destroys every window, drops scripts, records, faults and the driver's
@@ -65,5 +67,29 @@ PLATAPI_CPP void UserHelp(HWND control);
 PLATAPI_CPP void UserClose(HWND dialog);
 // The state GetAsyncKeyState reports for a virtual key.
 PLATAPI_CPP void SetAsyncKeyState(int vKey, bool down);
+
+// ---- The common property sheet ---------------------------------------------------------
+
+// What a sheet run did: the driver's INIT answer, the header it gave, the
+// result, what it passed to CPSFUNC_SET_RESULT, and the events in order.
+struct SheetRun {
+  LONG initResult = 0;
+  WORD headerFlags = 0;
+  ULONG_PTR iconId = 0;
+  std::u16string title;
+  LRESULT result = 0;       // CPSUI_OK or CPSUI_CANCEL
+  ULONG_PTR comResult = 0;  // the last CPSFUNC_SET_RESULT value
+  std::vector<std::string> events;
+};
+// Opens a sheet over a driver's sheet function (DrvDocumentPropertySheets,
+// DrvDevicePropertySheets) and runs the scenario on it; the scenario ends
+// the sheet with its OK or Cancel button (IDOK, IDCANCEL; Apply is
+// ID_APPLY_NOW).
+PLATAPI_CPP SheetRun RunPropertySheet(PFNPROPSHEETUI fn, LPARAM lParamInit,
+                                      const std::function<void(HWND sheet)>& scenario);
+// The page at index, made on its first activation (null before).
+PLATAPI_CPP HWND SheetPage(HWND sheet, int index);
+// The user picks a page's tab.
+PLATAPI_CPP void SelectSheetPage(HWND sheet, int index);
 
 }  // namespace plat::user
