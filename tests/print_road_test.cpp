@@ -1,24 +1,197 @@
-// Pages printed end to end in the banding mode and read back.
+// Pages printed end to end in the banding mode, read back from the job and
+// compared plane by plane with an independent model of the same page.
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "platform/internal/host.h"
 #include "print_fixture.h"
+#include "render_core/halftone.h"
+#include "road_model.h"
 
 namespace e2e {
 namespace {
 
-using PrintRoadTest = PrintTest;
+// A page with something in every colour family, edges on and off band
+// boundaries, and two photo-like pictures.
+ModelPage TestPage(const DeviceGeometry& g, uint32_t seed) {
+  ModelPage page;
+  const uint8_t colours[][3] = {{0, 0, 0},      {255, 0, 0},   {0, 255, 0},     {0, 0, 255},
+                                {0, 255, 255},  {255, 0, 255}, {255, 255, 0},   {128, 128, 128},
+                                {200, 120, 40}, {30, 90, 160}, {240, 240, 240}, {64, 64, 64}};
+  for (int i = 0; i < 12; ++i) {
+    ModelPage::Rect r{40.0 + 45.5 * i, 700.0 - 13.25 * i, 60.25, 90.5, {}};
+    std::memcpy(r.rgb, colours[i], 3);
+    page.rects.push_back(r);
+  }
+  page.rects.push_back({72.3, 60.7, 450.1, 14.2, {90, 10, 200}});
+  page.pictures.push_back(MakePicture(g.dpiX / 2 + 3, g.cy / 3, g.dpiX, g.dpiY * 3 / 4, seed));
+  page.pictures.push_back(MakePicture(g.cx / 2 + 1, g.cy / 2 - 5, g.dpiX * 2 / 3, g.dpiY, seed + 1));
+  return page;
+}
 
-const char kRectPage[] = R"({"page": {"width_pt": 595.276, "height_pt": 841.89}, "ops": [
-  {"op": "fill_rect", "x": 72, "y": 600, "w": 144, "h": 144, "rgb": [0, 0, 0]},
-  {"op": "fill_rect", "x": 300, "y": 600, "w": 144, "h": 144, "rgb": [0, 1, 1]}
-]})";
+struct Scenario {
+  const char* name;
+  std::function<void(DriverDevmode&)> setup;
+  bool jbig;
+  bool mono;
+  DWORD bits;       // bits a pixel of the output
+  DWORD lineScale;  // output lines a page row
+  const HalftoneSet* screens;
+};
 
-TEST_F(PrintRoadTest, APagePrintsAsOneJob) {
-  auto bytes = Print({WritePage("rect.json", kRectPage)});
-  ASSERT_FALSE(bytes.empty());
-  jobreader::Job job = Read(bytes);
-  ASSERT_EQ(job.pages.size(), 1u);
-  std::cerr << jobreader::Summarize(job);
-  std::vector<std::string> written; std::string error;
-  if (getenv("E2E_PICTURES")) jobreader::WritePictures(job, getenv("E2E_PICTURES"), 8, written, error);
+class PrintRoadTest : public PrintTest {
+ protected:
+  // Prints the pages on the DEVMODE and checks every page's planes against
+  // the model, exactly.
+  using Decorate = std::function<void(const ColorPath&, Screens&, ModelPlanes*)>;
+  void PrintAndCompare(const Scenario& s, const std::vector<ModelPage>& pages, const DeviceGeometry& g,
+                       const Decorate& decorate = nullptr) {
+    std::string error;
+    ColorPath color;
+    ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+    Screens screens;
+    MakeScreens(*s.screens, s.mono ? nullptr : color.tone, &screens);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < pages.size(); ++i)
+      paths.push_back(WritePageFiles(pages[i], g, dir_, std::string(s.name) + std::to_string(i)));
+    DriverDevmode dm = BandingDevmode();
+    s.setup(dm);
+    SetPrinterDword(u"DrvComp", s.jbig ? 1 : 0);
+    jobreader::Job job = Read(Print(paths, dm));
+    ASSERT_EQ(job.pages.size(), pages.size());
+    if (getenv("E2E_DEBUG"))
+      std::cerr << s.name << ": device " << g.cx << " x " << g.cy << " at " << g.dpiX << " x " << g.dpiY
+                << ", offset " << g.offX << ", " << g.offY << "\n"
+                << jobreader::Summarize(job);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      const jobreader::Page& printed = job.pages[i];
+      EXPECT_EQ(printed.jbig, s.jbig);
+      ASSERT_EQ(printed.planeCount, s.mono ? 1u : 4u);
+      const jobreader::Plane& k = printed.planes[3];
+      ASSERT_TRUE(k.present);
+      EXPECT_EQ(k.bitsPerPixel, s.bits);
+      ModelPlanes model;
+      const Canvas canvas = DrawModelPage(pages[i], g);
+      const DWORD r =
+          HalftoneCanvas(color, canvas, screens, s.mono, s.bits, k.width, k.lines, 0, 0, s.lineScale, &model);
+      ASSERT_NE(r & COLORCONV_OK, 0u);
+      if (decorate) decorate(color, screens, &model);
+      for (int p = s.mono ? 3 : 0; p < 4; ++p) {
+        std::string first;
+        EXPECT_EQ(CountDifferences(printed.planes[p], model, p, &first), 0u)
+            << "page " << i + 1 << " plane "
+            << "CMYK"[p] << " first at " << first;
+      }
+    }
+  }
+};
+
+// Print quality by index: -4 two bits a pixel, -3 the fine mode.
+std::function<void(DriverDevmode&)> Quality(SHORT q) {
+  return [q](DriverDevmode& d) {
+    d.dm.dmFields |= DM_PRINTQUALITY;
+    d.dm.dmPrintQuality = q;
+    d.UDUiQuality = q;
+  };
+}
+
+// Mono: the job's colour setting says monochrome.
+void Mono(DriverDevmode& d) {
+  d.dm.dmFields |= DM_COLOR;
+  d.dm.dmColor = DMCOLOR_MONOCHROME;
+  d.wColorMode = 0;
+}
+std::function<void(DriverDevmode&)> MonoQuality(SHORT q) {
+  return [q](DriverDevmode& d) {
+    Quality(q)(d);
+    Mono(d);
+  };
+}
+
+const Scenario kScenarios[] = {
+    {"colour", Quality(-2), false, false, 1, 1, &g_htsColorDefault},
+    {"colourJbig", Quality(-2), true, false, 1, 1, &g_htsColorDefault},
+    {"mono", MonoQuality(-2), false, true, 1, 1, &g_htsMonoDefault},
+    {"monoJbig", MonoQuality(-2), true, true, 1, 1, &g_htsMonoDefault},
+    {"fine", Quality(-3), false, false, 1, 2, &g_htsColorFine},
+    {"fineJbig", Quality(-3), true, false, 1, 2, &g_htsColorFine},
+    {"twoBit", Quality(-4), false, false, 2, 1, &g_htsColor2bpp},
+    {"twoBitJbig", Quality(-4), true, false, 2, 1, &g_htsColor2bpp},
+    {"twoBitMono", MonoQuality(-4), false, true, 2, 1, &g_htsMono2bpp},
+};
+
+TEST_F(PrintRoadTest, PagesMatchTheModelExactly) {
+  for (const Scenario& s : kScenarios) {
+    SCOPED_TRACE(s.name);
+    DriverDevmode dm = BandingDevmode();
+    s.setup(dm);
+    DeviceGeometry g;
+    ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
+    PrintAndCompare(s, {TestPage(g, 7)}, g);
+  }
+}
+
+// A 24-bit bottom-up BMP file of the picture.
+std::vector<uint8_t> BmpFile(const ModelPage::Picture& pic) {
+  const uint32_t stride = (uint32_t(pic.w) * 3 + 3) & ~3u;
+  const uint32_t bitsSize = stride * uint32_t(pic.h);
+  std::vector<uint8_t> f(54 + bitsSize, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
+  };
+  f[0] = 'B', f[1] = 'M';
+  put32(2, uint32_t(f.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(pic.w));
+  put32(22, uint32_t(pic.h));
+  f[26] = 1;
+  f[28] = 24;
+  put32(34, bitsSize);
+  for (int y = 0; y < pic.h; ++y)
+    for (int x = 0; x < pic.w; ++x) {
+      const uint8_t* s = &pic.rgb[(size_t(y) * pic.w + x) * 3];
+      uint8_t* d = &f[54 + size_t(pic.h - 1 - y) * stride + size_t(x) * 3];
+      d[0] = s[2], d[1] = s[1], d[2] = s[0];
+    }
+  return f;
+}
+
+// The override file is laid on every page at the sheet's top left, its dots
+// on the same screens as the page's; two-bit output refuses it.
+TEST_F(PrintRoadTest, OverlayFileIsLaidOnEveryPage) {
+  const ModelPage::Picture logo = MakePicture(0, 0, 301, 203, 11);
+  const std::vector<uint8_t> bmp = BmpFile(logo);
+  std::string host;
+  ASSERT_TRUE(plat::MapPath(u"C:\\_OVERLAY.BMP", host));
+  std::ofstream(host, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, bmp.data() + 14, sizeof header);
+  const BITMAPINFOHEADER* bih = &header;
+  const Scenario overlaid[] = {
+      {"overlay", Quality(-2), false, false, 1, 1, &g_htsColorDefault},
+      {"overlayJbig", Quality(-2), true, false, 1, 1, &g_htsColorDefault},
+      {"overlayMono", MonoQuality(-2), false, true, 1, 1, &g_htsMonoDefault},
+  };
+  for (const Scenario& s : overlaid) {
+    SCOPED_TRACE(s.name);
+    DriverDevmode dm = BandingDevmode();
+    s.setup(dm);
+    DeviceGeometry g;
+    ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
+    PrintAndCompare(s, {TestPage(g, 21), TestPage(g, 22)}, g,
+                    [&](const ColorPath& color, Screens& screens, ModelPlanes* planes) {
+                      OverlayDib(color, bih, bmp.data() + 54, 0, 0, screens, s.mono, planes);
+                    });
+  }
+  const Scenario twoBit{"overlayTwoBit", Quality(-4), false, false, 2, 1, &g_htsColor2bpp};
+  DriverDevmode dm = BandingDevmode();
+  twoBit.setup(dm);
+  DeviceGeometry g;
+  ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
+  PrintAndCompare(twoBit, {TestPage(g, 23)}, g);
 }
 
 }  // namespace

@@ -89,6 +89,29 @@ bool TakeRaw(Plane& plane, uint32_t bytesPerLine, const std::string& where, std:
   return true;
 }
 
+// Two-bit output travels as four 1-bit lines a pixel row: the low bits,
+// the high bits and two spare lines. Folds them into 2-bit pixels (4 a
+// byte, the first pixel in the top two bits).
+void FoldTwoBitLines(Plane& plane) {
+  const uint32_t rows = plane.lines / 4;
+  const uint32_t stride2 = (plane.width * 2 + 7) / 8;
+  std::vector<uint8_t> bits(size_t(stride2) * rows, 0);
+  for (uint32_t r = 0; r < rows; ++r) {
+    const uint8_t* low = plane.bits.data() + size_t(4 * r) * plane.stride;
+    const uint8_t* high = low + plane.stride;
+    uint8_t* out = bits.data() + size_t(r) * stride2;
+    for (uint32_t x = 0; x < plane.width; ++x) {
+      const uint32_t bit = 7 - (x & 7);
+      const uint32_t v = ((low[x >> 3] >> bit) & 1u) | (((high[x >> 3] >> bit) & 1u) << 1);
+      out[x >> 2] |= uint8_t(v << (6 - 2 * (x & 3)));
+    }
+  }
+  plane.bits = std::move(bits);
+  plane.stride = stride2;
+  plane.lines = rows;
+  plane.linesCoded /= 4;
+}
+
 }  // namespace
 
 bool DecodePlanes(Job& job, std::string& error, size_t maxPlaneBytes) {
@@ -99,15 +122,16 @@ bool DecodePlanes(Job& job, std::string& error, size_t maxPlaneBytes) {
       if (!plane.present) continue;
       const std::string where = Where(p, i);
       const PlaneHeader& h = plane.header;
-      plane.bitsPerPixel = BitsPerPixel(page.rasterMode);
-      // JBIG codes XD bits a line; uncompressed lines are as long as the
-      // block size setting says, else XD bits rounded up to bytes.
+      const bool twoBit = BitsPerPixel(page.rasterMode) == 2;
+      // The stream carries 1-bit lines in every mode (two-bit rows are
+      // folded afterwards). JBIG codes XD bits a line; uncompressed lines
+      // are as long as the block size setting says, else XD bits rounded
+      // up to bytes.
+      plane.bitsPerPixel = 1;
       const uint32_t lineBits = h.xd;
-      const uint32_t rawLine =
-          page.bytesPerLine ? page.bytesPerLine : (lineBits * plane.bitsPerPixel + 7) / 8;
+      const uint32_t rawLine = page.bytesPerLine ? page.bytesPerLine : (lineBits + 7) / 8;
       plane.stride = page.jbig ? (lineBits + 7) / 8 : rawLine;
-      plane.width =
-          page.jbig ? h.xd / plane.bitsPerPixel : std::min(h.xd, plane.stride * 8 / plane.bitsPerPixel);
+      plane.width = page.jbig ? h.xd : std::min(h.xd, plane.stride * 8);
       plane.lines = h.yd;
       if (uint64_t(plane.stride) * plane.lines > maxPlaneBytes) {
         error =
@@ -117,6 +141,10 @@ bool DecodePlanes(Job& job, std::string& error, size_t maxPlaneBytes) {
       plane.bits.assign(size_t(plane.stride) * plane.lines, 0);
       const bool ok = page.jbig ? DecodeJbig(plane, where, error) : TakeRaw(plane, rawLine, where, error);
       if (!ok) return false;
+      if (twoBit) {
+        FoldTwoBitLines(plane);
+        plane.bitsPerPixel = 2;
+      }
     }
   }
   return true;
