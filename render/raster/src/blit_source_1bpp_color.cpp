@@ -50,6 +50,10 @@ struct ConversionPlanes {
   size_t PlaneBytes() const { return size_t(cbRow) * size_t(cRows); }
 };
 
+// The screens are phased at the target rectangle's top-left: the module
+// counts thresholds from the destination's left and top, so every piece of
+// a target (clip pieces, stretch pieces) continues one dither.
+
 // The piece of work of one call.
 struct SourceBlit {
   DriverPdev* pdev;
@@ -281,7 +285,7 @@ BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLA
     MapRectToSheetUnclamped(pdev, &piece);
     OutputPlaneSet set;
     MakePagePlaneSet(pdev, &set);
-    SetHalftonePhase(screens, std::min(piece.left, piece.right), std::min(piece.top, piece.bottom));
+    SetHalftonePhase(screens, std::min(trg.left, trg.right), std::min(trg.top, trg.bottom));
     pdev->fInkPlanes |= kInkBits & StretchToPlanes(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &trg,
                                                    &set, &piece, screens);
     if (b.copy24 != nullptr) GlobalFree(b.copy24);
@@ -322,7 +326,7 @@ BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLA
   set.cPlanes = 4;
   set.cBitsPerPixel = 1;
   for (int p = 0; p < 4; ++p) set.pPlane[p] = cp.Plane(p);
-  SetHalftonePhase(screens, px, py);
+  SetHalftonePhase(screens, std::min(trg.left, trg.right), std::min(trg.top, trg.bottom));
   pdev->fInkPlanes |= kInkBits & StretchToPlanes(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &rel,
                                                  &set, &dst, screens);
   if (pair == 0x1616 || pair == 0x5454) MarkBlackPixels(b, cp, rel, w, h);

@@ -1,0 +1,324 @@
+// The one-bit colour engine's source blits through DeviceBitBlt and the
+// colour conversion module, against a per-pixel model built from the
+// module's own rules (no transform: C, M, Y = 255 - R, G, B and K the
+// least; ink where the screen's threshold is below the level, screens
+// phased at the conversion's top-left) and GDI's ROP3 truth tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/internal/gdi_engine.h"
+#include "raster_test_device.h"
+#include "render_core/draw_hooks.h"
+
+extern "C" DWORD TranslateStretchRGBBitmapToBinary(HANDLE hTransform, const void* pBits,
+                                                   const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
+                                                   const RECTL* prclDst, const OutputPlaneSet* pPlanes,
+                                                   const RECTL* prclClip, const HalftoneSet* pScreens, DWORD);
+
+namespace {
+
+using raster_test::MaskBitmap;
+using raster_test::PageMode;
+using raster_test::PlaneDevice;
+
+constexpr LONG kSheetW = 64, kSheetH = 40;
+
+const PageMode kModes[] = {
+    {"portrait", false, false, 600, 0},
+    {"landscape", true, false, 600, 0},
+    {"landscape-back", true, true, 600, 0},
+    {"portrait-back", false, true, 600, 0},
+};
+
+// A source bitmap of any format with its pixel values and their colours.
+struct Source {
+  ULONG format = 0, bpp = 0;
+  LONG cx = 0, cy = 0;
+  std::vector<uint32_t> values;  // [y * cx + x]
+  std::vector<ULONG> palette;    // 0x00RRGGBB by index; empty: values are colours
+  std::vector<BYTE> rows;
+  SURFOBJ so{};
+  XLATEOBJ* xlo = nullptr;
+
+  Source(ULONG fmt, LONG w, LONG h, uint32_t seed, bool blackWhitePalette = false)
+      : format(fmt), cx(w), cy(h) {
+    static const ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
+    bpp = kBits[fmt];
+    std::mt19937 gen(seed);
+    values.resize(size_t(w * h));
+    if (bpp <= 8) {
+      palette.resize(size_t(1) << bpp);
+      for (auto& c : palette) c = gen() & 0xFFFFFF;
+      if (blackWhitePalette) palette = {0x000000, 0xFFFFFF};
+      for (auto& v : values) v = gen() & ((1u << bpp) - 1);
+      // A few RGB blacks for the black pass.
+      palette[palette.size() - 1] = blackWhitePalette ? 0xFFFFFF : 0x000000;
+    } else {
+      for (auto& v : values) v = (gen() % 5 == 0) ? 0 : gen() & 0xFFFFFF;
+    }
+    const LONG stride = (w * LONG(bpp) + 31) / 32 * 4;
+    rows.assign(size_t(stride * h), 0);
+    for (LONG y = 0; y < h; ++y)
+      for (LONG x = 0; x < w; ++x) Put(rows.data() + size_t(y * stride), x, values[size_t(y * w + x)]);
+    so.sizlBitmap = {w, h};
+    so.iBitmapFormat = fmt;
+    so.lDelta = stride;
+    so.pvBits = so.pvScan0 = rows.data();
+    so.cjBits = ULONG(rows.size());
+    so.fjBitmap = BMF_TOPDOWN;
+    if (bpp <= 8) {
+      hpal = EngCreatePalette(PAL_INDEXED, ULONG(palette.size()), palette.data(), 0, 0, 0);
+      xlo = plat::gdi::CreateXlate(hpal, nullptr);
+    }
+  }
+  ~Source() {
+    if (xlo != nullptr) plat::gdi::DeleteXlate(xlo);
+    if (hpal != nullptr) EngDeletePalette(hpal);
+  }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  HPALETTE hpal = nullptr;
+  void Put(BYTE* row, LONG x, uint32_t v) const {
+    if (bpp == 1) {
+      if (v) row[x / 8] |= BYTE(0x80 >> (x % 8));
+    } else if (bpp == 4) {
+      row[x / 2] |= x % 2 ? BYTE(v) : BYTE(v << 4);
+    } else if (bpp == 16) {  // 5-5-5
+      const uint32_t c = ((v >> 19) & 0x1F) << 10 | ((v >> 11) & 0x1F) << 5 | ((v >> 3) & 0x1F);
+      row[2 * x] = BYTE(c), row[2 * x + 1] = BYTE(c >> 8);
+    } else {
+      for (ULONG k = 0; k < bpp / 8; ++k) row[x * LONG(bpp / 8) + LONG(k)] = BYTE(v >> (8 * k));
+    }
+  }
+  // RGB of a pixel as 0x00RRGGBB.
+  ULONG Color(LONG x, LONG y) const {
+    const uint32_t v = values[size_t(y * cx + x)];
+    if (!palette.empty()) return palette[v];
+    if (bpp == 16) {
+      auto widen = [](uint32_t c5) { return (c5 << 3) | (c5 >> 2); };
+      const uint32_t r = (v >> 19) & 0x1F, g = (v >> 11) & 0x1F, b = (v >> 3) & 0x1F;
+      return widen(r) << 16 | widen(g) << 8 | widen(b);
+    }
+    return v & 0xFFFFFF;
+  }
+};
+
+bool RopInk(DWORD rop3, bool srcInk, bool destInk) {
+  const int P = 1, S = srcInk ? 0 : 1, D = destInk ? 0 : 1;
+  return ((rop3 >> (P * 4 + S * 2 + D)) & 1) == 0;
+}
+
+POINTL SheetOf(const PageMode& m, LONG x, LONG y) {
+  if (m.landscape && !m.backTurned) return {y, kSheetH - 1 - x};
+  if (m.landscape) return {kSheetW - 1 - y, x};
+  if (m.backTurned) return {kSheetW - 1 - x, kSheetH - 1 - y};
+  return {x, y};
+}
+
+bool Bit(const std::vector<BYTE>& plane, LONG cb, LONG x, LONG y) {
+  return (plane[size_t(y * cb + x / 8)] >> (7 - x % 8)) & 1;
+}
+
+void SetBit(std::vector<BYTE>& plane, LONG cb, LONG x, LONG y, bool v) {
+  BYTE& b = plane[size_t(y * cb + x / 8)];
+  b = v ? BYTE(b | (0x80 >> (x % 8))) : BYTE(b & ~(0x80 >> (x % 8)));
+}
+
+// The module's levels for an RGB colour without a transform.
+void Levels(ULONG rgb, int level[4]) {
+  level[0] = 255 - int((rgb >> 16) & 0xFF);
+  level[1] = 255 - int((rgb >> 8) & 0xFF);
+  level[2] = 255 - int(rgb & 0xFF);
+  level[3] = std::min(level[0], std::min(level[1], level[2]));
+}
+
+struct SourceCase {
+  DWORD rop4;
+  RECTL target;
+  POINTL srcOrg;
+  std::vector<RECTL> clip;
+  const MaskBitmap* mask;
+  POINTL maskOrg;
+};
+
+void ApplyModel(PlaneDevice& dev, std::vector<BYTE> planes[4], const Source& src, const SourceCase& c) {
+  const DriverPdev* pdev = dev.Pdev();
+  const LONG cb = LONG(pdev->cbPlaneLine);
+  const PageMode& m = dev.Mode();
+  const bool turnedPage = m.landscape || m.backTurned;
+  for (LONG y = c.target.top; y < c.target.bottom; ++y)
+    for (LONG x = c.target.left; x < c.target.right; ++x) {
+      if (x < 0 || y < 0 || x >= pdev->cxLogical || y >= pdev->cyLogical) continue;
+      bool inClip = c.clip.empty();
+      for (const RECTL& r : c.clip) inClip |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      if (!inClip) continue;
+      DWORD rop3 = c.rop4 & 0xFF;
+      if (c.mask != nullptr && !c.mask->At(c.maskOrg.x + x - c.target.left, c.maskOrg.y + y - c.target.top))
+        rop3 = (c.rop4 >> 8) & 0xFF;
+      const LONG sx = c.srcOrg.x + x - c.target.left, sy = c.srcOrg.y + y - c.target.top;
+      ULONG rgb = src.Color(sx, sy);
+      // A 1-bit source without mask under an inverting code converts the
+      // inverted palette and then takes X as it is.
+      const bool invertPalette =
+          src.bpp == 1 && c.mask == nullptr &&
+          (rop3 == 0x33 || rop3 == 0x44 || rop3 == 0xBB || rop3 == 0x22 || rop3 == 0xDD);
+      if (invertPalette) rgb = ~rgb & 0xFFFFFF;
+      int level[4];
+      Levels(rgb, level);
+      const POINTL s = SheetOf(m, x, y);
+      for (int p = 0; p < 4; ++p) {
+        // Conversions that are turned afterwards use the turned screens in
+        // page coordinates.
+        const HalftoneScreen& scr = pdev->htColorTurned.screen[p];
+        const POINTL at = turnedPage ? POINTL{x, y} : s;
+        bool ink = PlaneDevice::Threshold(scr, at.x, at.y) < level[p];
+        if ((rop3 == 0xEE || rop3 == 0xBB) && src.Color(sx, sy) == 0) ink = true;
+        const bool srcInk = invertPalette ? !ink : ink;
+        SetBit(planes[p], cb, s.x, s.y, RopInk(rop3, srcInk, Bit(planes[p], cb, s.x, s.y)));
+      }
+    }
+}
+
+// The first differing pixel, for a readable failure.
+::testing::AssertionResult SamePlane(PlaneDevice& dev, int p, const std::vector<BYTE>& expect) {
+  const LONG cb = LONG(dev.Pdev()->cbPlaneLine);
+  const LONG rows = LONG(expect.size()) / cb;
+  LONG diffs = 0, fx = -1, fy = -1;
+  for (LONG y = 0; y < rows; ++y)
+    for (LONG x = 0; x < cb * 8; ++x)
+      if (Bit(dev.Plane(p), cb, x, y) != Bit(expect, cb, x, y) && diffs++ == 0) fx = x, fy = y;
+  if (diffs == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "plane " << p << ": " << diffs << " pixels differ, first at sheet ("
+                                       << fx << ", " << fy << "), engine " << Bit(dev.Plane(p), cb, fx, fy);
+}
+
+void RunCase(const PageMode& mode, const Source& src, const SourceCase& c, uint32_t seed) {
+  char name[160];
+  snprintf(name, sizeof name, "%s fmt=%u rop4=%04X rect=(%d,%d,%d,%d) clip=%zu%s", mode.name,
+           unsigned(src.format), unsigned(c.rop4), int(c.target.left), int(c.target.top), int(c.target.right),
+           int(c.target.bottom), c.clip.size(), c.mask ? " masked" : "");
+  SCOPED_TRACE(name);
+  PlaneDevice dev(mode, kSheetW, kSheetH, seed);
+  dev.EnableScreens(seed + 1);
+  dev.Pdev()->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+  std::vector<BYTE> expect[4];
+  for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
+  ApplyModel(dev, expect, src, c);
+  CLIPOBJ* pco =
+      c.clip.empty() ? nullptr : plat::gdi::CreateClip(c.clip.data(), ULONG(c.clip.size()), nullptr);
+  RECTL trg = c.target;
+  POINTL srcOrg = c.srcOrg, maskOrg = c.maskOrg;
+  SURFOBJ so = src.so;
+  const BOOL ok =
+      DeviceBitBlt(dev.Surface(), &so, c.mask != nullptr ? const_cast<SURFOBJ*>(&c.mask->so) : nullptr, pco,
+                   src.xlo, &trg, &srcOrg, &maskOrg, nullptr, nullptr, c.rop4);
+  if (pco != nullptr) plat::gdi::DeleteClip(pco);
+  ASSERT_TRUE(ok);
+  for (int p = 0; p < 4; ++p) ASSERT_TRUE(SamePlane(dev, p, expect[p]));
+}
+
+const DWORD kSourceRops[] = {0xCCCC, 0x3333, 0x8888, 0xEEEE, 0x6666, 0x9999,
+                             0x4444, 0x1111, 0xBBBB, 0x2222, 0xDDDD, 0x7777};
+const DWORD kMaskedSourceRops[] = {0xAACC, 0xCCAA, 0x0066, 0x33FF};
+const ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
+
+const struct {
+  RECTL target;
+  POINTL srcOrg;
+} kPlacements[] = {
+    {{3, 2, 29, 17}, {1, 2}}, {{10, 5, 11, 30}, {20, 0}}, {{-3, -2, 9, 6}, {4, 4}}, {{0, 0, 40, 40}, {0, 0}}};
+
+TEST(SourceBlitModel, EveryFormatAndRopInEveryTurn) {
+  uint32_t seed = 1;
+  for (const PageMode& mode : kModes)
+    for (ULONG fmt : kFormats) {
+      Source src(fmt, 48, 48, seed);
+      for (DWORD rop4 : kSourceRops)
+        for (const auto& pl : kPlacements)
+          RunCase(mode, src, {rop4, pl.target, pl.srcOrg, {}, nullptr, {}}, seed++);
+    }
+}
+
+TEST(SourceBlitModel, MasksAndComplexClips) {
+  uint32_t seed = 500;
+  const std::vector<RECTL> clip = {{0, 0, 20, 10}, {25, 5, 40, 25}, {4, 20, 30, 38}};
+  MaskBitmap mask(64, 64, false, 77);
+  for (const PageMode& mode : kModes)
+    for (ULONG fmt : {BMF_1BPP, BMF_8BPP, BMF_24BPP}) {
+      Source src(fmt, 48, 48, seed);
+      for (DWORD rop4 : kMaskedSourceRops)
+        for (const auto& pl : kPlacements)
+          RunCase(mode, src, {rop4, pl.target, pl.srcOrg, clip, &mask, {3, 5}}, seed++);
+      RunCase(mode, src, {0xCCCC, {2, 3, 37, 36}, {0, 0}, clip, nullptr, {}}, seed++);
+    }
+}
+
+// SRCAND of a black-and-white 1-bit source puts the same ink in all planes.
+TEST(SourceBlitModel, BlackAndWhiteSrcAndInksEveryPlaneAlike) {
+  Source src(BMF_1BPP, 32, 32, 9, true);
+  PlaneDevice dev(kModes[0], kSheetW, kSheetH, 9);
+  dev.EnableScreens(10);
+  dev.Pdev()->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+  for (int p = 0; p < 4; ++p) std::fill(dev.Plane(p).begin(), dev.Plane(p).end(), 0);
+  RECTL trg{0, 0, 32, 32};
+  POINTL org{0, 0};
+  SURFOBJ so = src.so;
+  ASSERT_TRUE(DeviceBitBlt(dev.Surface(), &so, nullptr, nullptr, src.xlo, &trg, &org, nullptr, nullptr,
+                           nullptr, 0x8888));
+  EXPECT_EQ(dev.Pdev()->fPlanesDrawn, 1u);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(dev.Plane(p), dev.Plane(3)) << p;
+}
+
+// A stretch by two is drawn from a source turned to the sheet; cut into
+// pieces by a small Division value it draws the same pixels.
+TEST(StretchModel, DoubledSourceInOneOrManyPieces) {
+  Source src(BMF_24BPP, 20, 12, 21);
+  const std::vector<RECTL> clip = {{0, 0, 20, 10}, {25, 5, 40, 25}, {4, 12, 30, 38}};
+  for (const PageMode& mode : kModes)
+    for (DWORD division : {0x100000u, 64u})
+      for (bool clipped : {false, true}) {
+        SCOPED_TRACE(std::string(mode.name) + " division " + std::to_string(division) +
+                     (clipped ? " clipped" : ""));
+        PlaneDevice dev(mode, kSheetW, kSheetH, 22);
+        dev.EnableScreens(23);
+        DriverPdev* pdev = dev.Pdev();
+        pdev->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+        pdev->dwDivision = division;
+        const RECTL target{2, 3, 42, 27};
+        std::vector<BYTE> expect[4];
+        for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
+        const LONG cb = LONG(pdev->cbPlaneLine);
+        const bool turnedPage = mode.landscape || mode.backTurned;
+        for (LONG y = target.top; y < target.bottom; ++y)
+          for (LONG x = target.left; x < target.right; ++x) {
+            if (x >= pdev->cxLogical || y >= pdev->cyLogical) continue;
+            bool inClip = !clipped;
+            for (const RECTL& r : clip) inClip |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            if (!inClip) continue;
+            int level[4];
+            Levels(src.Color((x - target.left) / 2, (y - target.top) / 2), level);
+            const POINTL s = SheetOf(mode, x, y);
+            // Turned sources convert in sheet orientation; others through the
+            // turned screens of a page that needs no turn.
+            for (int p = 0; p < 4; ++p) {
+              const HalftoneScreen& scr =
+                  turnedPage ? pdev->htColor.screen[p] : pdev->htColorTurned.screen[p];
+              SetBit(expect[p], cb, s.x, s.y, PlaneDevice::Threshold(scr, s.x, s.y) < level[p]);
+            }
+          }
+        RECTL trg = target, srcRect{0, 0, 20, 12};
+        SURFOBJ so = src.so;
+        CLIPOBJ* pco = clipped ? plat::gdi::CreateClip(clip.data(), ULONG(clip.size()), nullptr) : nullptr;
+        const BOOL ok = DeviceStretchBlt(dev.Surface(), &so, nullptr, pco, nullptr, nullptr, nullptr, &trg,
+                                         &srcRect, nullptr, 3);
+        if (pco != nullptr) plat::gdi::DeleteClip(pco);
+        ASSERT_TRUE(ok);
+        for (int p = 0; p < 4; ++p) EXPECT_TRUE(SamePlane(dev, p, expect[p]));
+        if (pdev->pWork != nullptr) GlobalFree(pdev->pWork);
+        pdev->pWork = nullptr;
+      }
+}
+
+}  // namespace
