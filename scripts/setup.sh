@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           liblcms2-dev liblcms2-utils pkg-config icc-profiles-free colord-data locales
-          libelf-dev libfreetype-dev fonts-dejavu-core fonts-liberation2 libpng-dev nlohmann-json3-dev libjbig-dev)
+          libelf-dev libfreetype-dev fonts-dejavu-core fonts-liberation2 libpng-dev nlohmann-json3-dev libjbig-dev
+          libsnmp-dev snmpd)
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang)
 fi
