@@ -194,5 +194,63 @@ TEST_F(PrintRoadTest, OverlayFileIsLaidOnEveryPage) {
   PrintAndCompare(twoBit, {TestPage(g, 23)}, g);
 }
 
+// Four pages a sheet: three pages fill the first three cells (left to
+// right, top to bottom) at the size GDI gives a cell; the fourth cell stays
+// paper. The screens are anchored at the sheet's top left.
+TEST_F(PrintRoadTest, FourUpSheetMatchesTheModel) {
+  DriverDevmode dm = BandingDevmode();
+  Quality(-2)(dm);
+  dm.UDmultipage = 2;  // 2 x 2
+  dm.wPageBorder = 0;  // no frame lines
+  dm.UDdwPageBorder = 0;
+  dm.wDetailFlags &= WORD(~1u);  // GDI draws each page at its cell's size
+  DeviceGeometry g;
+  ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
+  DriverDevmode whole = BandingDevmode();
+  Quality(-2)(whole);
+  DeviceGeometry sheet;
+  ASSERT_TRUE(QueryGeometry(kPrinterName, whole, &sheet));
+  ASSERT_EQ(g.cx, sheet.cx / 2);
+  ASSERT_EQ(g.cy, sheet.cy / 2);
+
+  std::string error;
+  ColorPath color;
+  ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+  std::vector<ModelPage> pages;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) {
+    pages.push_back(TestPage(g, 31 + i));
+    paths.push_back(WritePageFiles(pages.back(), g, dir_, "fourUp" + std::to_string(i)));
+  }
+  SetPrinterDword(u"DrvComp", 0);
+  jobreader::Job job = Read(Print(paths, dm));
+  ASSERT_EQ(job.pages.size(), 1u);
+  const jobreader::Plane& k = job.pages[0].planes[3];
+  ASSERT_TRUE(k.present);
+
+  Canvas all;
+  all.cx = int(k.width), all.cy = int(k.lines);
+  all.stride = (size_t(all.cx) * 3 + 3) & ~size_t(3);
+  all.bgr.assign(all.stride * all.cy, 0xFF);
+  for (int i = 0; i < 3; ++i) {
+    const Canvas page = DrawModelPage(pages[i], g);
+    const int x0 = (i % 2) * (sheet.cx / 2), y0 = (i / 2) * (sheet.cy / 2);
+    for (int y = 0; y < page.cy; ++y)
+      std::memcpy(&all.bgr[size_t(y0 + y) * all.stride + size_t(x0) * 3], &page.bgr[size_t(y) * page.stride],
+                  size_t(page.cx) * 3);
+  }
+  Screens screens;
+  MakeScreens(g_htsColorDefault, color.tone, &screens);
+  ModelPlanes model;
+  ASSERT_NE(HalftoneCanvas(color, all, screens, false, 1, k.width, k.lines, 0, 0, 1, &model) & COLORCONV_OK,
+            0u);
+  for (int p = 0; p < 4; ++p) {
+    std::string first;
+    EXPECT_EQ(CountDifferences(job.pages[0].planes[p], model, p, &first), 0u)
+        << "plane "
+        << "CMYK"[p] << " first at " << first;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
