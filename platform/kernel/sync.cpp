@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "kernel_internal.h"
+#include "platform/internal/clock.h"
 #include "platform/internal/handles.h"
+#include "platform/internal/shared_objects.h"
 #include "platform/sysinfo.h"
 #include "platform/text.h"
 
@@ -232,6 +234,10 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs) {
 // ---- Events, mutexes, semaphores ----------------------------------------------------
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual, BOOL initial, LPCWSTR name) {
+  if (name && *name && plat::SharedObjectKind(name) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
   return CreateNamed<EventObject>(name, plat::KindEvent,
                                   [&] { return std::make_shared<EventObject>(manual != 0, initial != 0); });
 }
@@ -267,6 +273,13 @@ BOOL WINAPI ResetEvent(HANDLE h) {
 }
 
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
+  // Named mutexes are shared between the processes of the run.
+  if (name && *name) {
+    bool existed = false;
+    HANDLE h = plat::CreateSharedMutex(name, initialOwner != 0, &existed);
+    if (h) SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return h;
+  }
   bool made = false;
   HANDLE h = CreateNamed<MutexObject>(name, plat::KindMutex, [&] {
     made = true;
@@ -287,10 +300,20 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES sa, BOOL initialOwner, LPCSTR n
 }
 
 HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR name) {
-  return OpenNamed(name, plat::KindMutex);
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return plat::OpenSharedMutex(name);
+}
+
+HANDLE WINAPI OpenMutexA(DWORD access, BOOL inherit, LPCSTR name) {
+  if (!name) return OpenMutexW(access, inherit, nullptr);
+  return OpenMutexW(access, inherit, plat::Decode8(CP_ACP, name).c_str());
 }
 
 BOOL WINAPI ReleaseMutex(HANDLE h) {
+  if (plat::IsSharedMutex(h)) return plat::ReleaseSharedMutex(h);
   auto m = plat::LookupHandleAs<MutexObject>(h, plat::KindMutex);
   if (!m) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -331,48 +354,99 @@ BOOL WINAPI ReleaseSemaphore(HANDLE h, LONG count, LPLONG previous) {
 
 // ---- Waiting ----------------------------------------------------------------------
 
+namespace {
+
+// One object of a wait: a waitable of this process or a shared mutex.
+struct WaitEntry {
+  std::shared_ptr<WaitableObject> local;
+  HANDLE shared = nullptr;
+};
+
+// Longest real slice between looks at shared mutexes, which cannot wake the
+// waiters of this process.
+constexpr std::chrono::nanoseconds kSharedPoll = std::chrono::milliseconds(2);
+
+// A single shared mutex: blocks on the lock itself, in slices so a jump of
+// the clock is seen.
+DWORD WaitSharedMutex(HANDLE h, DWORD ms) {
+  double deadline = ms == INFINITE ? 1e300 : plat::ClockNowMs() + ms;
+  for (;;) {
+    double left = deadline - plat::ClockNowMs();
+    long long slice = 0;
+    if (left > 0) slice = std::min(plat::ClockRealFor(left), std::chrono::nanoseconds(std::chrono::milliseconds(50))).count();
+    DWORD r = plat::TryTakeSharedMutex(h, slice);
+    if (r != WAIT_TIMEOUT || left <= 0) return r;
+  }
+}
+
+// Looks once at every object with the wait lock held; takes what the wait
+// is satisfied with. WAIT_TIMEOUT when it is not satisfied yet.
+DWORD TrySatisfy(const std::vector<WaitEntry>& objects, bool waitAll, DWORD thread) {
+  if (!waitAll) {
+    for (DWORD i = 0; i < objects.size(); ++i) {
+      const WaitEntry& e = objects[i];
+      if (e.shared) {
+        DWORD r = plat::TryTakeSharedMutex(e.shared, 0);
+        if (r != WAIT_TIMEOUT) return r + i;
+      } else if (e.local->IsSignaled(thread)) {
+        e.local->Acquire(thread);
+        return WAIT_OBJECT_0 + i;
+      }
+    }
+    return WAIT_TIMEOUT;
+  }
+  for (const WaitEntry& e : objects)
+    if (e.local && !e.local->IsSignaled(thread)) return WAIT_TIMEOUT;
+  // Shared mutexes are taken first and given back when one is not free.
+  DWORD result = WAIT_OBJECT_0;
+  std::vector<HANDLE> taken;
+  for (DWORD i = 0; i < objects.size(); ++i) {
+    if (!objects[i].shared) continue;
+    DWORD r = plat::TryTakeSharedMutex(objects[i].shared, 0);
+    if (r == WAIT_TIMEOUT) {
+      for (HANDLE h : taken) plat::ReleaseSharedMutex(h);
+      return WAIT_TIMEOUT;
+    }
+    if (r == WAIT_ABANDONED && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + i;
+    taken.push_back(objects[i].shared);
+  }
+  for (const WaitEntry& e : objects)
+    if (e.local) e.local->Acquire(thread);
+  return result;
+}
+
+}  // namespace
+
 DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms) {
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  std::vector<std::shared_ptr<WaitableObject>> objects;
+  std::vector<WaitEntry> objects;
+  bool anyShared = false;
   for (DWORD i = 0; i < count; ++i) {
-    HANDLE h = handles[i];
-    std::shared_ptr<WaitableObject> o = Waitable(h);
-    if (!o) {
+    WaitEntry e;
+    if (plat::IsSharedMutex(handles[i])) {
+      e.shared = handles[i];
+      anyShared = true;
+    } else if (!(e.local = Waitable(handles[i]))) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
-    objects.push_back(std::move(o));
+    objects.push_back(std::move(e));
   }
+  if (count == 1 && anyShared) return WaitSharedMutex(handles[0], ms);
   DWORD thread = GetCurrentThreadId();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms == INFINITE ? 0 : ms);
+  double deadline = ms == INFINITE ? 1e300 : plat::ClockNowMs() + ms;
   std::unique_lock<std::mutex> lock(plat::WaitMutex());
   for (;;) {
-    if (waitAll) {
-      bool all = true;
-      for (auto& o : objects) all = all && o->IsSignaled(thread);
-      if (all) {
-        for (auto& o : objects) o->Acquire(thread);
-        return WAIT_OBJECT_0;
-      }
-    } else {
-      for (DWORD i = 0; i < count; ++i)
-        if (objects[i]->IsSignaled(thread)) {
-          objects[i]->Acquire(thread);
-          return WAIT_OBJECT_0 + i;
-        }
-    }
-    if (ms == 0) return WAIT_TIMEOUT;
-    if (ms == INFINITE) {
-      plat::WaitConditionForKernel().wait(lock);
-    } else if (plat::WaitConditionForKernel().wait_until(lock, deadline) == std::cv_status::timeout) {
-      // One last look before giving up.
-      if (std::chrono::steady_clock::now() >= deadline) {
-        ms = 0;
-      }
-    }
+    DWORD r = TrySatisfy(objects, waitAll != 0, thread);
+    if (r != WAIT_TIMEOUT) return r;
+    double left = deadline - plat::ClockNowMs();
+    if (left <= 0) return WAIT_TIMEOUT;
+    std::chrono::nanoseconds slice = std::min(plat::ClockRealFor(left), std::chrono::nanoseconds(std::chrono::hours(1)));
+    if (anyShared) slice = std::min(slice, kSharedPoll);
+    plat::WaitConditionForKernel().wait_for(lock, slice);
   }
 }
 

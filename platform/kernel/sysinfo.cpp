@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "kernel_internal.h"
+#include "platform/internal/clock.h"
 #include "platform/errors.h"
 #include "platform/internal/host.h"
 #include "platform/internal/kernel_hooks.h"
@@ -548,8 +549,14 @@ constexpr ULONGLONG kEpochDelta = 116444736000000000ull;
 ULONGLONG NowUtc() {
   plat::SystemConfig c = plat::GetSystemConfig();
   if (c.fixedClock) return c.fixedUtc;
-  auto since = std::chrono::system_clock::now().time_since_epoch();
-  return kEpochDelta + ULONGLONG(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100);
+  // The host's time when the machine clock started, moved on by that clock.
+  static const ULONGLONG start = [] {
+    double at = plat::ClockNowMs();
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    return kEpochDelta + ULONGLONG(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100) -
+           ULONGLONG(at * 10000);
+  }();
+  return start + ULONGLONG(plat::ClockNowMs() * 10000);
 }
 
 LONGLONG OffsetTicks() {
@@ -678,11 +685,8 @@ void WINAPI GetLocalTime(LPSYSTEMTIME st) {
 }
 
 ULONGLONG WINAPI GetTickCount64(void) {
-  static const auto start = std::chrono::steady_clock::now();
-  auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   // A machine that has been up for a while.
-  return ULONGLONG(ms) + 3600000ull + plat::GetSystemConfig().tickOffset;
+  return ULONGLONG(plat::ClockNowMs()) + 3600000ull + plat::GetSystemConfig().tickOffset;
 }
 
 DWORD WINAPI GetTickCount(void) {
@@ -704,16 +708,7 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   return TRUE;
 }
 
-void WINAPI Sleep(DWORD dwMilliseconds) {
-  if (dwMilliseconds == 0xFFFFFFFF) {
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
-  }
-  if (dwMilliseconds == 0) {
-    std::this_thread::yield();
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
-}
+// Sleep runs on the machine clock (clock.cpp).
 
 // ---- Arithmetic -------------------------------------------------------------------
 

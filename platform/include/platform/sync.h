@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/errors.h"
+#include "platform/mapping.h"
 #include "platform/structs.h"
 #include "platform/types.h"
 
@@ -85,12 +86,16 @@ PLATAPI HANDLE WINAPI OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPC
 PLATAPI BOOL WINAPI SetEvent(HANDLE hEvent);
 PLATAPI BOOL WINAPI ResetEvent(HANDLE hEvent);
 
-// Owned by a thread, recursively; abandonment is not detected.
+// Owned by a thread, recursively. A named mutex is shared between the
+// processes of the run (see platform/mapping.h for names and lifetime); when
+// its owner ends without releasing it, the next wait gets WAIT_ABANDONED
+// and owns it.
 PLATAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner,
                                    LPCWSTR lpName);
 PLATAPI HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner,
                                    LPCSTR lpName);
 PLATAPI HANDLE WINAPI OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
+PLATAPI HANDLE WINAPI OpenMutexA(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCSTR lpName);
 // FALSE with ERROR_NOT_OWNER when the calling thread does not own it.
 PLATAPI BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 
@@ -101,9 +106,11 @@ PLATAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLO
 #define EVENT_ALL_ACCESS 0x1F0003
 #define EVENT_MODIFY_STATE 0x0002
 #define MUTEX_ALL_ACCESS 0x1F0001
+#define MUTEX_MODIFY_STATE 0x0001
 #define SEMAPHORE_ALL_ACCESS 0x1F0003
 
-// WAIT_OBJECT_0 + i, WAIT_TIMEOUT or WAIT_FAILED (bad handle:
+// Time-outs run on the machine clock (GetTickCount's).
+// WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i, WAIT_TIMEOUT or WAIT_FAILED (bad handle:
 // ERROR_INVALID_HANDLE). With bWaitAll every object is taken at once.
 PLATAPI DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 PLATAPI DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,

@@ -19,6 +19,9 @@ enum HandleKind : uint32_t {
   KindMutex = 4,
   KindSemaphore = 5,
   KindThread = 6,
+  KindFileMapping = 7,
+  KindSharedMutex = 8,
+  KindProcess = 9,
   KindFirstFree = 64,
 };
 
