@@ -137,16 +137,6 @@ void FillHeader(SourceBlit* b, bool hasMask) {
     for (int i = 0; i < 2; ++i) pal[i] = ~pal[i];
 }
 
-// Step 8: the transform slot.
-HANDLE ChooseTransform(const DriverPdev* pdev, ULONG bpp, bool blackAndWhite) {
-  const int base = pdev->nAnoto != 0 && pdev->wAnotoMode == 1 ? 3 : 0;
-  if (bpp != 1 && !blackAndWhite) return pdev->ahTransform[base];
-  if (GraphicsBlackInCmyk(pdev) && (pdev->dwPlaneFlags & 0x10001u) == PLANE_GRAPHICS_BLACK_CMYK &&
-      pdev->ahTransform[base + 2] != nullptr)
-    return pdev->ahTransform[base + 2];
-  return pdev->ahTransform[base + 1];
-}
-
 // Steps 7 and 14: a source of black and white only.
 bool SourceBlackAndWhite(const SourceBlit& b) {
   if (b.pair != 0x2020) return false;
@@ -233,6 +223,15 @@ void MergePlanes(DriverPdev* pdev, const ConversionPlanes& cp, POINTL origin, co
 }
 
 }  // namespace
+
+HANDLE ChooseTransform(const DriverPdev* pdev, ULONG bpp, bool blackAndWhite) {
+  const int base = pdev->nAnoto != 0 && pdev->wAnotoMode == 1 ? 3 : 0;
+  if (bpp != 1 && !blackAndWhite) return pdev->ahTransform[base];
+  if (GraphicsBlackInCmyk(pdev) && (pdev->dwPlaneFlags & 0x10001u) == PLANE_GRAPHICS_BLACK_CMYK &&
+      pdev->ahTransform[base + 2] != nullptr)
+    return pdev->ahTransform[base + 2];
+  return pdev->ahTransform[base + 1];
+}
 
 ULONG PixelBits(ULONG iFormat) {
   static const ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
