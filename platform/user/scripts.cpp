@@ -13,6 +13,9 @@ size_t LiveWindowCount();
 size_t LiveClassCount();
 void DropPosted();
 size_t LivePageCount();
+size_t PendingPicks();
+size_t LiveIconCount();
+void ResetPicks();
 
 namespace {
 
@@ -97,12 +100,15 @@ UserCounts LiveUserObjects() {
   c.classes = LiveClassCount();
   c.pendingScripts = Sc().dialogs.size() + Sc().messageBoxes.size();
   c.pages = LivePageCount();
+  c.pendingScripts += PendingPicks();
+  c.icons = LiveIconCount();
   return c;
 }
 
 void ResetUserState() {
   ResetWindowStore();
   DropPosted();
+  ResetPicks();
   std::lock_guard<std::recursive_mutex> lock(UserLock());
   Sc() = Scripts{};
 }

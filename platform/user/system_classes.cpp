@@ -22,6 +22,9 @@ void RegisterSystemClasses() {
         {u"Static", StaticProc, CS_DBLCLKS | CS_PARENTDC},
         {u"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC},
         {u"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC},
+        {u"ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC},
+        {u"msctls_trackbar32", TrackbarProc, CS_DBLCLKS},
+        {u"msctls_updown32", UpDownProc, 0},
     };
     for (auto& c : classes) {
       WNDCLASSW wc{};

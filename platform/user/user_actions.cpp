@@ -7,6 +7,8 @@ namespace plat::user {
 
 void DeliverPosted();
 void PickItem(HWND h, int index, bool doubleClick);
+void ScrollControl(HWND h, int code, int pos);
+void SpinControl(HWND h, int delta);
 
 namespace {
 
@@ -56,6 +58,19 @@ void UserDoubleClick(HWND control) {
 void UserSelect(HWND control, int index) {
   if (!Reachable(control, "select")) return;
   PickItem(control, index, false);
+  DeliverPosted();
+}
+
+void UserScroll(HWND control, int code, int pos) {
+  if (!Reachable(control, "scroll")) return;
+  ScrollControl(control, code, pos);
+  DeliverPosted();
+}
+
+void UserSpin(HWND updown, int clicks) {
+  if (!Reachable(updown, "spin")) return;
+  for (int i = 0; i < (clicks < 0 ? -clicks : clicks) && IsWindow(updown); ++i)
+    SpinControl(updown, clicks < 0 ? -1 : 1);
   DeliverPosted();
 }
 

@@ -19,4 +19,7 @@
 #include "platform/winddi.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "platform/commctrl.h"
 #include "platform/compstui.h"
+#include "platform/commdlg.h"
+#include "platform/shellapi.h"

@@ -25,6 +25,9 @@ using Scenario = std::function<void(HWND dialog)>;
 PLATAPI_CPP void ScriptDialog(const void* templateKey, Scenario scenario);
 // Queues the answer of the next message box.
 PLATAPI_CPP void ScriptMessageBox(int result);
+// Queues the answers of the next colour and font pickers (false: Cancel).
+PLATAPI_CPP void ScriptChooseColor(bool ok, COLORREF colour);
+PLATAPI_CPP void ScriptChooseFont(bool ok, const LOGFONTW& font);
 
 // One call the manager recorded: name ("MessageBoxW", "DialogBox",
 // "Broadcast", "MessageBeep", ...), its texts and numbers.
@@ -42,6 +45,7 @@ struct UserCounts {
   size_t classes = 0;         // registered classes, system classes left out
   size_t pendingScripts = 0;  // scenarios and message-box answers not used
   size_t pages = 0;           // property-sheet page records
+  size_t icons = 0;           // icons loaded from modules, not destroyed
 };
 PLATAPI_CPP UserCounts LiveUserObjects();
 // Destroys every window, drops scripts, records, faults and the driver's
@@ -59,6 +63,11 @@ PLATAPI_CPP void UserSelect(HWND control, int index);
 PLATAPI_CPP void UserType(HWND edit, const std::u16string& text);
 // Focuses an edit control and pastes text over its selection.
 PLATAPI_CPP void UserPaste(HWND edit, const std::u16string& text);
+// A scroll on a trackbar (TB_* code; pos for a drag to TB_THUMBPOSITION) or
+// a scroll bar (SB_* code).
+PLATAPI_CPP void UserScroll(HWND control, int code, int pos = 0);
+// Clicks on an up-down control's arrows: positive for up, negative for down.
+PLATAPI_CPP void UserSpin(HWND updown, int clicks);
 // Moves the focus as a click or the tab key would.
 PLATAPI_CPP void UserFocus(HWND control);
 // F1 on a control: WM_HELP to its dialog.
