@@ -35,7 +35,12 @@ bool Solve3(double a[3][3], double b[3], double x[3]) {
 
 void DeviceForward::Lab(const double u[3], double lab[3]) const {
   double cmyk[4];
-  printer_model::Separate(sep, u, cmyk);
+  if (fixedBlack >= 0.0) {
+    const double direct[4] = {u[0], u[1], u[2], fixedBlack};
+    std::copy(direct, direct + 4, cmyk);
+  } else {
+    printer_model::Separate(sep, u, cmyk);
+  }
   printer_model::CoverageToLab(printer, cmyk, lab);
 }
 

@@ -9,6 +9,9 @@ namespace cmdt_design {
 struct DeviceForward {
   printer_model::Separation sep;
   printer_model::PreparedPrinter printer;
+  // When >= 0, u are C, M, Y coverages printed under this black, without
+  // the separation.
+  double fixedBlack = -1.0;
   // Printed Lab of a device CMY (0..1).
   void Lab(const double u[3], double lab[3]) const;
 };

@@ -19,6 +19,48 @@ using cmdt_design::LutDesign;
 
 constexpr int kCoarse = 9;
 
+// Lightness node where the four-ink grey axis leaves the separation, and the
+// grid nodes around the axis (a, b in -4, 0, 4) that follow it.
+constexpr int kDarkAxisNode = 8;
+constexpr int kAxisFirst = 11, kAxisLast = 13;
+
+size_t NodeOffset(int il, int ia, int ib) {
+  const size_t n = cmdt::kLutGridPoints;
+  return cmdt::kLutGrid + ((static_cast<size_t>(il) * n + ia) * n + ib) * 4;
+}
+
+// Below kDarkAxisNode the near-grey nodes hand the black over to the full
+// black row (C, M, Y full, no black): black falls linearly with lightness to
+// none at the full black's lightness and C, M, Y are solved under it. Greys
+// between the darkest node and the full black row then blend neutrally and
+// darken steadily; heavy black there would blend lighter and brown. Nodes
+// darker than the full black print it.
+void ShapeDarkGreyAxis(const DeviceForward& f, Table& t) {
+  double black[3];
+  printer_model::CoverageToLab(f.printer, cmdt_design::kFullBlack, black);
+  const float lHand = cmdt_design::kAxisL[kDarkAxisNode];
+  const double kHand = t[NodeOffset(kDarkAxisNode, 12, 12) + 3] / 255.0;
+  for (int il = 0; il < kDarkAxisNode; ++il) {
+    const double l = cmdt_design::kAxisL[il];
+    const double k = l <= black[0] ? 0.0 : kHand * (l - black[0]) / (lHand - black[0]);
+    DeviceForward under = f;
+    under.fixedBlack = k;
+    for (int ia = kAxisFirst; ia <= kAxisLast; ++ia)
+      for (int ib = kAxisFirst; ib <= kAxisLast; ++ib) {
+        const size_t node = NodeOffset(il, ia, ib);
+        if (l <= black[0]) {
+          for (int c = 0; c < 4; ++c) t[node + c] = ToByte(cmdt_design::kFullBlack[c] * 255.0);
+          continue;
+        }
+        const double target[3] = {l, cmdt_design::kAxisAB[ia], cmdt_design::kAxisAB[ib]};
+        double u[3] = {0.95, 0.85, 0.8};
+        cmdt_design::InvertDevice(under, target, u);
+        for (int c = 0; c < 3; ++c) t[node + c] = ToByte(u[c] * 255.0);
+        t[node + 3] = ToByte(k * 255.0);
+      }
+  }
+}
+
 }  // namespace
 
 Table BuildLut(int set, int table) {
@@ -80,6 +122,7 @@ Table BuildLut(int set, int table) {
     });
   }
   for (auto& w : workers) w.join();
+  if (set == 1) ShapeDarkGreyAxis(f, t);
 
   // Paper white and full black colorants.
   const uint8_t white[4] = {0, 0, 0, 0};

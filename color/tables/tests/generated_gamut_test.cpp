@@ -267,11 +267,43 @@ TEST_P(GeneratedGamutTest, PaperWhiteAndFullBlackNodes) {
   double found[4];
   Lookup(lut_, paper, found);
   for (double v : found) EXPECT_LT(v, 0.03);
-  // The grid's darkest corner respects the ink limit.
+  // The grid respects the ink limit, but for the dark greys next to the grey
+  // axis (a, b within 4, L* below 35), which hand over to the full black
+  // row: three full toners at most there.
   for (int n = 0; n < 24 * 24 * 24; ++n) {
     int sum = 0;
     for (int o = 0; o < 4; ++o) sum += lut_[cmdt::kLutGrid + 4 * n + o];
-    ASSERT_LE(sum, design_.sep.inkLimit * 255.0 + 4.0) << "node " << n;
+    const int il = n / (24 * 24), ia = n / 24 % 24, ib = n % 24;
+    const bool darkGrey = design_.sep.blackMax > 0.0 && cmdt_design::kAxisL[il] < 35.0f &&
+                          std::fabs(cmdt_design::kAxisAB[ia]) <= 4.0f &&
+                          std::fabs(cmdt_design::kAxisAB[ib]) <= 4.0f;
+    const double limit = darkGrey ? 3.0 : design_.sep.inkLimit;
+    ASSERT_LE(sum, limit * 255.0 + 4.0) << "node " << n;
+  }
+}
+
+TEST_P(GeneratedGamutTest, DarkGreyAxisHandsOverToTheFullBlackRow) {
+  // Down the grey axis below L* 35 the black falls steadily toward the full
+  // black row's none, each node printing its own grey; nodes darker than the
+  // full black are that row.
+  if (design_.sep.blackMax <= 0.0) GTEST_SKIP() << "three inks";
+  double black[3];
+  CoverageToLab(design_.model, cmdt_design::kFullBlack, black);
+  int previousK = -1;
+  for (int il = 0; cmdt_design::kAxisL[il] < 35.0f; ++il) {
+    SCOPED_TRACE(cmdt_design::kAxisL[il]);
+    const BYTE* node = lut_ + cmdt::kLutGrid + ((il * 24 + 12) * 24 + 12) * 4;
+    double cmyk[4], lab[3];
+    for (int c = 0; c < 4; ++c) cmyk[c] = node[c] / 255.0;
+    if (cmdt_design::kAxisL[il] <= black[0]) {
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(cmyk[c], cmdt_design::kFullBlack[c]);
+      continue;
+    }
+    CoverageToLab(design_.model, cmyk, lab);
+    const double target[3] = {cmdt_design::kAxisL[il], 0.0, 0.0};
+    EXPECT_LT(printer_model::DeltaE76(lab, target), 1.0);
+    EXPECT_GT(node[3], previousK);
+    previousK = node[3];
   }
 }
 

@@ -90,17 +90,14 @@ TEST_F(CcmBlockQuality, GreysPrintNeutralAtEveryLevelAndDarkenToTheFullBlack) {
       printer_model::CoverageToXYZ(printer, cmyk, xyz);
       for (int c = 0; c < 3; ++c) rel[c] = xyz[c] / paper[c] * printer_model::kD50[c];
       printer_model::XYZToLabD50(rel, lab);
-      // Neutral as the eye adapted to the sheet sees it. Known: with four
-      // inks the block's last grid cell (levels 1 to 15) blends the black
-      // toner's darkest grey with the three-ink full black row, which prints
-      // tinted (measured 10.5 at most) and lighter than level 16.
-      const bool lastCell = r.ink == 4 && level > 0 && level < 16;
+      // Neutral as the eye adapted to the sheet sees it (measured 1.53 at
+      // most, in the last grid cell of a four-ink block).
       const double chroma = std::hypot(lab[1], lab[2]);
-      EXPECT_LE(chroma, lastCell ? 11.0 : 3.0) << "level " << level;
+      EXPECT_LE(chroma, 2.0) << "level " << level;
       double& w = worst[level < 16 ? 0 : (level < 240 ? 1 : 2)];
       w = std::max(w, chroma);
       printer_model::XYZToLabD50(xyz, lab);
-      if (!lastCell) EXPECT_LE(lab[0], previousL + 0.25) << "level " << level;
+      EXPECT_LE(lab[0], previousL + 0.25) << "level " << level;
       if (level == 0) EXPECT_LT(lab[0], previousL - 0.5) << "the full black is the darkest print";
       if (level == 16) level16L = lab[0];
       if (level == 0) EXPECT_LT(lab[0], level16L - 0.5);
