@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/mapping.h"
+#include "platform/process.h"
 #include "platform/structs.h"
 #include "platform/types.h"
 

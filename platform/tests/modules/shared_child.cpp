@@ -1,6 +1,7 @@
 // Child process of the shared-object tests: another process of the same
 // run (PLATFORM_RUN_ID is inherited).
-//   plat_shared_child mutex <name>        take the mutex, say the wait result, hold until stdin closes
+//   plat_shared_child mutex <name> [forever]  take the mutex, say the wait result, hold until stdin
+//                                             closes (or until killed)
 //   plat_shared_child map <name> <value>  open or create a 4 KB mapping, say the last error and the
 //                                         first DWORD, store <value> there, hold until stdin closes
 #include <unistd.h>
@@ -24,10 +25,11 @@ void HoldUntilReleased() {
   }
 }
 
-int HoldMutex(const char* name) {
+int HoldMutex(const char* name, bool forever) {
   HANDLE m = CreateMutexA(nullptr, FALSE, name);
   if (!m) return 3;
   Say(WaitForSingleObject(m, INFINITE));
+  if (forever) Sleep(INFINITE);
   HoldUntilReleased();
   ReleaseMutex(m);
   CloseHandle(m);
@@ -54,7 +56,7 @@ int Map(const char* name, const char* value) {
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string cmd = argv[1];
-  if (cmd == "mutex") return HoldMutex(argv[2]);
+  if (cmd == "mutex") return HoldMutex(argv[2], argc > 3 && std::string(argv[3]) == "forever");
   if (cmd == "map" && argc == 4) return Map(argv[2], argv[3]);
   return 2;
 }
