@@ -257,6 +257,9 @@ void ExpectModel(const Planes& before, const Planes& after, const Source& src, c
             const uint32_t lum = (77 * (rgb >> 16) + 151 * (rgb >> 8 & 255) + 28 * (rgb & 255)) >> 8;
             ModelCmyk(block, lum * 0x010101, cmyk);
             if (block == nullptr) cmyk[3] = uint8_t(255 - lum);
+            // Three-ink blocks: black is the mean of the three colorants.
+            if (block != nullptr && block->outputChannels == 3)
+              cmyk[3] = uint8_t((cmyk[0] + cmyk[1] + cmyk[2] + 1) / 3);
           } else {
             ModelCmyk(block, rgb, cmyk);
           }
@@ -378,6 +381,25 @@ TEST_F(ColorConv, GrayFormWritesOnlyTheBlackPlane) {
               0u);
     ExpectModel(before, planes, src, s, d, nullptr, sc, withBlock ? AsBlock(block_) : nullptr, true);
   }
+}
+
+// A three-ink block (the printer interface's usual kind) has no black; a
+// monochrome page must still print its darkness in black.
+TEST_F(ColorConv, GrayFormOfAThreeInkBlockPrintsTheNeutralsDarkness) {
+  std::vector<uint64_t> three = MakeBlock();
+  reinterpret_cast<TransformBlock*>(three.data())->outputChannels = 3;
+  HANDLE h = copy_(three.data());
+  ASSERT_NE(h, nullptr);
+  const FormatCase f{"24-bit", 24, BI_RGB, {}, false};
+  const Source src = MakeSource(f, 15, 10, 7);
+  const Screens sc(1, 11);
+  Planes planes(15, 10, 1);
+  const Planes before = planes;
+  const RECTL s{0, 0, 15, 10}, d{0, 0, 15, 10};
+  EXPECT_NE(gray_(h, src.bits.data(), src.Header(), &s, &d, &planes.set, nullptr, &sc.set, 0), 0u);
+  ExpectModel(before, planes, src, s, d, nullptr, sc, AsBlock(three), true);
+  EXPECT_NE(planes.data[3], before.data[3]) << "the page must not stay blank";
+  free_(h);
 }
 
 // A destination larger than the planes and NULL planes: nothing outside the

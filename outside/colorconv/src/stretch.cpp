@@ -160,6 +160,12 @@ bool Levels(const Transform* t, bool gray, Buffers& b, int n, uint8_t* levels) {
   }
   if (!EvaluatePixels(t, reinterpret_cast<const uint8_t*>(b.rgbx), b.cmyk, n)) return false;
   SplitChannels(b.cmyk, n, levels);
+  // A three-ink transform has no black: the gray form prints the darkness
+  // of its neutral, the mean of the three colorants, in black.
+  if (gray && t != nullptr && t->block != nullptr && t->block->outputChannels == 3)
+    for (int i = 0; i < n; ++i)
+      levels[3 * size_t(n) + i] =
+          uint8_t((levels[i] + levels[size_t(n) + i] + levels[2 * size_t(n) + i] + 1) / 3);
   return true;
 }
 
