@@ -108,7 +108,9 @@ PLATAPI int WINAPI WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
   if (LOBYTE(wVersionRequested) < 1) return WSAVERNOTSUPPORTED;
   if (!lpWSAData) return WSAEFAULT;
   std::memset(lpWSAData, 0, sizeof *lpWSAData);
-  lpWSAData->wVersion = LOBYTE(wVersionRequested) >= 2 ? 0x0202 : wVersionRequested;
+  // The version asked when it is at most 2.2, else 2.2.
+  bool above = LOBYTE(wVersionRequested) > 2 || (LOBYTE(wVersionRequested) == 2 && HIBYTE(wVersionRequested) > 2);
+  lpWSAData->wVersion = above ? 0x0202 : wVersionRequested;
   lpWSAData->wHighVersion = 0x0202;
   std::strcpy(lpWSAData->szDescription, "WinSock 2.0");
   std::strcpy(lpWSAData->szSystemStatus, "Running");
