@@ -29,11 +29,6 @@ bool PageDone(const DriverPdev* pdev) {
   return LONG(pdev->cDoneUnits) * 8 >= PageExtent(pdev);
 }
 
-void ResetPublicResolution(DriverPdev* pdev) {
-  if (pdev->devmode.dm.dmYResolution != SHORT(pdev->wResolution))
-    pdev->devmode.dm.dmYResolution = SHORT(pdev->wResolution);
-}
-
 BOOL EraseBand(DriverPdev* pdev) {
   RECTL all = {0, 0, pdev->cxBand, pdev->cyBand};
   return EraseBandRect(pdev->psoBand, &all, 0xFFFFFF);

@@ -85,4 +85,17 @@ BOOL EmitTopMargin(DriverPdev* pdev, LONG cMargin);
 // Moves every block's write position to line cLines of the block.
 void SetBlockLines(DriverPdev* pdev, DWORD cLines);
 
+template <typename T>
+void FreeOwned(T** p) {
+  if (*p) GlobalFree(*p);
+  *p = nullptr;
+}
+// The document's own copy of its name.
+BOOL CopyDocName(DriverPdev* pdev, LPCWSTR pwszDocName);
+void FreeCompressModule(DriverPdev* pdev);
+// Flushes the output buffer; a failure sticks to the job.
+BOOL FlushOrFail(DriverPdev* pdev);
+// The public resolution field back to the device resolution.
+void ResetPublicResolution(DriverPdev* pdev);
+
 }  // namespace banding

@@ -14,12 +14,6 @@ using namespace banding;
 
 namespace {
 
-template <typename T>
-void FreeOwned(T** p) {
-  if (*p) GlobalFree(*p);
-  *p = nullptr;
-}
-
 BOOL AllocateBlock(DriverPdev* pdev, PlaneBlockBuffer* block) {
   const DWORD capacity = (pdev->cBlockLines + 1) * pdev->cbPlaneLine;
   FreeOwned(&block->pBase);
@@ -34,31 +28,6 @@ void FreeBlock(PlaneBlockBuffer* block) {
   FreeOwned(&block->pBase);
   block->pWrite = nullptr;
   block->cbUsed = block->cbCapacity = 0;
-}
-
-BOOL CopyDocName(DriverPdev* pdev, LPCWSTR pwszDocName) {
-  FreeOwned(&pdev->pwszDocName);
-  if (pwszDocName == nullptr) return TRUE;
-  size_t n = 0;
-  while (pwszDocName[n]) ++n;
-  pdev->pwszDocName = static_cast<WCHAR*>(GlobalAlloc(GPTR, (n + 1) * sizeof(WCHAR)));
-  if (pdev->pwszDocName == nullptr) return FALSE;
-  memcpy(pdev->pwszDocName, pwszDocName, n * sizeof(WCHAR));
-  return TRUE;
-}
-
-void FreeCompressModule(DriverPdev* pdev) {
-  if (pdev->hCompressModule) FreeLibrary(pdev->hCompressModule);
-  pdev->hCompressModule = nullptr;
-  pdev->pfnJBIGlibInitEncode = nullptr;
-  pdev->pfnJBIGlibDoEncode = nullptr;
-  pdev->pfnJBIGlibEndEncode = nullptr;
-}
-
-BOOL FlushOrFail(DriverPdev* pdev) {
-  if (SpoolFlush(pdev)) return TRUE;
-  pdev->dwJobFlags |= JOB_WRITE_FAILED;
-  return FALSE;
 }
 
 }  // namespace
@@ -136,8 +105,7 @@ BOOL SendPageBanding(DriverPdev* pdev) {
   const BOOL erased = EraseBandRect(pdev->psoBand, &all, 0xFFFFFF);
   if (!erased) return FALSE;
   if (!FlushOrFail(pdev)) return FALSE;
-  if (pdev->devmode.dm.dmYResolution != SHORT(pdev->wResolution))
-    pdev->devmode.dm.dmYResolution = SHORT(pdev->wResolution);
+  ResetPublicResolution(pdev);
   pdev->nCellIndex = 0;
   return erased;
 }

@@ -15,37 +15,6 @@ using namespace banding;
 
 namespace {
 
-template <typename T>
-void FreeOwned(T** p) {
-  if (*p) GlobalFree(*p);
-  *p = nullptr;
-}
-
-BOOL CopyDocName(DriverPdev* pdev, LPCWSTR pwszDocName) {
-  FreeOwned(&pdev->pwszDocName);
-  if (pwszDocName == nullptr) return TRUE;
-  size_t n = 0;
-  while (pwszDocName[n]) ++n;
-  pdev->pwszDocName = static_cast<WCHAR*>(GlobalAlloc(GPTR, (n + 1) * sizeof(WCHAR)));
-  if (pdev->pwszDocName == nullptr) return FALSE;
-  memcpy(pdev->pwszDocName, pwszDocName, n * sizeof(WCHAR));
-  return TRUE;
-}
-
-void FreeCompressModule(DriverPdev* pdev) {
-  if (pdev->hCompressModule) FreeLibrary(pdev->hCompressModule);
-  pdev->hCompressModule = nullptr;
-  pdev->pfnJBIGlibInitEncode = nullptr;
-  pdev->pfnJBIGlibDoEncode = nullptr;
-  pdev->pfnJBIGlibEndEncode = nullptr;
-}
-
-BOOL FlushOrFail(DriverPdev* pdev) {
-  if (SpoolFlush(pdev)) return TRUE;
-  pdev->dwJobFlags |= JOB_WRITE_FAILED;
-  return FALSE;
-}
-
 // The output buffer, and the four blocks when the page goes through them
 // (raw output, or two-bit output split into block lines); no band scratch.
 BOOL AllocateDeviceDocBuffers(DriverPdev* pdev) {
@@ -67,11 +36,6 @@ BOOL AllocateDeviceDocBuffers(DriverPdev* pdev) {
     if (b->pBase == nullptr) return FALSE;
   }
   return TRUE;
-}
-
-void ResetPublicResolution(DriverPdev* pdev) {
-  if (pdev->devmode.dm.dmYResolution != SHORT(pdev->wResolution))
-    pdev->devmode.dm.dmYResolution = SHORT(pdev->wResolution);
 }
 
 // EngCheckAbort on the device surface.

@@ -1,0 +1,39 @@
+// Pieces both document roads share.
+#include <cstring>
+
+#include "band_internal.h"
+#include "render_core/spool.h"
+
+namespace banding {
+
+BOOL CopyDocName(DriverPdev* pdev, LPCWSTR pwszDocName) {
+  FreeOwned(&pdev->pwszDocName);
+  if (pwszDocName == nullptr) return TRUE;
+  size_t n = 0;
+  while (pwszDocName[n]) ++n;
+  pdev->pwszDocName = static_cast<WCHAR*>(GlobalAlloc(GPTR, (n + 1) * sizeof(WCHAR)));
+  if (pdev->pwszDocName == nullptr) return FALSE;
+  memcpy(pdev->pwszDocName, pwszDocName, n * sizeof(WCHAR));
+  return TRUE;
+}
+
+void FreeCompressModule(DriverPdev* pdev) {
+  if (pdev->hCompressModule) FreeLibrary(pdev->hCompressModule);
+  pdev->hCompressModule = nullptr;
+  pdev->pfnJBIGlibInitEncode = nullptr;
+  pdev->pfnJBIGlibDoEncode = nullptr;
+  pdev->pfnJBIGlibEndEncode = nullptr;
+}
+
+BOOL FlushOrFail(DriverPdev* pdev) {
+  if (SpoolFlush(pdev)) return TRUE;
+  pdev->dwJobFlags |= JOB_WRITE_FAILED;
+  return FALSE;
+}
+
+void ResetPublicResolution(DriverPdev* pdev) {
+  if (pdev->devmode.dm.dmYResolution != SHORT(pdev->wResolution))
+    pdev->devmode.dm.dmYResolution = SHORT(pdev->wResolution);
+}
+
+}  // namespace banding
