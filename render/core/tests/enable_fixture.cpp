@@ -63,6 +63,10 @@ void EnableTest::SetUp() {
   for (const char16_t* m : kModels) LoadDriverData(m, nullptr, TRUE);
   FreeModelRecordTable();
   DllMain(driver_, DLL_PROCESS_ATTACH, nullptr);
+  // GDI loads the printer interface DLL with every printer DC; it pins
+  // itself and keeps its per-process state (the user paper list) until the
+  // process ends, so that state is made before the counts are taken.
+  ui_ = LoadLibraryW((installed_.driverFolder + u"\\VRDX_UI.DLL").c_str());
 
   plat::ResetMemoryHooks();
   blocks_ = plat::LiveMemoryBlocks();
@@ -86,6 +90,7 @@ void EnableTest::TearDown() {
   DllMain(driver_, DLL_PROCESS_DETACH, nullptr);
   g_wszDriverPath[0] = 0;
   if (driver_) FreeLibrary(driver_);
+  if (ui_) FreeLibrary(ui_);
   DeleteCriticalSection(&lock_);
 }
 

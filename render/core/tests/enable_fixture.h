@@ -42,6 +42,7 @@ class EnableTest : public plat_testing::DriverTest {
   void Disable(DriverPdev* pdev);
 
   HMODULE driver_ = nullptr;  // the installed VRDX_UM.DLL, for its folder
+  HMODULE ui_ = nullptr;      // the installed VRDX_UI.DLL, when built
   HDEV hdev_ = nullptr;
   CRITICAL_SECTION lock_;
   std::vector<HANDLE> printers_;
