@@ -13,9 +13,8 @@ struct DriverPdev;
 // Page-turn bits of the devmode's page-turn word: both set = 180 degrees.
 #define PAGE_TURN_BITS 0x0003
 
-// dwLayoutFlags
-#define LAYOUT_RIGHT_TO_LEFT 0x02u
-#define LAYOUT_TWO_PAGES_PER_SIDE 0x20u
+// dwLayoutFlags: LAYOUT_RIGHT_TO_LEFT, LAYOUT_TWO_PAGES_PER_SIDE.
+#include "render_core/devmode_rewrite.h"
 
 // wBandArea
 #define BAND_AREA_EDGE_MASK 0x000F
