@@ -97,5 +97,9 @@ void FreeCompressModule(DriverPdev* pdev);
 BOOL FlushOrFail(DriverPdev* pdev);
 // The public resolution field back to the device resolution.
 void ResetPublicResolution(DriverPdev* pdev);
+// The start of a document in either mode: flags, name, the mode's buffers
+// (allocate), the compression and colour modules; everything undone on
+// failure.
+BOOL StartDocument(DriverPdev* pdev, LPWSTR pwszDocName, BOOL (*allocate)(DriverPdev*));
 
 }  // namespace banding

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "band_internal.h"
+#include "render_core/outside_modules.h"
 #include "render_core/spool.h"
 
 namespace banding {
@@ -34,6 +35,26 @@ BOOL FlushOrFail(DriverPdev* pdev) {
 void ResetPublicResolution(DriverPdev* pdev) {
   if (pdev->devmode.dm.dmYResolution != SHORT(pdev->wResolution))
     pdev->devmode.dm.dmYResolution = SHORT(pdev->wResolution);
+}
+
+BOOL StartDocument(DriverPdev* pdev, LPWSTR pwszDocName, BOOL (*allocate)(DriverPdev*)) {
+  pdev->dwJobFlags |= JOB_DOC_STARTED | JOB_FIRST_PAGE;
+  BOOL ok = TRUE;
+  if ((pdev->dwJobFlags & JOB_TAKEN_OVER) == 0) {
+    pdev->cPagesOut = 0;
+    pdev->nCellIndex = 0;
+    ok = CopyDocName(pdev, pwszDocName);
+  }
+  ok = ok && allocate(pdev);
+  // A document taken over from a reset device keeps the modules it holds.
+  if (ok && pdev->hCompressModule == nullptr) ok = LoadCompressModule(pdev) || !pdev->fCompress;
+  if (ok && pdev->hColorModule == nullptr) ok = LoadColorModule(pdev);
+  if (ok) return TRUE;
+  FreeOwned(&pdev->pwszDocName);
+  FreeDocBuffers(pdev);
+  FreeCompressModule(pdev);
+  UnloadColorModule(pdev);
+  return FALSE;
 }
 
 }  // namespace banding

@@ -52,22 +52,7 @@ bool JobCancelled(DriverPdev* pdev) {
 
 BOOL StartDocDevice(DriverPdev* pdev, LPWSTR pwszDocName) {
   if (!PdevTagsGood(pdev)) return FALSE;
-  pdev->dwJobFlags |= JOB_DOC_STARTED | JOB_FIRST_PAGE;
-  BOOL ok = TRUE;
-  if ((pdev->dwJobFlags & JOB_TAKEN_OVER) == 0) {
-    pdev->cPagesOut = 0;
-    pdev->nCellIndex = 0;
-    ok = CopyDocName(pdev, pwszDocName);
-  }
-  ok = ok && AllocateDeviceDocBuffers(pdev);
-  if (ok && pdev->hCompressModule == nullptr) ok = LoadCompressModule(pdev) || !pdev->fCompress;
-  if (ok && pdev->hColorModule == nullptr) ok = LoadColorModule(pdev);
-  if (ok) return TRUE;
-  FreeOwned(&pdev->pwszDocName);
-  FreeDocBuffers(pdev);
-  FreeCompressModule(pdev);
-  UnloadColorModule(pdev);
-  return FALSE;
+  return StartDocument(pdev, pwszDocName, AllocateDeviceDocBuffers);
 }
 
 BOOL StartPageDevice(DriverPdev* pdev) {
