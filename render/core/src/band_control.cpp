@@ -1,11 +1,8 @@
 // The bands of a page: where each band lies on the page, the flush of a
 // finished band and its output.
-#include <cstring>
-
 #include "band_internal.h"
 #include "render_core/imposition.h"
 #include "render_core/pjl.h"
-#include "render_core/spool.h"
 
 using namespace banding;
 
@@ -102,10 +99,7 @@ BOOL NextBandBanding(DriverPdev* pdev, POINTL* pptl) {
   if (PageDone(pdev)) {
     pptl->x = pptl->y = -1;
     ResetPublicResolution(pdev);
-    if (!SpoolFlush(pdev)) {
-      pdev->dwJobFlags |= JOB_WRITE_FAILED;
-      return FALSE;
-    }
+    if (!FlushOrFail(pdev)) return FALSE;
   }
   return EraseBand(pdev);
 }
@@ -121,8 +115,6 @@ BOOL FlushBand(DriverPdev* pdev) {
 
 BOOL OutputBand(DriverPdev* pdev, BOOL fSheetComplete) {
   if (!PdevTagsGood(pdev)) return FALSE;
-  if (pdev->pBandWork1) memset(pdev->pBandWork1, 0, BandWorkSize(pdev));
-  if (pdev->pBandWork2) memset(pdev->pBandWork2, 0, BandWorkSize(pdev));
   const bool nup = NupActive(pdev);
   BOOL complete = !nup || fSheetComplete;
   if (nup && !fSheetComplete) {

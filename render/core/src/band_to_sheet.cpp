@@ -8,16 +8,11 @@
 #include "render_core/color_calls.h"
 #include "render_core/halftone.h"
 #include "render_core/imposition.h"
+#include "render_core/plane_geometry.h"
 
 using namespace banding;
 
 namespace {
-
-// Lines of the sheet planes.
-DWORD SheetPlaneLines(const DriverPdev* pdev) {
-  LONG k = FineMode(pdev) ? 2 : (TwoBit(pdev) ? 4 : (Doubled300(pdev) ? 2 : 1));
-  return DWORD(pdev->cyRaster) * DWORD(k);
-}
 
 // The band's rectangle on the logical page: its origin and size, cut to the
 // lines it holds.
@@ -74,7 +69,7 @@ BOOL ConvertBandToSheet(DriverPdev* pdev, SURFOBJ* psoBand, BOOL* pfComplete) {
   HalftoneSet* screens = SheetScreens(pdev);
   SetHalftonePhase(screens, dst.left, dst.top);
   BYTE* sheet[4] = {pdev->pPlaneC, pdev->pPlaneM, pdev->pPlaneY, pdev->pPlaneK};
-  const OutputPlaneSet planes = SheetPlaneSet(pdev, 1, sheet, pdev->cbPlaneLine, SheetPlaneLines(pdev));
+  const OutputPlaneSet planes = SheetPlaneSet(pdev, 1, sheet, pdev->cbPlaneLine, PlaneAllocLines(pdev, TRUE));
   BITMAPINFOHEADER bih;
   MakeBandBitmapHeader(src.cx, src.cLines, &bih);
   bih.biSizeImage = DWORD(src.cLines) * DWORD(src.cbStride);
@@ -100,7 +95,7 @@ BOOL ConvertBandToSheet2bpp(DriverPdev* pdev, SURFOBJ* psoBand, BOOL* pfComplete
   BYTE* sheet[4] = {pdev->pPlaneC, pdev->pPlaneM, pdev->pPlaneY, pdev->pPlaneK};
   const DWORD pitch = pdev->cbPlaneLine;
   const DWORD line2 = pitch * 2;
-  const DWORD sheetLines = SheetPlaneLines(pdev);
+  const DWORD sheetLines = PlaneAllocLines(pdev, TRUE);
   BOOL ok = TRUE;
   const BYTE* pSrc = src.pBits;
   LONG done = 0;

@@ -48,11 +48,12 @@ BOOL AllocateDocBuffers(DriverPdev* pdev) {
   for (DWORD p = FirstPlane(pdev); p < 4; ++p)
     if (!AllocateBlock(pdev, blocks[p])) return FALSE;
   pdev->cBlockLinesUsed = 0;
+  // One scratch buffer: the two-bit converters' 2-bit lines, cleared by
+  // them before each piece; nothing reads a second one.
   FreeOwned(&pdev->pBandWork1);
   FreeOwned(&pdev->pBandWork2);
   pdev->pBandWork1 = static_cast<BYTE*>(GlobalAlloc(GPTR, BandWorkSize(pdev)));
-  pdev->pBandWork2 = static_cast<BYTE*>(GlobalAlloc(GPTR, BandWorkSize(pdev)));
-  return pdev->pBandWork1 != nullptr && pdev->pBandWork2 != nullptr;
+  return pdev->pBandWork1 != nullptr;
 }
 
 void FreeDocBuffers(DriverPdev* pdev) {

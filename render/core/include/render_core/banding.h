@@ -40,5 +40,5 @@ BOOL OutputNupSheet(DriverPdev* pdev);
 // The document's buffers: output buffer, plane blocks, band scratch.
 BOOL AllocateDocBuffers(DriverPdev* pdev);
 void FreeDocBuffers(DriverPdev* pdev);
-// Bytes of each band scratch buffer.
+// Bytes of the band scratch buffer.
 DWORD BandWorkSize(const DriverPdev* pdev);
