@@ -18,6 +18,7 @@
 #include "platform/internal/process_hooks.h"
 #include "platform/internal/shared_objects.h"
 #include "platform/text.h"
+#include "platform/security.h"
 
 extern char** environ;
 
@@ -97,6 +98,10 @@ BOOL Launch(LPCWSTR app, LPCWSTR cmdLine, DWORD flags, LPVOID env, LPCWSTR dir, 
   launch.flags = flags;
   launch.desktop = desktop ? desktop : u"";
   launch.token = token;
+  if (token) {
+    WCHAR user[256] = {};
+    if (PlatSecurityTokenInfo(token, user, 256, &launch.tokenSession)) launch.tokenUser = user;
+  }
   plat::SharedRunId();  // fixes the run before the child copies the environment
   std::vector<std::string> envs = EnvironmentOf(env, (flags & CREATE_UNICODE_ENVIRONMENT) != 0);
 
@@ -193,6 +198,27 @@ BOOL WINAPI CreateProcessA(LPCSTR app, LPSTR cmdLine, LPSECURITY_ATTRIBUTES, LPS
                  desk = WideA(si ? si->lpDesktop : nullptr);
   return Launch(app ? a.c_str() : nullptr, cmdLine ? c.c_str() : nullptr, flags, env,
                 dir ? d.c_str() : nullptr, si && si->lpDesktop ? desk.c_str() : nullptr, nullptr, info);
+}
+
+BOOL WINAPI CreateProcessAsUserA(HANDLE hToken, LPCSTR app, LPSTR cmdLine, LPSECURITY_ATTRIBUTES,
+                                 LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID env, LPCSTR dir,
+                                 LPSTARTUPINFOA si, LPPROCESS_INFORMATION info) {
+  WCHAR user[256];
+  if (!PlatSecurityTokenInfo(hToken, user, 256, nullptr)) return FALSE;  // not a token
+  std::u16string a = WideA(app), c = WideA(cmdLine), d = WideA(dir),
+                 desk = WideA(si ? si->lpDesktop : nullptr);
+  return Launch(app ? a.c_str() : nullptr, cmdLine ? c.c_str() : nullptr, flags, env,
+                dir ? d.c_str() : nullptr, si && si->lpDesktop ? desk.c_str() : nullptr, hToken, info);
+}
+
+// Programs here have no message queue to wait for: a live or ended process
+// counts as idle at once.
+DWORD WINAPI WaitForInputIdle(HANDLE hProcess, DWORD) {
+  if (!plat::LookupHandleAs<ProcessObject>(hProcess, plat::KindProcess)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  return 0;
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE h, LPDWORD code) {

@@ -11,6 +11,7 @@
 #include "kernel_internal.h"
 #include "platform/internal/clock.h"
 #include "platform/internal/handles.h"
+#include "platform/internal/identity.h"
 #include "platform/internal/shared_objects.h"
 #include "platform/sysinfo.h"
 #include "platform/text.h"
@@ -98,6 +99,7 @@ class ThreadObject : public WaitableObject {
   DWORD id = 0;
   LPTHREAD_START_ROUTINE routine = nullptr;
   LPVOID parameter = nullptr;
+  std::u16string identity;  // the creator's base identity
 };
 
 // Named objects: one namespace per process. Entries hold weak references,
@@ -167,6 +169,7 @@ std::shared_ptr<WaitableObject> Waitable(HANDLE h) {
 
 void ThreadMain(std::shared_ptr<ThreadObject> self) {
   plat::AdoptThreadId(self->id);
+  plat::SetThreadBaseIdentity(self->identity);
   DWORD code = self->routine(self->parameter);
   plat::ChangeWaitState([&] {
     self->exitCode = code;
@@ -466,6 +469,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
   t->id = plat::NewThreadId();
   t->routine = start;
   t->parameter = parameter;
+  t->identity = plat::ThreadBaseIdentity();
   if (!(flags & CREATE_SUSPENDED)) {
     t->started = true;
     if (!StartThread(t)) {

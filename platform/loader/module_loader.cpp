@@ -1,6 +1,7 @@
 // LoadLibrary and friends over dlopen, reference counted per module file.
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <unordered_set>
@@ -124,6 +125,38 @@ void Count(const std::u16string& lowerFile, bool load) {
   }
 }
 
+// The export an ordinal names: a system module's exports count from 1 in
+// the order declared; a module file lists its own (PlatExportOrdinals).
+const char* OrdinalName(Module* m, WORD ordinal) {
+  if (!ordinal) return nullptr;
+  if (m->system) {
+    auto it = S().systemModules.find(m->fileName);
+    if (it == S().systemModules.end() || ordinal > it->second.size()) return nullptr;
+    return it->second[ordinal - 1].name;
+  }
+  if (!m->dl) return nullptr;
+  const auto* table = static_cast<const PLAT_EXPORT_ORDINAL*>(dlsym(m->dl, "PlatExportOrdinals"));
+  for (; table && table->name; ++table)
+    if (table->ordinal == ordinal) return table->name;
+  return nullptr;
+}
+
+// A declared system module also stands as a file in the system folder, as
+// programs look for it there before loading it.
+void PlaceSystemFile(const std::u16string& fileName) {
+  std::string host;
+  if (!plat::MapPath(u"C:\\Windows\\System32\\" + fileName, host)) return;
+  std::error_code ec;
+  if (fs::exists(host, ec)) return;
+  fs::create_directories(fs::path(host).parent_path(), ec);
+  FILE* f = std::fopen(host.c_str(), "wb");
+  if (f) std::fclose(f);
+}
+
+bool IsDeclaredSystem(const std::u16string& lowerFile) {
+  return S().systemModules.count(lowerFile) != 0;
+}
+
 HMODULE LoadSystem(const std::u16string& lowerFile, const std::u16string& winPath) {
   State& s = S();
   auto it = s.systemModules.find(lowerFile);
@@ -221,7 +254,10 @@ HMODULE Load(const WCHAR* name, DWORD flags, bool counted) {
   }
   HMODULE h = nullptr;
   std::string host;
-  if (HasFolder(req)) {
+  std::u16string reqFolder = plat_host::Lower(req.substr(0, req.size() - FileNameOf(req).size()));
+  if (HasFolder(req) && reqFolder == u"c:\\windows\\system32\\" && IsDeclaredSystem(lowerFile)) {
+    h = LoadSystem(lowerFile, req);
+  } else if (HasFolder(req)) {
     if (MapExisting(req, host)) {
       h = LoadFile(host, plat::WindowsPathOf(host), dataFile);
     } else {
@@ -370,9 +406,18 @@ PLATAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (!lpProcName || IS_INTRESOURCE(lpProcName) || m->dataFile) {
+  if (!lpProcName || m->dataFile) {
     SetLastError(m->dataFile ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
     return nullptr;
+  }
+  if (IS_INTRESOURCE(lpProcName)) {
+    // By ordinal: the name it stands for, then as by name.
+    const char* name = OrdinalName(m, WORD(reinterpret_cast<ULONG_PTR>(lpProcName)));
+    if (!name) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
+    lpProcName = name;
   }
   auto ab = S().absentExports.find(m->fileName);
   if (ab != S().absentExports.end() && ab->second.count(lpProcName)) {
@@ -549,6 +594,7 @@ PLATAPI void PlatLoaderDeclareSystemModule(LPCWSTR fileName, const PLAT_EXPORT* 
   // Names are kept by the caller's pointers only for the call: copy them.
   static std::set<std::string>* names = new std::set<std::string>();
   for (PLAT_EXPORT& e : list) e.name = names->insert(e.name).first->c_str();
+  PlaceSystemFile(plat_host::Str(fileName));
   for (auto& m : S().modules)
     if (m->refs && m->system && m->fileName == n) {
       m->exports.clear();

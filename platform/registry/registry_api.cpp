@@ -7,6 +7,7 @@
 #include "hive.h"
 #include "platform/errors.h"
 #include "platform/internal/host.h"
+#include "platform/internal/identity.h"
 #include "platform/internal/loader_hooks.h"
 #include "platform/registry.h"
 
@@ -51,6 +52,11 @@ HookState& Hooks() {
 }
 
 std::u16string CurrentUser() {
+  // A thread impersonating a user, or started as another account (the
+  // spooler's), sees that identity's hive.
+  std::u16string id = plat::ThreadImpersonation();
+  if (id.empty()) id = plat::ThreadBaseIdentity();
+  if (!id.empty()) return plat::HiveOfIdentity(id);
   std::lock_guard<std::mutex> lock(HandleLock());
   return Hooks().user.empty() ? plat_host::UserName() : Hooks().user;
 }
@@ -551,4 +557,18 @@ PLATAPI void PlatRegistryFailWrites(LPCWSTR keyPathPrefix, LONG error) {
 PLATAPI void PlatRegistryResetHooks(void) {
   std::lock_guard<std::mutex> lock(HandleLock());
   Hooks() = HookState();
+}
+
+PLATAPI BOOL PlatRegistryIsKeyVolatile(HKEY hKey, LPCWSTR lpSubKey) {
+  Target base, t;
+  REGSAM access = 0;
+  if (Resolve(hKey, base, access) || Append(base, lpSubKey, t) || t.usersRoot) return FALSE;
+  bool isVolatile = false;
+  LONG r = WithHive(t.hive, false, [&](Edit& edit) -> LONG {
+    Key* k = Walk(edit.root(), t.path);
+    if (!k) return ERROR_FILE_NOT_FOUND;
+    isVolatile = k->isVolatile;
+    return ERROR_SUCCESS;
+  });
+  return r == ERROR_SUCCESS && isVolatile ? TRUE : FALSE;
 }

@@ -7,6 +7,7 @@
 #include "job_store.h"
 #include "platform/errors.h"
 #include "platform/spooler.h"
+#include "call_log.h"
 #include "spooler_internal.h"
 #include "spooler_store.h"
 
@@ -188,7 +189,7 @@ bool ApplyCommand(const std::u16string& printer, JobRecord& r, DWORD command) {
   r.controls.push_back(command);
   if (!SaveJobControls(printer, r)) return false;
   // A job no longer spooling has no writer to delete it later.
-  if (r.cancelled && !r.spooling) DeleteJob(printer, r.id);
+  if (r.cancelled && !r.spooling && !r.printing) DeleteJob(printer, r.id);
   return true;
 }
 
@@ -310,6 +311,7 @@ PLATAPI BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJ
   }
   if (Level != 0 && !ApplyInfo(h->name, JobId, Level, pJob)) return FALSE;
   if (Command == 0) return TRUE;
+  LogJobControl(h->name, JobId, Command);
   return ApplyCommand(h->name, r, Command) ? TRUE : FALSE;
 }
 
@@ -353,4 +355,30 @@ PLATAPI BOOL WINAPI EnumJobsA(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWO
   if (!ToAnsi(wide.data(), count, Level, pJob, cbBuf, pcbNeeded)) return FALSE;
   *pcReturned = count;
   return TRUE;
+}
+
+PLATAPI BOOL WINAPI GetJobA(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                            LPDWORD pcbNeeded) {
+  if (!pcbNeeded) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD needed = 0;
+  std::vector<BYTE> wide;
+  bool got = false;
+  for (int attempt = 0; attempt < 4 && !got; ++attempt) {
+    got = GetJobW(hPrinter, JobId, Level, wide.data(), DWORD(wide.size()), &needed);
+    if (!got && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return FALSE;
+    if (!got) wide.assign(needed, 0);
+  }
+  if (!got) return FALSE;
+  return ToAnsi(wide.data(), 1, Level, pJob, cbBuf, pcbNeeded) ? TRUE : FALSE;
+}
+
+PLATAPI BOOL WINAPI SetJobA(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+  if (Level != 0) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  return SetJobW(hPrinter, JobId, 0, pJob, Command);
 }

@@ -75,6 +75,8 @@ DWORD JobRecord::Status() const {
   DWORD s = controlStatus;
   if (spooling) s |= JOB_STATUS_SPOOLING;
   if (cancelled) s |= JOB_STATUS_DELETING;
+  if (printing) s |= JOB_STATUS_PRINTING;
+  if (error) s |= JOB_STATUS_ERROR;
   return s;
 }
 
@@ -135,7 +137,8 @@ bool SaveJob(const std::u16string& printer, const JobRecord& r) {
   const std::pair<const char16_t*, DWORD> words[] = {
       {u"Spooling", r.spooling}, {u"Cancelled", r.cancelled}, {u"Control Status", r.controlStatus},
       {u"Priority", r.priority}, {u"Pages", r.pages},         {u"Pages Printed", r.pagesPrinted},
-      {u"Mode", r.mode},         {u"StartTime", r.startTime}, {u"UntilTime", r.untilTime}};
+      {u"Mode", r.mode},         {u"StartTime", r.startTime}, {u"UntilTime", r.untilTime},
+      {u"Printing", r.printing}, {u"Error", r.error}};
   for (const auto& [name, value] : words)
     if (e == ERROR_SUCCESS) e = WriteDword(key, name, value);
   if (e == ERROR_SUCCESS) e = WriteBinary(key, u"Submitted", &r.submitted, sizeof(r.submitted));
@@ -144,6 +147,7 @@ bool SaveJob(const std::u16string& printer, const JobRecord& r) {
   if (e == ERROR_SUCCESS) e = WriteBinary(key, u"Controls", r.controls.data(), DWORD(r.controls.size() * 4));
   RegCloseKey(key);
   if (e != ERROR_SUCCESS) SetLastError(DWORD(e));
+  BumpCancelStamp();
   return e == ERROR_SUCCESS;
 }
 
@@ -171,6 +175,8 @@ bool LoadJob(const std::u16string& printer, DWORD id, JobRecord& r) {
   ReadDword(key, u"Mode", r.mode);
   ReadDword(key, u"StartTime", r.startTime);
   ReadDword(key, u"UntilTime", r.untilTime);
+  ReadDword(key, u"Printing", r.printing);
+  ReadDword(key, u"Error", r.error);
   std::vector<BYTE> bytes;
   if (ReadBinary(key, u"Submitted", bytes) && bytes.size() == sizeof(r.submitted))
     std::memcpy(&r.submitted, bytes.data(), sizeof(r.submitted));
@@ -226,6 +232,7 @@ bool SaveJobControls(const std::u16string& printer, const JobRecord& r) {
     if (e == ERROR_SUCCESS) e = WriteDword(key, u"Cancelled", r.cancelled);
     RegCloseKey(key);
   }
+  if (r.cancelled) BumpCancelStamp();
   if (e != ERROR_SUCCESS) SetLastError(DWORD(e));
   return e == ERROR_SUCCESS;
 }
@@ -234,6 +241,7 @@ void DeleteJob(const std::u16string& printer, DWORD id) {
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, JobKeyPath(printer, id).c_str());
   DeleteFileW(SpoolFilePath(id).c_str());
   DeleteFileW(WriteSizesPath(id).c_str());
+  BumpCancelStamp();
 }
 
 std::vector<DWORD> JobIds(const std::u16string& printer) {

@@ -19,6 +19,8 @@ struct JobRecord {
   DWORD spooling = 0;       // written by the process that spools the job
   DWORD cancelled = 0;      // written by SetJob and AbortPrinter only
   DWORD controlStatus = 0;  // paused, retained, restart bits of SetJob
+  DWORD printing = 0;       // being sent to its port
+  DWORD error = 0;          // the port refused it
   DWORD priority = 1, pages = 0, pagesPrinted = 0, mode = 0, startTime = 0, untilTime = 0;
   SYSTEMTIME submitted{};
   std::vector<BYTE> devmode;
@@ -36,9 +38,14 @@ DWORD ClaimJob(HANDLE* spool, HANDLE* sizes);
 
 bool SaveJob(const std::u16string& printer, const JobRecord& r);
 bool LoadJob(const std::u16string& printer, DWORD id, JobRecord& r);
-// Only the cancel mark, for the checks of every write: TRUE when the job
-// is marked cancelled or no longer recorded.
+// Only the cancel mark: TRUE when the job is marked cancelled or no longer
+// recorded.
 bool JobCancelledOrGone(const std::u16string& printer, DWORD id);
+// A counter shared by every process of the root, moved by each cancel or
+// deletion of any job: while it stands still, no job's cancel state changed
+// (the cheap check before JobCancelledOrGone).
+ULONGLONG CancelStamp();
+void BumpCancelStamp();
 // Single values, so that writers of other values are never overwritten.
 bool SaveJobDword(const std::u16string& printer, DWORD id, const char16_t* name, DWORD value);
 bool SaveJobString(const std::u16string& printer, DWORD id, const char16_t* name,

@@ -5,6 +5,8 @@
 
 #include "../loader/host_text.h"
 #include "job_store.h"
+#include "monitor_host.h"
+#include "port_jobs.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/internal/spooler_jobs.h"
@@ -22,6 +24,11 @@ struct OpenJob {
   HANDLE sizes = INVALID_HANDLE_VALUE;
   DWORD writeCalls = 0;
   bool aborted = false;  // AbortPrinter deleted it
+  // The cancel stamp when the record was last read, and what it said.
+  ULONGLONG seenStamp = ~0ull;
+  bool seenCancelled = false;
+  PortLink* channel = nullptr;  // a channel document's port
+  std::u16string user;
 };
 
 namespace {
@@ -68,8 +75,16 @@ PrinterHandle* DocumentHandle(HANDLE hPrinter) {
 }
 
 bool Cancelled(const PrinterHandle* h) {
-  // A job deleted from another process counts as cancelled too.
-  return h->job->aborted || JobCancelledOrGone(h->name, h->job->id);
+  OpenJob* job = h->job;
+  if (job->aborted) return true;
+  // The record is read again only when some job's cancel state may have
+  // changed; a job deleted from another process counts as cancelled too.
+  ULONGLONG stamp = CancelStamp();
+  if (stamp != job->seenStamp || stamp == ~0ull) {
+    job->seenStamp = stamp;
+    job->seenCancelled = JobCancelledOrGone(h->name, job->id);
+  }
+  return job->seenCancelled;
 }
 
 // A document that can take more pages and bytes, or NULL with the error.
@@ -190,6 +205,19 @@ PLATAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocI
     return 0;
   }
   h->job = job;
+  if (d.mode == DI_CHANNEL && PrinterUsesMonitors(h->name)) {
+    JobRecord r;
+    LoadJob(h->name, job->id, r);
+    job->user = r.user;
+    job->channel = StartChannelDocument(h->name, job->id, r);
+    if (!job->channel) {
+      DWORD e = GetLastError();
+      DeleteJob(h->name, job->id);
+      ForgetJob(h);
+      SetLastError(e);
+      return 0;
+    }
+  }
   return job->id;
 }
 
@@ -229,6 +257,14 @@ PLATAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDW
   }
   DWORD n = hooks.maxBytes && cbBuf > hooks.maxBytes ? hooks.maxBytes : cbBuf;
   DWORD written = 0;
+  if (job->channel) {
+    // Straight to the port; the spool file keeps what it took.
+    if (!WriteChannel(job->channel, job->user, pBuf, n, &written)) return FALSE;
+    if (written) WriteFile(job->spool, pBuf, written, &n, nullptr);
+    AppendSize(job->sizes, written);
+    *pcWritten = written;
+    return TRUE;
+  }
   if (n && (!WriteFile(job->spool, pBuf, n, &written, nullptr) || written != n)) return FALSE;
   if (!AppendSize(job->sizes, written)) return FALSE;
   *pcWritten = written;
@@ -241,11 +277,17 @@ PLATAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   OpenJob* job = h->job;
   CloseFiles(job);
   BOOL ok = TRUE;
-  if (!job->aborted) {
-    if (Cancelled(h))
+  if (job->channel) {
+    EndChannelDocument(job->channel, job->user);
+    if (!job->aborted) DeleteJob(h->name, job->id);
+  } else if (!job->aborted) {
+    if (Cancelled(h)) {
       DeleteJob(h->name, job->id);
-    else
+    } else {
       ok = SaveJobDword(h->name, job->id, u"Spooling", 0) ? TRUE : FALSE;
+      // A printer whose port has monitors prints the job now.
+      if (ok && PrinterUsesMonitors(h->name)) SendJobToPort(h->name, job->id);
+    }
   }
   ForgetJob(h);
   return ok;

@@ -5,6 +5,7 @@
 #include "../loader/host_text.h"
 #include "platform/errors.h"
 #include "platform/spooler.h"
+#include "port_jobs.h"
 #include "spooler_internal.h"
 #include "spooler_store.h"
 
@@ -82,16 +83,32 @@ DWORD DeleteData(HANDLE hPrinter, const std::u16string& keyName, const std::u16s
   return DWORD(r);
 }
 
+constexpr DWORD kNoAnswer = ~0u;
+
+// The port's monitor first; kNoAnswer sends the caller to the stored data.
+DWORD AskPort(HANDLE hPrinter, const std::u16string& valueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+              LPDWORD pcbNeeded) {
+  PrinterHandle* h = FindHandle(hPrinter);
+  if (!h || !pcbNeeded || valueName.empty()) return kNoAnswer;
+  return PortPrinterData(h->name, valueName, pType, pData, nSize, pcbNeeded) ? DWORD(ERROR_SUCCESS) : kNoAnswer;
+}
+
 }  // namespace
 
 PLATAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
                                      DWORD nSize, LPDWORD pcbNeeded) {
+  if (DWORD e = AskPort(hPrinter, plat_host::Str(pValueName), pType, pData, nSize, pcbNeeded); e != kNoAnswer)
+    return e;
   return GetData(hPrinter, kDataKey, plat_host::Str(pValueName), pType, pData, nSize, pcbNeeded, false,
                  "GetPrinterDataW");
 }
 
 PLATAPI DWORD WINAPI GetPrinterDataA(HANDLE hPrinter, LPSTR pValueName, LPDWORD pType, LPBYTE pData,
                                      DWORD nSize, LPDWORD pcbNeeded) {
+  if (DWORD e = AskPort(hPrinter, plat_host::FromAnsi(pValueName ? pValueName : ""), pType, pData, nSize,
+                        pcbNeeded);
+      e != kNoAnswer)
+    return e;
   return GetData(hPrinter, kDataKey, plat_host::FromAnsi(pValueName ? pValueName : ""), pType, pData, nSize,
                  pcbNeeded, true, "GetPrinterDataA");
 }

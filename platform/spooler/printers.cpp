@@ -12,6 +12,8 @@
 #include "platform/internal/host.h"
 #include "platform/internal/loader_hooks.h"
 #include "platform/spooler.h"
+#include "call_log.h"
+#include "printer_level5.h"
 #include "spooler_internal.h"
 #include "spooler_store.h"
 
@@ -329,6 +331,7 @@ PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
                                 LPDWORD pcbNeeded) {
   PrinterHandle* h = BeginSizedQuery(hPrinter, pcbNeeded, "GetPrinterW");
   if (!h) return FALSE;
+  if (Level == 5) return GetPrinterLevel5(h->name, false, pPrinter, cbBuf, pcbNeeded);
   if (Level != 1 && Level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
@@ -386,6 +389,10 @@ PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
   if (!pcbNeeded) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+  }
+  if (Level == 5) {
+    PrinterHandle* h = BeginSizedQuery(hPrinter, pcbNeeded, "GetPrinterW");
+    return h ? GetPrinterLevel5(h->name, true, pPrinter, cbBuf, pcbNeeded) : FALSE;
   }
   DWORD needed = 0;
   if (GetPrinterW(hPrinter, Level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
@@ -479,6 +486,7 @@ BOOL ControlPrinter(const std::u16string& printer, const BYTE* data, DWORD comma
         r = ERROR_INVALID_PARAMETER;
       else
         std::memcpy(&status, data, sizeof status);
+      if (data) LogPrinterStatus(printer, status);
       break;
     default:
       r = ERROR_INVALID_PRINTER_COMMAND;
@@ -495,7 +503,7 @@ BOOL ControlPrinter(const std::u16string& printer, const BYTE* data, DWORD comma
 }  // namespace
 
 PLATAPI BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
-  if (Level != 0 && Level != 7) {
+  if (Level != 0 && Level != 5 && Level != 7) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
@@ -518,6 +526,7 @@ PLATAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
   }
   if (Level == 7) return TRUE;  // directory publishing: nothing here to publish to
   if (Level == 0) return ControlPrinter(h->name, pPrinter, Command);
+  if (Level == 5) return SetPrinterLevel5(h->name, pPrinter);
   if (Level != 2 || Command != 0) {
     SetLastError(Level == 2 ? ERROR_INVALID_PARAMETER : ERROR_INVALID_LEVEL);
     return FALSE;

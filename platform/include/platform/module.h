@@ -10,6 +10,15 @@
 // casting it to the real function type raises no -Wcast-function-type
 // warning (GCC treats void (*)(void) as matching every function type).
 typedef void(WINAPI* FARPROC)(void);
+
+// A module's export ordinals (what a .def file gives on Windows): a module
+// that is called by ordinal defines
+//   extern "C" const PLAT_EXPORT_ORDINAL PlatExportOrdinals[]
+// ended by {0, NULL}; GetProcAddress(h, MAKEINTRESOURCEA(n)) finds them.
+typedef struct _PLAT_EXPORT_ORDINAL {
+  WORD ordinal;
+  const char* name;
+} PLAT_EXPORT_ORDINAL;
 typedef BOOL(WINAPI* PDLL_MAIN)(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
 
 #define DLL_PROCESS_DETACH 0

@@ -10,6 +10,7 @@
 #define NORMAL_PRIORITY_CLASS 0x00000020
 #define CREATE_UNICODE_ENVIRONMENT 0x00000400
 #define CREATE_NO_WINDOW 0x08000000
+#define STARTF_USESTDHANDLES 0x00000100
 
 typedef struct _STARTUPINFOA {
   DWORD cb;
@@ -58,6 +59,14 @@ PLATAPI BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine
                                    LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
                                    DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
                                    LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+// Starts the program as the token's user (recorded with the launch).
+PLATAPI BOOL WINAPI CreateProcessAsUserA(HANDLE hToken, LPCSTR lpApplicationName, LPSTR lpCommandLine,
+                                         LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                                         LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
+                                         DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                                         LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+// 0 at once for a process handle (no program here waits for input).
+PLATAPI DWORD WINAPI WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
 // STILL_ACTIVE while it runs, then its exit status (TerminateProcess's code
 // for a process it ended, else 1 for one killed by the host).
 PLATAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);

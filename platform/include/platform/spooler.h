@@ -487,3 +487,69 @@ PLATAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWO
 // The same in the process code page (level 2: the DEVMODEA form).
 PLATAPI BOOL WINAPI EnumJobsA(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
                               DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+
+// ---- the ANSI calls a language monitor and a loader make ----
+
+typedef struct _PRINTER_INFO_5W {
+  LPWSTR pPrinterName;
+  LPWSTR pPortName;
+  DWORD Attributes;
+  DWORD DeviceNotSelectedTimeout;  // seconds
+  DWORD TransmissionRetryTimeout;  // seconds
+} PRINTER_INFO_5W, *PPRINTER_INFO_5W, *LPPRINTER_INFO_5W;
+static_assert(sizeof(PRINTER_INFO_5W) == 32 && offsetof(PRINTER_INFO_5W, TransmissionRetryTimeout) == 24);
+
+typedef struct _PRINTER_INFO_5A {
+  LPSTR pPrinterName;
+  LPSTR pPortName;
+  DWORD Attributes;
+  DWORD DeviceNotSelectedTimeout;
+  DWORD TransmissionRetryTimeout;
+} PRINTER_INFO_5A, *PPRINTER_INFO_5A, *LPPRINTER_INFO_5A;
+static_assert(sizeof(PRINTER_INFO_5A) == 32);
+
+typedef struct _DOC_INFO_1A {
+  LPSTR pDocName;
+  LPSTR pOutputFile;
+  LPSTR pDatatype;
+} DOC_INFO_1A, *PDOC_INFO_1A, *LPDOC_INFO_1A;
+static_assert(sizeof(DOC_INFO_1A) == 24);
+
+typedef struct _DOC_INFO_2A {
+  LPSTR pDocName;
+  LPSTR pOutputFile;
+  LPSTR pDatatype;
+  DWORD dwMode;
+  DWORD JobId;
+} DOC_INFO_2A, *PDOC_INFO_2A, *LPDOC_INFO_2A;
+static_assert(sizeof(DOC_INFO_2A) == 32 && offsetof(DOC_INFO_2A, JobId) == 28);
+
+typedef struct _DOC_INFO_3A {
+  LPSTR pDocName;
+  LPSTR pOutputFile;
+  LPSTR pDatatype;
+  DWORD dwFlags;
+} DOC_INFO_3A, *PDOC_INFO_3A, *LPDOC_INFO_3A;
+static_assert(sizeof(DOC_INFO_3A) == 32 && offsetof(DOC_INFO_3A, dwFlags) == 24);
+
+typedef struct _DRIVER_INFO_2A {
+  DWORD cVersion;
+  LPSTR pName;
+  LPSTR pEnvironment;
+  LPSTR pDriverPath;
+  LPSTR pDataFile;
+  LPSTR pConfigFile;
+} DRIVER_INFO_2A, *PDRIVER_INFO_2A, *LPDRIVER_INFO_2A;
+static_assert(sizeof(DRIVER_INFO_2A) == 48);
+
+// Levels 1 to 3 (a DOC_INFO_3A with DI_CHANNEL on a printer whose port has
+// monitors goes to the port at once, see winsplp.h).
+PLATAPI DWORD WINAPI StartDocPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+// Levels 1 and 2, in the process code page.
+PLATAPI BOOL WINAPI GetJobA(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                            LPDWORD pcbNeeded);
+// Level 0 (the command only).
+PLATAPI BOOL WINAPI SetJobA(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
+// Levels 1 and 2.
+PLATAPI BOOL WINAPI GetPrinterDriverA(HANDLE hPrinter, LPSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                      DWORD cbBuf, LPDWORD pcbNeeded);

@@ -223,3 +223,10 @@ PLATAPI BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue);
 // characters needed with the terminator (also when they did not fit).
 PLATAPI DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize);
 PLATAPI DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize);
+
+// The process's error mode (SEM_*): kept and returned, nothing else.
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOGPFAULTERRORBOX 0x0002
+#define SEM_NOOPENFILEERRORBOX 0x8000
+PLATAPI UINT WINAPI SetErrorMode(UINT uMode);
+PLATAPI UINT WINAPI GetErrorMode(void);

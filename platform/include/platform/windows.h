@@ -16,6 +16,8 @@
 #include "platform/resource.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/winsplp.h"
+#include "platform/security.h"
 #include "platform/winddi.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"

@@ -48,6 +48,8 @@ PLATAPI void PlatRegistrySetCurrentUser(LPCWSTR userName);
 // path ("HKLM\Software\X", any case, prefix match) returns the error.
 PLATAPI void PlatRegistryFailWrites(LPCWSTR keyPathPrefix, LONG error);
 PLATAPI void PlatRegistryResetHooks(void);
+// TRUE when the key exists and was created with REG_OPTION_VOLATILE.
+PLATAPI BOOL PlatRegistryIsKeyVolatile(HKEY hKey, LPCWSTR lpSubKey);
 
 // ---- spooler ----
 PLATAPI void PlatSpoolerResetHooks(void);

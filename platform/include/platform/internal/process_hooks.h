@@ -15,6 +15,8 @@ struct ProcessLaunch {
   DWORD flags = 0;
   std::u16string desktop;
   HANDLE token = nullptr;
+  std::u16string tokenUser;  // whom the token stood for (CreateProcessAsUser)
+  DWORD tokenSession = 0;
 };
 
 PLATAPI_CPP std::vector<ProcessLaunch> ProcessLaunches();
