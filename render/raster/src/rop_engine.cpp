@@ -21,8 +21,11 @@ RealizedBrush* RefillSolidBrush(DriverPdev* pdev, SURFOBJ* psoTrg, DWORD key, UL
   return brush;
 }
 
-RealizedBrush* SolidBrush(DriverPdev* pdev, SURFOBJ* psoTrg, DWORD color, DWORD pair) {
-  if (color != pdev->dwSolidBrushKey || (color == 0 && BlackPair(pair))) {
+RealizedBrush* SolidBrush(DriverPdev* pdev, SURFOBJ* psoTrg, DWORD color, DWORD pair, bool specialBlack) {
+  if (!specialBlack) {
+    if (color != pdev->dwSolidBrushKey)
+      return RefillSolidBrush(pdev, psoTrg, color, color | BRUSH_DITHER_COLOR);
+  } else if (color != pdev->dwSolidBrushKey || (color == 0 && BlackPair(pair))) {
     if (!BlackPair(pair) || color != 0 || GraphicsBlackInCmyk(pdev))
       return RefillSolidBrush(pdev, psoTrg, color, color | BRUSH_DITHER_COLOR);
     pdev->fPlanesDrawn = 1;
@@ -42,10 +45,11 @@ bool GraphicsBlackInCmyk(const DriverPdev* pdev) {
          (dm.wColorFlags & COLORFLAG_GRAPHICS_BLACK_CMYK) != 0;
 }
 
-RealizedBrush* ResolveRopBrush(DriverPdev* pdev, SURFOBJ* psoTrg, BRUSHOBJ* pbo, DWORD pair) {
+RealizedBrush* ResolveRopBrush(DriverPdev* pdev, SURFOBJ* psoTrg, BRUSHOBJ* pbo, DWORD pair,
+                               bool specialBlack) {
   if (pbo->pvRbrush != nullptr) return static_cast<RealizedBrush*>(pbo->pvRbrush);
   if (pbo->iSolidColor == 0xFFFFFFFFu) return static_cast<RealizedBrush*>(BRUSHOBJ_pvGetRbrush(pbo));
-  return SolidBrush(pdev, psoTrg, pbo->iSolidColor, pair);
+  return SolidBrush(pdev, psoTrg, pbo->iSolidColor, pair, specialBlack);
 }
 
 bool BrushNeedsConversion(const BRUSHOBJ* pbo, const RealizedBrush* brush) {

@@ -227,6 +227,25 @@ TEST_F(BlitEntryTest, FailedRealizationForgetsTheKey) {
   EXPECT_EQ(p->dwSolidBrushKey, 0x0000FFu);
 }
 
+// Mono engines know no special black: black under the black pairs is
+// realized like any colour, once, and the sheet is not marked drawn by it.
+TEST_F(BlitEntryTest, MonoEnginesRealizeBlackLikeAnyColour) {
+  DriverPdev* p = dev_.Pdev();
+  p->devmode.wColorMode = 0;
+  p->pfnTranslateColors = FakeTranslate;
+  g_translateCalls = 0;
+  BRUSHOBJ black{0x000000, nullptr, 0};
+  ASSERT_TRUE(Blit({0, 0, 16, 4}, &black, 0xA0A0));
+  EXPECT_EQ(p->dwSolidBrushKey, 0u);
+  EXPECT_EQ(p->fPlanesDrawn, 0u);
+  const DWORD calls = g_translateCalls;
+  EXPECT_GT(calls, 0u);
+  ASSERT_TRUE(Blit({0, 4, 16, 8}, &black, 0xF0F0));
+  EXPECT_EQ(g_translateCalls, calls);
+  EXPECT_EQ(p->dwSolidBrushKey, 0u);
+  EXPECT_EQ(p->fPlanesDrawn, 0u);
+}
+
 // ---- Other targets ----------------------------------------------------------------
 
 // A 1-bit source copied into a 24-bit bitmap of a monochrome job comes out

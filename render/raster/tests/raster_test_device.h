@@ -1,12 +1,15 @@
 // A plane-mode device built by hand for the raster engine tests: a
-// DriverPdev with four one-bit page planes, small hand screens, a device
-// surface, and realized brushes with random tiles laid out as brush
-// realization lays them out.
+// DriverPdev with four page planes of one or two bits a pixel (colour jobs)
+// or K alone (mono jobs), small hand screens, a device surface, and
+// realized brushes with random tiles laid out as brush realization lays
+// them out.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "render_core/brush.h"
@@ -21,9 +24,11 @@ struct PageMode {
   bool backTurned;
   WORD resolution;
   WORD resMode;
+  bool mono = false;  // the job is not drawn in colour
 };
 
 inline constexpr DWORD kWidthFactors[8] = {2, 2, 1, 1, 2, 2, 1, 1};
+inline constexpr DWORD kMonoWidthFactors[8] = {1, 1, 1, 2, 1, 1, 1, 2};
 
 class PlaneDevice {
  public:
@@ -32,7 +37,7 @@ class PlaneDevice {
     pdev_ = std::make_unique<DriverPdev>();
     DriverPdev* p = pdev_.get();
     p->dwSignature = p->dwSignature2 = DRIVER_PDEV_TAG;
-    p->devmode.wColorMode = 1;
+    p->devmode.wColorMode = mode.mono ? 0 : 1;
     p->devmode.wColorMatchMode = 1;
     p->wResolution = mode.resolution;
     p->wResMode = mode.resMode;
@@ -45,7 +50,8 @@ class PlaneDevice {
     xScale_ = Doubled() ? 2 : 1;
     yScale_ = Doubled() || Fine() ? 2 : 1;
     p->cxPlane = DWORD(sheetW * xScale_);
-    p->cbPlaneLine = p->cxPlane / 8;
+    bpp_ = (mode.resMode & RESMODE_2BPP) != 0 ? 2 : 1;
+    p->cbPlaneLine = p->cxPlane * DWORD(bpp_) / 8;
     p->cPageLinesRounded = DWORD(sheetH * yScale_);
     std::mt19937 gen(seed);
     for (auto& plane : planes_) {
@@ -62,7 +68,11 @@ class PlaneDevice {
       p->htColor.screen[i].cx = sizes[i][0];
       p->htColor.screen[i].cy = sizes[i][1];
     }
+    // Mono K 12 x 3.
+    p->htMono.screen[3].cx = 12;
+    p->htMono.screen[3].cy = 3;
     p->pColorWidthFactors = kWidthFactors;
+    p->pMonoWidthFactors = kMonoWidthFactors;
     p->dwSolidBrushKey = BRUSH_CACHE_NO_KEY;
     surface_.iType = STYPE_DEVICE;
     surface_.dhpdev = reinterpret_cast<DHPDEV>(p);
@@ -70,33 +80,72 @@ class PlaneDevice {
     surface_.sizlBitmap = {p->cxLogical, p->cyLogical};
   }
 
-  // Threshold matrices (0..254) for the colour module: htColor for
-  // conversions in sheet orientation, htColorTurned for those turned after
-  // (the same screens on a page that is not turned).
+  // Screens for the colour module: threshold matrices (0..254) for one-bit
+  // planes; cell indexes and a level table (256 levels x 5 cells, values
+  // 0..3) for two-bit planes. htColor/htMono for conversions in sheet
+  // orientation, the turned sets for those turned after (the same screens
+  // on a page that is not turned).
   void EnableScreens(uint32_t seed) {
     std::mt19937 gen(seed);
     const bool turned = mode_.landscape || mode_.backTurned;
-    for (HalftoneSet* set : {&pdev_->htColor, &pdev_->htColorTurned}) {
-      if (!turned && set == &pdev_->htColorTurned) {
-        *set = pdev_->htColor;
-        break;
-      }
-      for (int i = 0; i < 4; ++i) {
-        HalftoneScreen& s = set->screen[i];
-        s.cx = pdev_->htColor.screen[i].cx;
-        s.cy = pdev_->htColor.screen[i].cy;
-        s.cbStride = s.cx;
-        matrices_.emplace_back(size_t(s.cx * s.cy));
-        for (auto& t : matrices_.back()) t = BYTE(gen() % 255);
-        s.pMatrix = matrices_.back().data();
+    for (auto [base, alt] : {std::pair{&pdev_->htColor, &pdev_->htColorTurned},
+                             std::pair{&pdev_->htMono, &pdev_->htMonoTurned}}) {
+      for (HalftoneSet* set : {base, alt}) {
+        if (!turned && set == alt) {
+          *set = *base;
+          break;
+        }
+        for (int i = 0; i < 4; ++i) {
+          HalftoneScreen& s = set->screen[i];
+          s.cx = base->screen[i].cx;
+          s.cy = base->screen[i].cy;
+          s.cbStride = s.cx;
+          if (s.cx == 0) continue;
+          matrices_.emplace_back(size_t(s.cx * s.cy));
+          for (auto& t : matrices_.back()) t = BYTE(bpp_ == 1 ? gen() % 255 : gen() % kCells);
+          s.pMatrix = matrices_.back().data();
+          if (bpp_ == 2) {
+            matrices_.emplace_back(size_t(256 * kCells));
+            for (auto& t : matrices_.back()) t = BYTE(gen() % 4);
+            s.pLevelTable = matrices_.back().data();
+            s.nLevels = kCells;
+            s.dwLevelBits = 8;
+          }
+        }
       }
     }
   }
-  // The threshold of a screen at (x, y) with phase (0, 0), floor modulo.
+  // The module's pixel value (0/1, or 0..3) of a level under a screen at
+  // (x, y) with phase (0, 0), floor modulo.
+  static unsigned Halftone(const HalftoneScreen& s, int bpp, int level, LONG x, LONG y) {
+    const LONG W = LONG(s.cx), H = LONG(s.cy);
+    const BYTE cell = s.pMatrix[size_t(((y % H + H) % H) * LONG(s.cbStride) + (x % W + W) % W)];
+    if (bpp == 1) return level > cell ? 1 : 0;
+    return s.pLevelTable[size_t(level) * s.nLevels + std::min<DWORD>(cell, s.nLevels - 1)] & 3;
+  }
   static BYTE Threshold(const HalftoneScreen& s, LONG x, LONG y) {
     const LONG W = LONG(s.cx), H = LONG(s.cy);
     return s.pMatrix[size_t(((y % H + H) % H) * LONG(s.cbStride) + (x % W + W) % W)];
   }
+
+  // Pixel (x, y) of plane p: 1 or 2 bits.
+  unsigned Pixel(const std::vector<BYTE>& plane, LONG x, LONG y) const {
+    const LONG bit = x * bpp_;
+    return (plane[size_t(y) * pdev_->cbPlaneLine + size_t(bit / 8)] >> (8 - bpp_ - bit % 8)) &
+           ((1u << bpp_) - 1);
+  }
+  void SetPixel(std::vector<BYTE>& plane, LONG x, LONG y, unsigned v) const {
+    const LONG bit = x * bpp_;
+    BYTE& b = plane[size_t(y) * pdev_->cbPlaneLine + size_t(bit / 8)];
+    const int shift = 8 - bpp_ - bit % 8;
+    b = BYTE((b & ~(((1u << bpp_) - 1) << shift)) | (v << shift));
+  }
+  // Planes the engine draws: C, M, Y, K, or K alone.
+  int FirstPlane() const { return mode_.mono ? 3 : 0; }
+  int Bpp() const { return bpp_; }
+  // The screens brush tiles are made with, and their width factors.
+  const HalftoneSet& TileScreens() const { return mode_.mono ? pdev_->htMono : pdev_->htColor; }
+  const DWORD* TileFactors() const { return mode_.mono ? kMonoWidthFactors : kWidthFactors; }
 
   bool Fine() const { return (mode_.resMode & RESMODE_600_FINE) != 0; }
   bool Doubled() const { return mode_.resolution == 300 && (mode_.resMode & RESMODE_300_DOUBLED) != 0; }
@@ -110,12 +159,11 @@ class PlaneDevice {
   // A realized dithered solid brush with random tiles in both sets; a
   // plane listed in absent has no tile.
   RealizedBrush* MakeBrush(uint32_t seed, DWORD color, unsigned absentMask = 0) {
-    const DriverPdev* p = pdev_.get();
     DWORD cb[8];
     size_t total = sizeof(RealizedBrush);
     for (int b = 0; b < 8; ++b) {
-      const HalftoneScreen& s = p->htColor.screen[b % 4];
-      cb[b] = (absentMask >> (b % 4)) & 1 ? 0 : (kWidthFactors[b] * s.cx + 7) / 8 * s.cy;
+      const HalftoneScreen& s = TileScreens().screen[b % 4];
+      cb[b] = (absentMask >> (b % 4)) & 1 ? 0 : (TileFactors()[b] * s.cx * DWORD(bpp_) + 7) / 8 * s.cy;
       total += cb[b];
     }
     auto mem = std::make_unique<std::vector<BYTE>>(total, 0);
@@ -143,6 +191,8 @@ class PlaneDevice {
   std::vector<std::unique_ptr<std::vector<BYTE>>> brushes_;
   std::vector<std::vector<BYTE>> matrices_;
   LONG xScale_ = 1, yScale_ = 1;
+  int bpp_ = 1;
+  static constexpr DWORD kCells = 5;
 };
 
 // A 1-bit bitmap kept as bits and as GDI rows (either order).

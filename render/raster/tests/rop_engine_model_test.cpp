@@ -1,7 +1,8 @@
-// The one-bit colour engine's pattern, constant and destination blits,
-// through DeviceBitBlt, against a plain per-pixel model: GDI's ROP3 truth
-// table on RGB bits (ink = NOT RGB), the page-to-sheet turn table, the
-// tile byte at the sheet position, and the clip region as a pixel set.
+// The pattern, constant and destination blits of the four engines (one or
+// two bits a pixel, colour or K alone), through DeviceBitBlt, against a
+// plain per-pixel model: GDI's ROP3 truth table on RGB bits (ink = NOT RGB)
+// applied to each bit of a pixel, the page-to-sheet turn table, the tile
+// pixel at the sheet position, and the clip region as a pixel set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,17 @@ const PageMode kModes[] = {
     {"portrait-back", false, true, 600, 0},
     {"fine-600", false, false, 600, RESMODE_600_FINE},
     {"doubled-300", false, false, 300, RESMODE_300_DOUBLED},
+    {"doubled-300-landscape", true, false, 300, RESMODE_300_DOUBLED},
+    {"doubled-300-landscape-back", true, true, 300, RESMODE_300_DOUBLED},
+    {"two-bit", false, false, 600, RESMODE_2BPP},
+    {"two-bit-landscape", true, false, 600, RESMODE_2BPP},
+    {"two-bit-landscape-back", true, true, 600, RESMODE_2BPP},
+    {"two-bit-portrait-back", false, true, 600, RESMODE_2BPP},
+    {"mono", false, false, 600, 0, true},
+    {"mono-landscape", true, false, 600, 0, true},
+    {"mono-fine", false, false, 600, RESMODE_600_FINE, true},
+    {"mono-two-bit", false, false, 600, RESMODE_2BPP, true},
+    {"mono-two-bit-landscape-back", true, true, 600, RESMODE_2BPP, true},
 };
 
 // ---- The model --------------------------------------------------------------
@@ -43,26 +55,29 @@ POINTL SheetOf(const PageMode& m, LONG x, LONG y) {
   return {x, y};
 }
 
-bool Bit(const std::vector<BYTE>& plane, LONG cb, LONG x, LONG y) {
-  return (plane[size_t(y * cb + x / 8)] >> (7 - x % 8)) & 1;
-}
-
-void SetBit(std::vector<BYTE>& plane, LONG cb, LONG x, LONG y, bool v) {
-  BYTE& b = plane[size_t(y * cb + x / 8)];
-  b = v ? BYTE(b | (0x80 >> (x % 8))) : BYTE(b & ~(0x80 >> (x % 8)));
-}
-
-// The tile bit under sheet pixel (X, Y): tile rows follow the sheet row
-// (band origin y added), tile bytes the sheet byte.
-bool TileBit(const DriverPdev* pdev, const RealizedBrush* brush, int plane, LONG X, LONG Y) {
-  const int block = (pdev->dwPlaneFlags & 0x10001) == 0x10000 ? 4 + plane : plane;
-  const HalftoneScreen& s = pdev->htColor.screen[plane];
-  const DWORD rowBytes = (raster_test::kWidthFactors[block] * s.cx + 7) / 8;
-  if (brush->adwOffset[block + 1] == brush->adwOffset[block] || rowBytes == 0) return false;
+// The tile pixel under sheet pixel (X, Y): tile rows follow the sheet row
+// (band origin y added), tile bytes the sheet byte. Mono jobs take the
+// first tile set always.
+unsigned TilePixel(const PlaneDevice& dev, const RealizedBrush* brush, int plane, LONG X, LONG Y) {
+  const DriverPdev* pdev = const_cast<PlaneDevice&>(dev).Pdev();
+  const bool second = !dev.Mode().mono && (pdev->dwPlaneFlags & 0x10001) == 0x10000;
+  const int block = second ? 4 + plane : plane;
+  const HalftoneScreen& s = dev.TileScreens().screen[plane];
+  const int bpp = dev.Bpp();
+  const DWORD rowBytes = (dev.TileFactors()[block] * s.cx * DWORD(bpp) + 7) / 8;
+  if (brush->adwOffset[block + 1] == brush->adwOffset[block] || rowBytes == 0) return 0;
   const LONG row = (Y + pdev->yBandOrigin) % LONG(s.cy);
-  const LONG col = (X / 8) % LONG(rowBytes);
+  const LONG perByte = 8 / bpp;
+  const LONG col = (X / perByte) % LONG(rowBytes);
   const BYTE* tile = reinterpret_cast<const BYTE*>(brush) + brush->adwOffset[block];
-  return (tile[row * rowBytes + col] >> (7 - X % 8)) & 1;
+  return (tile[row * rowBytes + col] >> (8 - bpp - bpp * (X % perByte))) & ((1u << bpp) - 1);
+}
+
+// A ROP3 on every bit of a pixel alike.
+unsigned RopPixel(DWORD rop3, unsigned pattern, unsigned dest, int bpp) {
+  unsigned r = 0;
+  for (int b = 0; b < bpp; ++b) r |= unsigned(RopInk(rop3, (pattern >> b) & 1, (dest >> b) & 1)) << b;
+  return r;
 }
 
 struct ModelBlit {
@@ -73,16 +88,18 @@ struct ModelBlit {
   POINTL maskOrg;
 };
 
-void ApplyModel(PlaneDevice& dev, std::vector<BYTE> planes[4], const RealizedBrush* brush,
-                const ModelBlit& b) {
+// Returns the number of page pixels drawn.
+int ApplyModel(PlaneDevice& dev, std::vector<BYTE> planes[4], const RealizedBrush* brush,
+               const ModelBlit& b) {
+  int drawn = 0;
   const DriverPdev* pdev = dev.Pdev();
-  const LONG cb = LONG(pdev->cbPlaneLine);
   for (LONG y = b.target.top; y < b.target.bottom; ++y) {
     for (LONG x = b.target.left; x < b.target.right; ++x) {
       if (x < 0 || y < 0 || x >= pdev->cxLogical || y >= pdev->cyLogical) continue;
       bool inClip = b.clip.empty();
       for (const RECTL& r : b.clip) inClip |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
       if (!inClip) continue;
+      ++drawn;
       DWORD rop3 = b.rop4 & 0xFF;
       if (b.mask != nullptr && !b.mask->At(b.maskOrg.x + x - b.target.left, b.maskOrg.y + y - b.target.top))
         rop3 = (b.rop4 >> 8) & 0xFF;
@@ -90,12 +107,14 @@ void ApplyModel(PlaneDevice& dev, std::vector<BYTE> planes[4], const RealizedBru
       for (LONG dy = 0; dy < dev.YScale(); ++dy)
         for (LONG dx = 0; dx < dev.XScale(); ++dx) {
           const LONG X = s.x * dev.XScale() + dx, Y = s.y * dev.YScale() + dy;
-          for (int p = 0; p < 4; ++p)
-            SetBit(planes[p], cb, X, Y,
-                   RopInk(rop3, TileBit(pdev, brush, p, X, Y), Bit(planes[p], cb, X, Y)));
+          for (int p = dev.FirstPlane(); p < 4; ++p)
+            dev.SetPixel(
+                planes[p], X, Y,
+                RopPixel(rop3, TilePixel(dev, brush, p, X, Y), dev.Pixel(planes[p], X, Y), dev.Bpp()));
         }
     }
   }
+  return drawn;
 }
 
 // ---- The cases --------------------------------------------------------------
@@ -149,7 +168,7 @@ void RunCase(const PageMode& mode, DWORD rop4, const RECTL& target, const ClipCa
 
   std::vector<BYTE> expect[4];
   for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
-  ApplyModel(dev, expect, brush, b);
+  const int drawn = ApplyModel(dev, expect, brush, b);
 
   CLIPOBJ* pco = nullptr;
   if (!clipCase.rects.empty())
@@ -163,7 +182,9 @@ void RunCase(const PageMode& mode, DWORD rop4, const RECTL& target, const ClipCa
   if (pco != nullptr) plat::gdi::DeleteClip(pco);
   ASSERT_TRUE(ok);
   for (int p = 0; p < 4; ++p) ASSERT_EQ(dev.Plane(p), expect[p]) << "plane " << p;
-  EXPECT_EQ(dev.Pdev()->fInkPlanes & brush->fPlanes, brush->fPlanes);
+  // Colour engines record the brush's inks, mono ones their K when they draw.
+  const DWORD ink = mode.mono ? (drawn > 0 ? BRUSH_INK_K : 0) : brush->fPlanes;
+  EXPECT_EQ(dev.Pdev()->fInkPlanes & ink, ink);
 }
 
 // ---- Tests ------------------------------------------------------------------
@@ -220,6 +241,28 @@ TEST(RopEngineModel, AbsentTileCopiesNoInk) {
     ASSERT_TRUE(DeviceBitBlt(dev.Surface(), nullptr, nullptr, nullptr, nullptr, &trg, nullptr, nullptr, &bo,
                              nullptr, rop4));
     for (int p = 0; p < 4; ++p) EXPECT_EQ(dev.Plane(p), expect[p]) << std::hex << rop4 << " plane " << p;
+  }
+}
+
+// A colour job in the drawing mode 2 of the Anoto escape draws with the mono
+// engines: K alone changes, C, M and Y keep what they held.
+TEST(RopEngineModel, AnotoModeTwoDrawsIntoKAlone) {
+  for (const PageMode& mode : {kModes[12], kModes[16]}) {
+    SCOPED_TRACE(mode.name);
+    ASSERT_TRUE(mode.mono);
+    PlaneDevice dev(mode, kSheetW, kSheetH, 13);
+    dev.Pdev()->devmode.wColorMode = 1;
+    dev.Pdev()->wAnotoMode = 2;
+    RealizedBrush* brush = dev.MakeBrush(14, 0x336699);
+    BRUSHOBJ bo{0x336699, brush, 0};
+    ModelBlit b{0x5A5A, {2, 3, 47, 29}, {}, nullptr, {0, 0}};
+    std::vector<BYTE> expect[4];
+    for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
+    ApplyModel(dev, expect, brush, b);
+    RECTL trg = b.target;
+    ASSERT_TRUE(DeviceBitBlt(dev.Surface(), nullptr, nullptr, nullptr, nullptr, &trg, nullptr, nullptr, &bo,
+                             nullptr, 0x5A5A));
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(dev.Plane(p), expect[p]) << "plane " << p;
   }
 }
 

@@ -1,8 +1,11 @@
-// The one-bit colour engine's source blits through DeviceBitBlt and the
-// colour conversion module, against a per-pixel model built from the
-// module's own rules (no transform: C, M, Y = 255 - R, G, B and K the
-// least; ink where the screen's threshold is below the level, screens
-// phased at the conversion's top-left) and GDI's ROP3 truth tables.
+// The source blits of the four engines (one or two bits a pixel, colour or
+// K alone) through DeviceBitBlt and the colour conversion module, against a
+// per-pixel model built from the module's own rules (no transform: C, M, Y
+// = 255 - R, G, B and K the least; the gray form's K = 255 - (77 R + 151 G +
+// 28 B) / 256; one bit: ink where the screen's threshold is below the
+// level; two bits: the level table's value at the screen's cell; screens
+// phased at the conversion's top-left) and GDI's ROP3 truth tables applied
+// to each bit of a pixel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +19,11 @@ extern "C" DWORD TranslateStretchRGBBitmapToBinary(HANDLE hTransform, const void
                                                    const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
                                                    const RECTL* prclDst, const OutputPlaneSet* pPlanes,
                                                    const RECTL* prclClip, const HalftoneSet* pScreens, DWORD);
+extern "C" DWORD TranslateStretchRGBBitmapToGrayBinary(HANDLE hTransform, const void* pBits,
+                                                       const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
+                                                       const RECTL* prclDst, const OutputPlaneSet* pPlanes,
+                                                       const RECTL* prclClip, const HalftoneSet* pScreens,
+                                                       DWORD);
 
 namespace {
 
@@ -30,6 +38,16 @@ const PageMode kModes[] = {
     {"landscape", true, false, 600, 0},
     {"landscape-back", true, true, 600, 0},
     {"portrait-back", false, true, 600, 0},
+    {"two-bit", false, false, 600, RESMODE_2BPP},
+    {"two-bit-landscape", true, false, 600, RESMODE_2BPP},
+    {"two-bit-landscape-back", true, true, 600, RESMODE_2BPP},
+    {"two-bit-portrait-back", false, true, 600, RESMODE_2BPP},
+    {"mono", false, false, 600, 0, true},
+    {"mono-landscape", true, false, 600, 0, true},
+    {"mono-portrait-back", false, true, 600, 0, true},
+    {"mono-two-bit", false, false, 600, RESMODE_2BPP, true},
+    {"mono-two-bit-landscape", true, false, 600, RESMODE_2BPP, true},
+    {"mono-two-bit-landscape-back", true, true, 600, RESMODE_2BPP, true},
 };
 
 // A source bitmap of any format with its pixel values and their colours.
@@ -117,21 +135,29 @@ POINTL SheetOf(const PageMode& m, LONG x, LONG y) {
   return {x, y};
 }
 
-bool Bit(const std::vector<BYTE>& plane, LONG cb, LONG x, LONG y) {
-  return (plane[size_t(y * cb + x / 8)] >> (7 - x % 8)) & 1;
+// A ROP3 on every bit of a pixel alike.
+unsigned RopPixel(DWORD rop3, unsigned src, unsigned dest, int bpp) {
+  unsigned r = 0;
+  for (int b = 0; b < bpp; ++b) r |= unsigned(RopInk(rop3, (src >> b) & 1, (dest >> b) & 1)) << b;
+  return r;
 }
 
-void SetBit(std::vector<BYTE>& plane, LONG cb, LONG x, LONG y, bool v) {
-  BYTE& b = plane[size_t(y * cb + x / 8)];
-  b = v ? BYTE(b | (0x80 >> (x % 8))) : BYTE(b & ~(0x80 >> (x % 8)));
-}
-
-// The module's levels for an RGB colour without a transform.
-void Levels(ULONG rgb, int level[4]) {
-  level[0] = 255 - int((rgb >> 16) & 0xFF);
-  level[1] = 255 - int((rgb >> 8) & 0xFF);
-  level[2] = 255 - int(rgb & 0xFF);
+// The module's levels for an RGB colour without a transform: the colour
+// form, or the gray form's K for mono jobs.
+void Levels(ULONG rgb, int level[4], bool gray = false) {
+  const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+  level[0] = 255 - r;
+  level[1] = 255 - g;
+  level[2] = 255 - b;
   level[3] = std::min(level[0], std::min(level[1], level[2]));
+  if (gray) level[3] = 255 - ((77 * r + 151 * g + 28 * b) >> 8);
+}
+
+// The screens a conversion uses: sheet orientation or turned after.
+const HalftoneSet& ScreensOf(PlaneDevice& dev, bool turnedAfter) {
+  DriverPdev* pdev = dev.Pdev();
+  if (dev.Mode().mono) return turnedAfter ? pdev->htMonoTurned : pdev->htMono;
+  return turnedAfter ? pdev->htColorTurned : pdev->htColor;
 }
 
 struct SourceCase {
@@ -145,8 +171,9 @@ struct SourceCase {
 
 void ApplyModel(PlaneDevice& dev, std::vector<BYTE> planes[4], const Source& src, const SourceCase& c) {
   const DriverPdev* pdev = dev.Pdev();
-  const LONG cb = LONG(pdev->cbPlaneLine);
   const PageMode& m = dev.Mode();
+  const int bpp = dev.Bpp();
+  const unsigned full = (1u << bpp) - 1;
   const bool turnedPage = m.landscape || m.backTurned;
   for (LONG y = c.target.top; y < c.target.bottom; ++y)
     for (LONG x = c.target.left; x < c.target.right; ++x) {
@@ -166,17 +193,17 @@ void ApplyModel(PlaneDevice& dev, std::vector<BYTE> planes[4], const Source& src
           (rop3 == 0x33 || rop3 == 0x44 || rop3 == 0xBB || rop3 == 0x22 || rop3 == 0xDD);
       if (invertPalette) rgb = ~rgb & 0xFFFFFF;
       int level[4];
-      Levels(rgb, level);
+      Levels(rgb, level, m.mono);
       const POINTL s = SheetOf(m, x, y);
-      for (int p = 0; p < 4; ++p) {
+      for (int p = dev.FirstPlane(); p < 4; ++p) {
         // Conversions that are turned afterwards use the turned screens in
         // page coordinates.
-        const HalftoneScreen& scr = pdev->htColorTurned.screen[p];
+        const HalftoneScreen& scr = ScreensOf(dev, true).screen[p];
         const POINTL at = turnedPage ? POINTL{x, y} : s;
-        bool ink = PlaneDevice::Threshold(scr, at.x, at.y) < level[p];
-        if ((rop3 == 0xEE || rop3 == 0xBB) && src.Color(sx, sy) == 0) ink = true;
-        const bool srcInk = invertPalette ? !ink : ink;
-        SetBit(planes[p], cb, s.x, s.y, RopInk(rop3, srcInk, Bit(planes[p], cb, s.x, s.y)));
+        unsigned ink = PlaneDevice::Halftone(scr, bpp, level[p], at.x, at.y);
+        if ((rop3 == 0xEE || rop3 == 0xBB) && src.Color(sx, sy) == 0) ink = full;
+        const unsigned srcInk = invertPalette ? ~ink & full : ink;
+        dev.SetPixel(planes[p], s.x, s.y, RopPixel(rop3, srcInk, dev.Pixel(planes[p], s.x, s.y), bpp));
       }
     }
 }
@@ -187,11 +214,12 @@ void ApplyModel(PlaneDevice& dev, std::vector<BYTE> planes[4], const Source& src
   const LONG rows = LONG(expect.size()) / cb;
   LONG diffs = 0, fx = -1, fy = -1;
   for (LONG y = 0; y < rows; ++y)
-    for (LONG x = 0; x < cb * 8; ++x)
-      if (Bit(dev.Plane(p), cb, x, y) != Bit(expect, cb, x, y) && diffs++ == 0) fx = x, fy = y;
+    for (LONG x = 0; x < LONG(dev.Pdev()->cxPlane); ++x)
+      if (dev.Pixel(dev.Plane(p), x, y) != dev.Pixel(expect, x, y) && diffs++ == 0) fx = x, fy = y;
   if (diffs == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "plane " << p << ": " << diffs << " pixels differ, first at sheet ("
-                                       << fx << ", " << fy << "), engine " << Bit(dev.Plane(p), cb, fx, fy);
+  return ::testing::AssertionFailure()
+         << "plane " << p << ": " << diffs << " pixels differ, first at sheet (" << fx << ", " << fy
+         << "), engine " << dev.Pixel(dev.Plane(p), fx, fy) << " model " << dev.Pixel(expect, fx, fy);
 }
 
 void RunCase(const PageMode& mode, const Source& src, const SourceCase& c, uint32_t seed) {
@@ -203,6 +231,7 @@ void RunCase(const PageMode& mode, const Source& src, const SourceCase& c, uint3
   PlaneDevice dev(mode, kSheetW, kSheetH, seed);
   dev.EnableScreens(seed + 1);
   dev.Pdev()->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+  dev.Pdev()->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
   std::vector<BYTE> expect[4];
   for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
   ApplyModel(dev, expect, src, c);
@@ -217,6 +246,9 @@ void RunCase(const PageMode& mode, const Source& src, const SourceCase& c, uint3
   if (pco != nullptr) plat::gdi::DeleteClip(pco);
   ASSERT_TRUE(ok);
   for (int p = 0; p < 4; ++p) ASSERT_TRUE(SamePlane(dev, p, expect[p]));
+  if (mode.mono) EXPECT_EQ(dev.Pdev()->fInkPlanes & BRUSH_INK_K, BRUSH_INK_K);
+  // Only ink bits are recorded: the module's success bit is not one.
+  EXPECT_EQ(dev.Pdev()->fInkPlanes & ~0x1Eu, 0u);
 }
 
 const DWORD kSourceRops[] = {0xCCCC, 0x3333, 0x8888, 0xEEEE, 0x6666, 0x9999,
@@ -285,11 +317,11 @@ TEST(StretchModel, DoubledSourceInOneOrManyPieces) {
         dev.EnableScreens(23);
         DriverPdev* pdev = dev.Pdev();
         pdev->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+        pdev->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
         pdev->dwDivision = division;
         const RECTL target{2, 3, 42, 27};
         std::vector<BYTE> expect[4];
         for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
-        const LONG cb = LONG(pdev->cbPlaneLine);
         const bool turnedPage = mode.landscape || mode.backTurned;
         for (LONG y = target.top; y < target.bottom; ++y)
           for (LONG x = target.left; x < target.right; ++x) {
@@ -298,14 +330,13 @@ TEST(StretchModel, DoubledSourceInOneOrManyPieces) {
             for (const RECTL& r : clip) inClip |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
             if (!inClip) continue;
             int level[4];
-            Levels(src.Color((x - target.left) / 2, (y - target.top) / 2), level);
+            Levels(src.Color((x - target.left) / 2, (y - target.top) / 2), level, mode.mono);
             const POINTL s = SheetOf(mode, x, y);
             // Turned sources convert in sheet orientation; others through the
             // turned screens of a page that needs no turn.
-            for (int p = 0; p < 4; ++p) {
-              const HalftoneScreen& scr =
-                  turnedPage ? pdev->htColor.screen[p] : pdev->htColorTurned.screen[p];
-              SetBit(expect[p], cb, s.x, s.y, PlaneDevice::Threshold(scr, s.x, s.y) < level[p]);
+            for (int p = dev.FirstPlane(); p < 4; ++p) {
+              const HalftoneScreen& scr = ScreensOf(dev, !turnedPage).screen[p];
+              dev.SetPixel(expect[p], s.x, s.y, PlaneDevice::Halftone(scr, dev.Bpp(), level[p], s.x, s.y));
             }
           }
         RECTL trg = target, srcRect{0, 0, 20, 12};

@@ -139,10 +139,12 @@ struct RopPaintJob {
 // Graphics black printed in CMYK (devmode colour matching and flags).
 bool GraphicsBlackInCmyk(const DriverPdev* pdev);
 // The realized brush of a blit: GDI's own, BRUSHOBJ_pvGetRbrush for a
-// pattern brush, or the device's solid-brush cache (with the special black
-// of the pairs 0xA0A0 and 0x8484). Null when none can be had; a failed
-// realization leaves the cache key at BRUSH_CACHE_NO_KEY.
-RealizedBrush* ResolveRopBrush(DriverPdev* pdev, SURFOBJ* psoTrg, BRUSHOBJ* pbo, DWORD pair);
+// pattern brush, or the device's solid-brush cache (colour engines with the
+// special black of the pairs 0xA0A0 and 0x8484, mono engines without).
+// Null when none can be had; a failed realization leaves the cache key at
+// BRUSH_CACHE_NO_KEY.
+RealizedBrush* ResolveRopBrush(DriverPdev* pdev, SURFOBJ* psoTrg, BRUSHOBJ* pbo, DWORD pair,
+                               bool specialBlack = true);
 // A pattern brush whose tiles are not ready (bitmap and hatch patterns).
 bool BrushNeedsConversion(const BRUSHOBJ* pbo, const RealizedBrush* brush);
 // A white solid brush without pattern or mask.
@@ -158,8 +160,9 @@ class RopPainters {
   using P = PixelLayout<Bpp>;
 
  public:
+  // Mono engines always take the first tile set.
   static void SetTiles(RopPaintJob* job, const RealizedBrush* brush, const HalftoneSet* screens,
-                       const DWORD* factors) {
+                       const DWORD* factors, bool firstSetOnly = false) {
     const DriverPdev* pdev = job->pdev;
     for (int p = 0; p < 4; ++p) {
       job->tile[p] = PlaneTile{nullptr, 0, 0};
@@ -167,7 +170,7 @@ class RopPainters {
       const HalftoneScreen* s = &screens->screen[p];
       const DWORD factor = factors != nullptr && factors[p] != 0 ? factors[p] : 1;
       const DWORD cbRow = BrushTileRowBytes(s, factor, Bpp == 2);
-      const int block = TileBlockOf(pdev, p);
+      const int block = firstSetOnly ? p : TileBlockOf(pdev, p);
       if (cbRow == 0 || BrushBlockSize(brush, block) < cbRow * s->cy) continue;
       job->tile[p] = PlaneTile{BrushBlock(brush, block), cbRow, s->cy};
     }
@@ -355,9 +358,9 @@ BOOL BlitRopEngine(SURFOBJ* psoTrg, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prc
                    BRUSHOBJ* pbo, POINTL* pptlBrush, DWORD pair, DriverPdev* pdev) {
   using Painters = RopPainters<Traits::kBpp, Traits::kFirstPlane>;
   if (psoTrg == nullptr || pbo == nullptr || pdev == nullptr) return FALSE;
-  RealizedBrush* brush = ResolveRopBrush(pdev, psoTrg, pbo, pair);
+  RealizedBrush* brush = ResolveRopBrush(pdev, psoTrg, pbo, pair, !Traits::kMono);
   if (brush == nullptr) return FALSE;
-  pdev->fInkPlanes |= brush->fPlanes;
+  if (!Traits::kMono) pdev->fInkPlanes |= brush->fPlanes;
   if (BrushNeedsConversion(pbo, brush)) return Traits::FillBrush(psoTrg, pxlo, prcl, pbo, pptlBrush, pair);
   if (!RopPairAcceptable(pair, psoMask != nullptr)) return FALSE;
   if (prcl == nullptr) return TRUE;
@@ -376,7 +379,7 @@ BOOL BlitRopEngine(SURFOBJ* psoTrg, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prc
     Painters::Clear(job);
     return TRUE;
   }
-  Painters::SetTiles(&job, brush, Traits::Screens(pdev), Traits::Factors(pdev));
+  Painters::SetTiles(&job, brush, Traits::Screens(pdev), Traits::Factors(pdev), Traits::kMono);
   MaskStream mask{};
   BYTE* owned = nullptr;
   if (psoMask != nullptr) {
@@ -384,7 +387,7 @@ BOOL BlitRopEngine(SURFOBJ* psoTrg, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prc
     if (!Traits::FetchMask(pdev, psoMask, org, *prcl, &mask, &owned)) return FALSE;
     // The mask was fetched for the whole mapped rectangle; a plane clip
     // moves its top-left corner.
-    mask.xBit += job.rc.left - prcl->left;
+    mask.xBit += Traits::kBpp * (job.rc.left - prcl->left);
     mask.rowSkip += job.rc.top - prcl->top;
     job.mask = &mask;
   }

@@ -1,7 +1,8 @@
-// The one-bit colour engine's source blit: the colour module converts and
+// The source blits of the four engines: the colour module converts and
 // halftones the source, straight into the page planes for a plain copy in
 // sheet orientation, otherwise into conversion planes that are turned to
-// the sheet and merged with the page by the operation pair.
+// the sheet and merged with the page by the operation pair. One template
+// over bits a pixel and plane set.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -10,18 +11,14 @@
 #include "render_core/draw_hooks.h"
 #include "render_core/halftone.h"
 #include "render_core/imposition.h"
+#include "render_raster/engine_kind.h"
 #include "render_raster/plane_turn.h"
 #include "render_raster/raster_engines.h"
 #include "render_raster/rop_engine.h"
 #include "render_raster/source_blit.h"
 #include "render_raster/source_turn.h"
 
-bool FetchMaskStream1bpp(DriverPdev* pdev, SURFOBJ* psoMask, POINTL org, const RECTL& sheet, MaskStream* ms,
-                         BYTE** owned);
-
 namespace {
-
-constexpr DWORD kInkBits = 0x1E;  // C, M, Y, K of the module's result
 
 bool Doubled300(const DriverPdev* pdev) {
   return pdev->wResolution == 300 && (pdev->wResMode & RESMODE_300_DOUBLED) != 0;
@@ -42,11 +39,13 @@ void Normalize(RECTL* r) {
   if (r->bottom < r->top) std::swap(r->top, r->bottom);
 }
 
-// Conversion planes: four planes of cRows rows of cbRow bytes, one block.
+// Conversion planes: one plane a page plane of the engine (C, M, Y, K or K
+// alone), cRows rows of cbRow bytes each, one block; indexed by page plane.
 struct ConversionPlanes {
   BYTE* bits = nullptr;
   LONG cx = 0, cRows = 0, cbRow = 0;
-  BYTE* Plane(int p) const { return bits + size_t(p) * size_t(cbRow) * size_t(cRows); }
+  int first = 0;
+  BYTE* Plane(int p) const { return bits + size_t(p - first) * size_t(cbRow) * size_t(cRows); }
   size_t PlaneBytes() const { return size_t(cbRow) * size_t(cRows); }
 };
 
@@ -158,8 +157,12 @@ bool SourceBlack(const SourceBlit& b, LONG x, LONG y) {
   return raw1 ? v == 1 : v == 0;
 }
 
-// Step 11: source pixels of RGB black are ink in every conversion plane.
+// Step 11: source pixels of RGB black are full ink in every conversion
+// plane.
+template <int Bpp>
 void MarkBlackPixels(const SourceBlit& b, const ConversionPlanes& cp, const RECTL& dst, LONG w, LONG h) {
+  using P = PixelLayout<Bpp>;
+  constexpr BYTE kFull = BYTE(((1u << Bpp) - 1) << (8 - Bpp));
   const LONG dw = dst.right - dst.left, dh = dst.bottom - dst.top;
   const LONG sw = b.rcSrcOrig.right - b.rcSrcOrig.left, sh = b.rcSrcOrig.bottom - b.rcSrcOrig.top;
   if (dw == 0 || dh == 0) return;
@@ -168,7 +171,8 @@ void MarkBlackPixels(const SourceBlit& b, const ConversionPlanes& cp, const RECT
     for (LONG x = 0; x < w; ++x) {
       const LONG sx = b.rcSrcOrig.left + LONG((2 * int64_t(x - dst.left) + 1) * sw / (2 * int64_t(dw)));
       if (!SourceBlack(b, sx, sy)) continue;
-      for (int p = 0; p < 4; ++p) cp.Plane(p)[size_t(y) * cp.cbRow + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
+      for (int p = cp.first; p < 4; ++p)
+        cp.Plane(p)[size_t(y) * cp.cbRow + size_t(P::ByteOf(x))] |= BYTE(kFull >> P::BitOffset(x));
     }
   }
 }
@@ -184,15 +188,37 @@ void BlackAndWhiteInk(DriverPdev* pdev, const ConversionPlanes& cp) {
   for (int p = 0; p < 3; ++p) memcpy(cp.Plane(p), k, n);
 }
 
+// Eight bits of a conversion row from bit b on (most significant first);
+// bits outside [0, nBits) read as 0.
+inline BYTE ConversionByte(const BYTE* row, LONG b, LONG nBits) {
+  if (b >= 0 && b + 8 <= nBits) {
+    const int s = int(b & 7);
+    if (s == 0) return row[b >> 3];
+    return BYTE((row[b >> 3] << s) | (row[(b >> 3) + 1] >> (8 - s)));
+  }
+  BYTE x = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const LONG i = b + bit;
+    if (i >= 0 && i < nBits && ((row[i >> 3] >> (7 - (i & 7))) & 1) != 0) x |= BYTE(0x80 >> bit);
+  }
+  return x;
+}
+
 // Step 15: conversion bits merged into the page over the sheet piece; the
-// conversion planes' pixel (0, 0) lies at origin on the sheet.
+// conversion planes' pixel (0, 0) lies at origin on the sheet. Both bits of
+// a two-bit pixel are merged alike, bit by bit.
+template <int Bpp>
 void MergePlanes(DriverPdev* pdev, const ConversionPlanes& cp, POINTL origin, const RECTL& sheet,
                  const MaskStream* mask, DWORD pair, bool paletteInverted) {
+  using P = PixelLayout<Bpp>;
   const DWORD cb = pdev->cbPlaneLine;
-  const int dstBit = int(sheet.left & 7);
-  const SpanGeometry g = MakeSpanGeometry<1>(sheet.left, sheet.right);
+  const int dstBit = P::BitOffset(sheet.left);
+  const SpanGeometry g = MakeSpanGeometry<Bpp>(sheet.left, sheet.right);
   const DWORD fg = pair >> 8, bg = pair & 0xFF;
-  for (int p = 0; p < 4; ++p) {
+  const bool invF = (fg & OP_INVERT_X) != 0 && !paletteInverted;
+  const bool invB = (bg & OP_INVERT_X) != 0 && !paletteInverted;
+  const LONG nBits = cp.cx * Bpp;
+  for (int p = cp.first; p < 4; ++p) {
     BYTE* plane = PagePlane(pdev, p);
     if (plane == nullptr) continue;
     for (LONG y = sheet.top, k = 0; y < sheet.bottom; ++y, ++k) {
@@ -200,22 +226,25 @@ void MergePlanes(DriverPdev* pdev, const ConversionPlanes& cp, POINTL origin, co
       if (row < 0 || row >= cp.cRows) continue;
       const BYTE* conv = cp.Plane(p) + size_t(row) * cp.cbRow;
       BYTE* d = plane + size_t(y) * cb + g.first;
+      if (mask == nullptr && fg == OP_SRC_COPY && bg == OP_SRC_COPY) {
+        // Plain copy: only the shift.
+        for (LONG j = 0; j < g.n; ++j) {
+          const BYTE em = j == 0 ? g.L : (j == g.n - 1 ? g.R : BYTE(0xFF));
+          if (em == 0) continue;
+          const BYTE x = ConversionByte(conv, ((g.first + j) * P::kPerByte - origin.x) * Bpp, nBits);
+          d[j] = BYTE((em & x) | (~em & d[j]));
+        }
+        continue;
+      }
+      const AlignedMaskRow m(mask != nullptr ? *mask : MaskStream{}, k, dstBit);
       for (LONG j = 0; j < g.n; ++j) {
         const BYTE em = j == 0 ? g.L : (j == g.n - 1 ? g.R : BYTE(0xFF));
         if (em == 0) continue;
-        // Conversion column of destination bit 0 of byte j.
-        const LONG i0 = (g.first + j) * 8 - origin.x;
-        BYTE x = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-          const LONG i = i0 + bit;
-          if (i >= 0 && i < cp.cx && ((conv[i >> 3] >> (7 - (i & 7))) & 1) != 0) x |= BYTE(0x80 >> bit);
-        }
-        const BYTE m = mask != nullptr ? AlignedMaskRow(*mask, k, dstBit)[j] : BYTE(0xFF);
-        const BYTE xf = (fg & OP_INVERT_X) != 0 && !paletteInverted ? BYTE(~x) : x;
-        const BYTE xb = (bg & OP_INVERT_X) != 0 && !paletteInverted ? BYTE(~x) : x;
+        const BYTE x = ConversionByte(conv, ((g.first + j) * P::kPerByte - origin.x) * Bpp, nBits);
+        const BYTE mb = mask != nullptr ? m[j] : BYTE(0xFF);
         // X' is formed here, so the codes are evaluated without bit 6.
-        const BYTE r =
-            BYTE((m & EvalOp(fg & ~OP_INVERT_X, xf, d[j])) | (~m & EvalOp(bg & ~OP_INVERT_X, xb, d[j])));
+        const BYTE r = BYTE((mb & EvalOp(fg & ~OP_INVERT_X, invF ? BYTE(~x) : x, d[j])) |
+                            (~mb & EvalOp(bg & ~OP_INVERT_X, invB ? BYTE(~x) : x, d[j])));
         d[j] = BYTE((em & r) | (~em & d[j]));
       }
     }
@@ -251,9 +280,12 @@ DWORD OrBytes(BYTE* dst, const BYTE* src, DWORD cb) {
   return cb;
 }
 
-BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prclTrg,
-                         RECTL* prclSrc, RECTL* prclPiece, POINTL* pptlMask, BRUSHOBJ*, DWORD pair,
-                         DWORD flags) {
+namespace {
+
+template <class K>
+BOOL BlitSource(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prclTrg,
+                RECTL* prclSrc, RECTL* prclPiece, POINTL* pptlMask, DWORD pair, DWORD flags) {
+  constexpr int kBpp = K::kBpp;
   if (psoTrg == nullptr || psoSrc == nullptr) return FALSE;
   DriverPdev* pdev = PdevFromSurface(psoTrg);
   const ULONG bpp = PixelBits(psoSrc->iBitmapFormat);
@@ -272,32 +304,34 @@ BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLA
   b.flags = flags;
   const bool turned = (flags & BLIT_SOURCE_TURNED) != 0;
   const bool direct = pair == PAIR_SRCCOPY && psoMask == nullptr && (turned || !PageTurned(pdev));
-  const bool bw = SourceBlackAndWhite(b);
+  // Mono engines have no black-and-white step.
+  const bool bw = !K::kMono && SourceBlackAndWhite(b);
   if (!PrepareSourceBits(&b)) return TRUE;
   FillHeader(&b, psoMask != nullptr);
-  const HANDLE hTransform = ChooseTransform(pdev, bpp, bw);
-  HalftoneSet* screens = turned ? &pdev->htColor : &pdev->htColorTurned;
+  const HANDLE hTransform = K::kMono ? pdev->ahTransform[0] : ChooseTransform(pdev, bpp, bw);
+  HalftoneSet* screens = turned ? K::Screens(pdev) : K::TurnedScreens(pdev);
+  pdev->fInkPlanes |= K::kDrawInk;
 
   if (direct) {
     RECTL trg = *prclTrg, piece = *prclPiece;
     MapRectToSheetUnclamped(pdev, &trg);
     MapRectToSheetUnclamped(pdev, &piece);
     OutputPlaneSet set;
-    MakePagePlaneSet(pdev, &set);
+    PagePlaneSet<K>(pdev, &set);
     SetHalftonePhase(screens, std::min(trg.left, trg.right), std::min(trg.top, trg.bottom));
-    pdev->fInkPlanes |= kInkBits & StretchToPlanes(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &trg,
-                                                   &set, &piece, screens);
+    pdev->fInkPlanes |=
+        ConvertToPlanes<K>(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &trg, &set, &piece, screens);
     if (b.copy24 != nullptr) GlobalFree(b.copy24);
     return TRUE;
   }
 
   // Conversion rectangles: in sheet coordinates for a turned source, else
-  // in page coordinates scaled like the sheet.
+  // in page coordinates scaled like the sheet (one-bit planes only).
   RECTL trg = *prclTrg, piece = *prclPiece;
   if (turned) {
     MapRectToSheetUnclamped(pdev, &trg);
     MapRectToSheet(pdev, &piece);
-  } else {
+  } else if (kBpp == 1) {
     const bool landscape = pdev->fLandscapeTurn != 0;
     const LONG sx = Doubled300(pdev) || (Fine600(pdev) && landscape) ? 2 : 1;
     const LONG sy = Doubled300(pdev) || (Fine600(pdev) && !landscape) ? 2 : 1;
@@ -306,10 +340,11 @@ BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLA
   }
   const LONG w = AbsLong(piece.right - piece.left), h = AbsLong(piece.bottom - piece.top);
   ConversionPlanes cp;
+  cp.first = K::kFirstPlane;
   cp.cx = w;
   cp.cRows = h;
-  cp.cbRow = ((((w + 3) & ~3) + 7) >> 3);
-  cp.bits = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(4) * cp.PlaneBytes()));
+  cp.cbRow = kBpp == 1 ? ((((w + 3) & ~3) + 7) >> 3) : ((w + 3) & ~3) / 4;
+  cp.bits = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(K::kPlanes) * cp.PlaneBytes()));
   if (cp.bits == nullptr || w == 0 || h == 0) {
     if (cp.bits != nullptr) GlobalFree(cp.bits);
     if (b.copy24 != nullptr) GlobalFree(b.copy24);
@@ -318,36 +353,33 @@ BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLA
   const LONG px = std::min(piece.left, piece.right), py = std::min(piece.top, piece.bottom);
   RECTL rel = {trg.left - px, trg.top - py, trg.right - px, trg.bottom - py};
   RECTL dst = {0, 0, w, h};
-  OutputPlaneSet set{};
-  set.cx = DWORD(w);
-  set.cLines = DWORD(h);
-  set.cbLine = DWORD(cp.cbRow);
-  set.cPlanes = 4;
-  set.cBitsPerPixel = 1;
-  for (int p = 0; p < 4; ++p) set.pPlane[p] = cp.Plane(p);
+  OutputPlaneSet set;
+  ConversionPlaneSet<K>(&set, cp.bits, w, h, cp.cbRow);
   SetHalftonePhase(screens, std::min(trg.left, trg.right), std::min(trg.top, trg.bottom));
-  pdev->fInkPlanes |= kInkBits & StretchToPlanes(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &rel,
-                                                 &set, &dst, screens);
-  if (pair == 0x1616 || pair == 0x5454) MarkBlackPixels(b, cp, rel, w, h);
+  pdev->fInkPlanes |=
+      ConvertToPlanes<K>(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &rel, &set, &dst, screens);
+  if (pair == 0x1616 || pair == 0x5454) MarkBlackPixels<kBpp>(b, cp, rel, w, h);
 
   // Turn to the sheet.
   RECTL sheet = *prclPiece;
   Normalize(&sheet);
   if (!turned) {
     MapRectToSheet(pdev, &sheet);
-    BYTE* t = RotateBits(pdev, cp.bits, w, h, &sheet, 4);
+    BYTE* t = kBpp == 1 ? RotateBits(pdev, cp.bits, w, h, &sheet, DWORD(K::kPlanes))
+                        : RotateBits2bpp(pdev, cp.bits, w, h, &sheet, DWORD(K::kPlanes));
     if (t == nullptr) {
       GlobalFree(cp.bits);
       if (b.copy24 != nullptr) GlobalFree(b.copy24);
       return TRUE;
     }
     cp.bits = t;
+    constexpr LONG kPerByte = PixelLayout<kBpp>::kPerByte;
     if (pdev->fLandscapeTurn != 0) {
       cp.cx = h;
-      cp.cbRow = (h + 7) >> 3;
-      cp.cRows = (w + 7) & ~7;
+      cp.cbRow = (h + kPerByte - 1) / kPerByte;
+      cp.cRows = (w + kPerByte - 1) & ~(kPerByte - 1);
     } else {
-      cp.cbRow = (w + 7) >> 3;
+      cp.cbRow = (w + kPerByte - 1) / kPerByte;
     }
   }
 
@@ -358,18 +390,48 @@ BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLA
     POINTL org = pptlMask != nullptr ? *pptlMask : POINTL{0, 0};
     org.x += std::min(prclPiece->left, prclPiece->right) - std::min(prclTrg->left, prclTrg->right);
     org.y += std::min(prclPiece->top, prclPiece->bottom) - std::min(prclTrg->top, prclTrg->bottom);
-    maskOk = FetchMaskStream1bpp(pdev, psoMask, org, sheet, &mask, &ownedMask);
+    maskOk = K::FetchMask(pdev, psoMask, org, sheet, &mask, &ownedMask);
   }
   if (bw) BlackAndWhiteInk(pdev, cp);
   const POINTL origin{sheet.left, sheet.top};
   if (maskOk && ClipToPlanes(pdev, &sheet)) {
-    mask.xBit += sheet.left - origin.x;
+    mask.xBit += kBpp * (sheet.left - origin.x);
     mask.rowSkip += sheet.top - origin.y;
     const bool paletteInverted = bpp == 1 && psoMask == nullptr;
-    MergePlanes(pdev, cp, origin, sheet, psoMask != nullptr ? &mask : nullptr, pair, paletteInverted);
+    MergePlanes<kBpp>(pdev, cp, origin, sheet, psoMask != nullptr ? &mask : nullptr, pair, paletteInverted);
   }
   if (ownedMask != nullptr) GlobalFree(ownedMask);
   GlobalFree(cp.bits);
   if (b.copy24 != nullptr) GlobalFree(b.copy24);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL BlitSource1bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prclTrg,
+                         RECTL* prclSrc, RECTL* prclPiece, POINTL* pptlMask, BRUSHOBJ*, DWORD pair,
+                         DWORD flags) {
+  return BlitSource<Color1bpp>(psoTrg, psoSrc, psoMask, pxlo, prclTrg, prclSrc, prclPiece, pptlMask, pair,
+                               flags);
+}
+
+BOOL BlitSource2bppColor(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prclTrg,
+                         RECTL* prclSrc, RECTL* prclPiece, POINTL* pptlMask, BRUSHOBJ*, DWORD pair,
+                         DWORD flags) {
+  return BlitSource<Color2bpp>(psoTrg, psoSrc, psoMask, pxlo, prclTrg, prclSrc, prclPiece, pptlMask, pair,
+                               flags);
+}
+
+BOOL BlitSource1bppMono(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prclTrg,
+                        RECTL* prclSrc, RECTL* prclPiece, POINTL* pptlMask, BRUSHOBJ*, DWORD pair,
+                        DWORD flags) {
+  return BlitSource<Mono1bpp>(psoTrg, psoSrc, psoMask, pxlo, prclTrg, prclSrc, prclPiece, pptlMask, pair,
+                              flags);
+}
+
+BOOL BlitSource2bppMono(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prclTrg,
+                        RECTL* prclSrc, RECTL* prclPiece, POINTL* pptlMask, BRUSHOBJ*, DWORD pair,
+                        DWORD flags) {
+  return BlitSource<Mono2bpp>(psoTrg, psoSrc, psoMask, pxlo, prclTrg, prclSrc, prclPiece, pptlMask, pair,
+                              flags);
 }
