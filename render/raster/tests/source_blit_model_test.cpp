@@ -290,17 +290,46 @@ TEST(SourceBlitModel, MasksAndComplexClips) {
 // SRCAND of a black-and-white 1-bit source puts the same ink in all planes.
 TEST(SourceBlitModel, BlackAndWhiteSrcAndInksEveryPlaneAlike) {
   Source src(BMF_1BPP, 32, 32, 9, true);
-  PlaneDevice dev(kModes[0], kSheetW, kSheetH, 9);
-  dev.EnableScreens(10);
-  dev.Pdev()->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
-  for (int p = 0; p < 4; ++p) std::fill(dev.Plane(p).begin(), dev.Plane(p).end(), 0);
-  RECTL trg{0, 0, 32, 32};
-  POINTL org{0, 0};
-  SURFOBJ so = src.so;
-  ASSERT_TRUE(DeviceBitBlt(dev.Surface(), &so, nullptr, nullptr, src.xlo, &trg, &org, nullptr, nullptr,
-                           nullptr, 0x8888));
-  EXPECT_EQ(dev.Pdev()->fPlanesDrawn, 1u);
-  for (int p = 0; p < 3; ++p) EXPECT_EQ(dev.Plane(p), dev.Plane(3)) << p;
+  for (const PageMode& mode : {kModes[0], kModes[4], kModes[6]}) {
+    SCOPED_TRACE(mode.name);
+    PlaneDevice dev(mode, kSheetW, kSheetH, 9);
+    dev.EnableScreens(10);
+    dev.Pdev()->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+    for (int p = 0; p < 4; ++p) std::fill(dev.Plane(p).begin(), dev.Plane(p).end(), 0);
+    RECTL trg{0, 0, 32, 32};
+    POINTL org{0, 0};
+    SURFOBJ so = src.so;
+    ASSERT_TRUE(DeviceBitBlt(dev.Surface(), &so, nullptr, nullptr, src.xlo, &trg, &org, nullptr, nullptr,
+                             nullptr, 0x8888));
+    EXPECT_EQ(dev.Pdev()->fPlanesDrawn, 1u);
+    EXPECT_NE(dev.Plane(3), std::vector<BYTE>(dev.Plane(3).size(), 0));
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(dev.Plane(p), dev.Plane(3)) << p;
+  }
+}
+
+// Mono engines have no black-and-white step: the source's grey is merged
+// into K like any other, C, M and Y keep what they held, and the sheet is
+// not marked drawn by it.
+TEST(SourceBlitModel, MonoSrcAndOfBlackAndWhiteSourceMergesLikeAnyOther) {
+  Source src(BMF_1BPP, 32, 32, 9, true);
+  for (const PageMode& mode : {kModes[8], kModes[11]}) {
+    SCOPED_TRACE(mode.name);
+    PlaneDevice dev(mode, kSheetW, kSheetH, 19);
+    dev.EnableScreens(20);
+    dev.Pdev()->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+    dev.Pdev()->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+    const SourceCase c{0x8888, {1, 2, 33, 34}, {0, 0}, {}, nullptr, {}};
+    std::vector<BYTE> expect[4];
+    for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
+    ApplyModel(dev, expect, src, c);
+    RECTL trg = c.target;
+    POINTL org = c.srcOrg;
+    SURFOBJ so = src.so;
+    ASSERT_TRUE(DeviceBitBlt(dev.Surface(), &so, nullptr, nullptr, src.xlo, &trg, &org, nullptr, nullptr,
+                             nullptr, 0x8888));
+    EXPECT_EQ(dev.Pdev()->fPlanesDrawn, 0u);
+    for (int p = 0; p < 4; ++p) EXPECT_TRUE(SamePlane(dev, p, expect[p]));
+  }
 }
 
 // A stretch by two is drawn from a source turned to the sheet; cut into
