@@ -29,6 +29,10 @@ int LoadLocalizedString(HMODULE hModule, UINT uID, LPWSTR lpBuffer, int cchBuffe
 HGLOBAL FindLocalizedResource(HMODULE hModule, WORD templateId, LPCWSTR type, const void** ppTemplate, int slot);
 // The template id to use for a page, 0 when the module lacks it.
 WORD FindLocalizedDialogId(HMODULE hModule, WORD templateId);
+// A modal dialog from the module's template of the user's language; 0
+// when the module has no such template.
+INT_PTR ShowLocalizedDialog(HINSTANCE hDriver, HMODULE hResource, WORD templateId, HWND owner, DLGPROC proc,
+                            LPARAM param);
 // Resolves a "%s" in a file name with the first language whose file
 // exists, else "LOC"; the path (cchPath characters of room) receives it.
 // 1 when a file was found, 0 (path unchanged) otherwise.

@@ -1,0 +1,29 @@
+#include "ui_core/property_sheet.h"
+#include "ui_pages/dialog_helpers.h"
+
+namespace {
+
+constexpr WCHAR kPopupWindow[] = u">popup";
+
+// The context of the page or dialog that holds the control.
+const PropertySheetContext* SheetOfControl(HWND control) {
+  HWND dialog = GetParent(control);
+  return dialog ? reinterpret_cast<const PropertySheetContext*>(GetWindowLongPtrW(dialog, DWLP_USER))
+                : nullptr;
+}
+
+}  // namespace
+
+HWND ShowContextHelpPopup(HWND control, const HelpTableEntry* table) {
+  if (!table) return nullptr;
+  DWORD id = DWORD(GetDlgCtrlID(control));
+  const HelpTableEntry* e = table;
+  while (e->controlId && e->controlId != id) ++e;
+  if (!e->controlId) return nullptr;
+  const PropertySheetContext* ctx = SheetOfControl(control);
+  WCHAR file[MAX_PATH + sizeof kPopupWindow / sizeof(WCHAR)] = {};
+  if (ctx) CopyBoundedText(file, ctx->helpFile, MAX_PATH);
+  int n = lstrlenW(file);
+  CopyBoundedText(file + n, kPopupWindow, sizeof kPopupWindow / sizeof(WCHAR));
+  return HtmlHelpW(GetDesktopWindow(), file, HH_HELP_CONTEXT, e->contextId);
+}

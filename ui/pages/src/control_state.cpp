@@ -1,0 +1,28 @@
+#include "ui_pages/control_classes.h"
+
+BOOL CreateControlState(HWND hwnd, SIZE_T cb) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
+  if (!h) return FALSE;
+  SetWindowLongPtrW(hwnd, 0, LONG_PTR(h));
+  return TRUE;
+}
+
+HGLOBAL ControlStateHandle(HWND hwnd) {
+  return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(hwnd, 0));
+}
+
+void* LockControlState(HWND hwnd) {
+  HGLOBAL h = ControlStateHandle(hwnd);
+  return h ? GlobalLock(h) : nullptr;
+}
+
+void UnlockControlState(HWND hwnd) {
+  if (HGLOBAL h = ControlStateHandle(hwnd)) GlobalUnlock(h);
+}
+
+void DestroyControlState(HWND hwnd) {
+  HGLOBAL h = ControlStateHandle(hwnd);
+  if (!h) return;
+  SetWindowLongPtrW(hwnd, 0, 0);
+  GlobalFree(h);
+}
