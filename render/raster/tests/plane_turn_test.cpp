@@ -62,7 +62,8 @@ TEST(RotateBits, UprightPagesKeepTheirPlanes) {
 TEST(RotateBits, EveryKindMatchesTheSheetMapping) {
   for (int bits : {1, 2}) {
     for (int kind : {1, 2, 3}) {
-      for (auto [w, h] : {std::pair{13, 5}, std::pair{8, 9}, std::pair{1, 17}, std::pair{6, 1}}) {
+      for (auto [w, h] :
+           {std::pair{13, 5}, std::pair{8, 9}, std::pair{1, 17}, std::pair{6, 1}, std::pair{37, 23}}) {
         const int per = 8 / bits;
         const int inRow = (w + per - 1) / per, planes = 3;
         std::mt19937 gen(unsigned(w * 100 + h * 10 + kind + bits));
