@@ -227,6 +227,40 @@ TEST_F(BlitEntryTest, FailedRealizationForgetsTheKey) {
   EXPECT_EQ(p->dwSolidBrushKey, 0x0000FFu);
 }
 
+// The special black puts full ink in every plane at one and two bits a
+// pixel, on either page turn, and nothing outside the target.
+TEST(SpecialBlack, FullInkInEveryPlaneAtOneAndTwoBits) {
+  const PageMode modes[] = {kPortrait,
+                            {"two-bit", false, false, 600, RESMODE_2BPP},
+                            {"two-bit-landscape", true, false, 600, RESMODE_2BPP}};
+  for (const PageMode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    PlaneDevice dev(mode, 64, 40, 5);
+    std::vector<BYTE> before[4];
+    for (int p = 0; p < 4; ++p) before[p] = dev.Plane(p);
+    BRUSHOBJ black{0x000000, nullptr, 0};
+    RECTL r{5, 3, 27, 9};
+    POINTL org{0, 0};
+    ASSERT_TRUE(DeviceBitBlt(dev.Surface(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, &org, &black,
+                             &org, 0xF0F0));
+    DriverPdev* pdev = dev.Pdev();
+    EXPECT_EQ(pdev->dwSolidBrushKey, 0x8FFFFFFFu);
+    EXPECT_EQ(pdev->fPlanesDrawn, 1u);
+    const unsigned full = (1u << dev.Bpp()) - 1;
+    for (int p = 0; p < 4; ++p)
+      for (LONG y = 0; y < 40; ++y)
+        for (LONG x = 0; x < 64; ++x) {
+          // Page pixel of sheet pixel (x, y).
+          const POINTL page = mode.landscape ? POINTL{39 - y, x} : POINTL{x, y};
+          const bool inside = page.x >= r.left && page.x < r.right && page.y >= r.top && page.y < r.bottom;
+          ASSERT_EQ(dev.Pixel(dev.Plane(p), x, y), inside ? full : dev.Pixel(before[p], x, y))
+              << "plane " << p << " at " << x << "," << y;
+        }
+    GlobalFree(pdev->pSolidBrush);
+    pdev->pSolidBrush = nullptr;
+  }
+}
+
 // Mono engines know no special black: black under the black pairs is
 // realized like any colour, once, and the sheet is not marked drawn by it.
 TEST_F(BlitEntryTest, MonoEnginesRealizeBlackLikeAnyColour) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/internal/gdi_engine.h"
+#include "platform/internal/kernel_hooks.h"
 #include "raster_test_device.h"
 #include "raster_test_support.h"
 #include "render_core/draw_hooks.h"
@@ -301,6 +302,40 @@ TEST(FillBrushModel, BlackJoinsTheColoursForTheBlackPairs) {
       dev->Pdev()->devmode.wJobOption = option;
       PatternBrush pb(8, 8, BMF_1BPP, 62, false, 3);
       RunCase(*dev, pb, {rop4, {2, 3, 45, 33}, {0, 0}, {}, 0});
+    }
+}
+
+// Whichever allocation of a fill fails, the fill still succeeds, draws
+// nothing it should not (no pixel outside the target changes) and leaves no
+// block behind.
+TEST(FillBrushModel, AllocationFailuresLoseNothing) {
+  for (const PageMode& mode : {kModes[1], kModes[7], kModes[9]})
+    for (int n = 1; n <= 14; ++n) {
+      SCOPED_TRACE(std::string(mode.name) + " allocation " + std::to_string(n));
+      std::unique_ptr<PlaneDevice> dev(NewDevice(mode, 81));
+      PatternBrush pb(7, 5, BMF_8BPP, 82, true);
+      BRUSHOBJ bo{0xFFFFFFFFu, pb.Brush(), 0};
+      std::vector<BYTE> before[4];
+      for (int p = 0; p < 4; ++p) before[p] = dev->Plane(p);
+      RECTL r{20, 3, 40, 30};
+      std::vector<bool> inside(size_t(kSheetW * kSheetH), false);
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+          const POINTL at = SheetOf(mode, x, y);
+          inside[size_t(at.y * kSheetW + at.x)] = true;
+        }
+      const size_t blocks = plat::LiveMemoryBlocks();
+      POINTL org{1, 1};
+      plat::FailNthAllocation(n);
+      const BOOL ok = DispatchBrushFill(dev->Surface(), nullptr, &r, &bo, &org, 0x840A, nullptr);
+      plat::ResetMemoryHooks();
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(plat::LiveMemoryBlocks(), blocks);
+      for (int p = dev->FirstPlane(); p < 4; ++p)
+        for (LONG y = 0; y < kSheetH; ++y)
+          for (LONG x = 0; x < kSheetW; ++x)
+            if (!inside[size_t(y * kSheetW + x)])
+              ASSERT_EQ(dev->Pixel(dev->Plane(p), x, y), dev->Pixel(before[p], x, y)) << x << "," << y;
     }
 }
 
