@@ -60,8 +60,10 @@ struct Source {
   SURFOBJ so{};
   XLATEOBJ* xlo = nullptr;
 
-  Source(ULONG fmt, LONG w, LONG h, uint32_t seed, bool blackWhitePalette = false)
-      : format(fmt), cx(w), cy(h) {
+  // ownMasks: a 16-bit source of 5-6-5 or a 32-bit one with red in the low
+  // byte, its masks given by the translation (bit fields).
+  Source(ULONG fmt, LONG w, LONG h, uint32_t seed, bool blackWhitePalette = false, bool ownMasks = false)
+      : format(fmt), cx(w), cy(h), fields(ownMasks) {
     static const ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
     bpp = kBits[fmt];
     std::mt19937 gen(seed);
@@ -89,6 +91,10 @@ struct Source {
     if (bpp <= 8) {
       hpal = EngCreatePalette(PAL_INDEXED, ULONG(palette.size()), palette.data(), 0, 0, 0);
       xlo = plat::gdi::CreateXlate(hpal, nullptr);
+    } else if (fields) {
+      hpal = bpp == 16 ? EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xF800, 0x07E0, 0x001F)
+                       : EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0x0000FF, 0x00FF00, 0xFF0000);
+      xlo = plat::gdi::CreateXlate(hpal, nullptr);
     }
   }
   ~Source() {
@@ -98,11 +104,18 @@ struct Source {
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
   HPALETTE hpal = nullptr;
+  bool fields = false;
   void Put(BYTE* row, LONG x, uint32_t v) const {
     if (bpp == 1) {
       if (v) row[x / 8] |= BYTE(0x80 >> (x % 8));
     } else if (bpp == 4) {
       row[x / 2] |= x % 2 ? BYTE(v) : BYTE(v << 4);
+    } else if (bpp == 16 && fields) {  // 5-6-5
+      const uint32_t c = ((v >> 19) & 0x1F) << 11 | ((v >> 10) & 0x3F) << 5 | ((v >> 3) & 0x1F);
+      row[2 * x] = BYTE(c), row[2 * x + 1] = BYTE(c >> 8);
+    } else if (bpp == 32 && fields) {  // red in the low byte
+      const uint32_t c = (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16;
+      for (int k = 0; k < 4; ++k) row[4 * x + k] = BYTE(c >> (8 * k));
     } else if (bpp == 16) {  // 5-5-5
       const uint32_t c = ((v >> 19) & 0x1F) << 10 | ((v >> 11) & 0x1F) << 5 | ((v >> 3) & 0x1F);
       row[2 * x] = BYTE(c), row[2 * x + 1] = BYTE(c >> 8);
@@ -114,6 +127,10 @@ struct Source {
   ULONG Color(LONG x, LONG y) const {
     const uint32_t v = values[size_t(y * cx + x)];
     if (!palette.empty()) return palette[v];
+    if (bpp == 16 && fields) {
+      const uint32_t r = (v >> 19) & 0x1F, g = (v >> 10) & 0x3F, b = (v >> 3) & 0x1F;
+      return ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+    }
     if (bpp == 16) {
       auto widen = [](uint32_t c5) { return (c5 << 3) | (c5 >> 2); };
       const uint32_t r = (v >> 19) & 0x1F, g = (v >> 11) & 0x1F, b = (v >> 3) & 0x1F;
@@ -268,6 +285,18 @@ TEST(SourceBlitModel, EveryFormatAndRopInEveryTurn) {
     for (ULONG fmt : kFormats) {
       Source src(fmt, 48, 48, seed);
       for (DWORD rop4 : kSourceRops)
+        for (const auto& pl : kPlacements)
+          RunCase(mode, src, {rop4, pl.target, pl.srcOrg, {}, nullptr, {}}, seed++);
+    }
+}
+
+// 16 and 32-bit sources whose translation gives their bit fields.
+TEST(SourceBlitModel, BitFieldSourcesTakeTheTranslationsMasks) {
+  uint32_t seed = 300;
+  for (const PageMode& mode : kModes)
+    for (ULONG fmt : {BMF_16BPP, BMF_32BPP}) {
+      Source src(fmt, 48, 48, seed, false, true);
+      for (DWORD rop4 : {0xCCCCu, 0xEEEEu, 0x6666u})
         for (const auto& pl : kPlacements)
           RunCase(mode, src, {rop4, pl.target, pl.srcOrg, {}, nullptr, {}}, seed++);
     }
