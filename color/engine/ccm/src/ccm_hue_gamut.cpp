@@ -254,9 +254,124 @@ int32_t CMS_CCM_HueGamut::Contains(const float cl[2]) const {
   return sum == 0 ? 1 : 0;
 }
 
+namespace {
+
+// Turn of b - a against p - a: positive when p lies left of a -> b (outside a
+// boundary run from white to black), negative right of it (inside).
+float Turn(float aC, float aL, float bC, float bL, float pC, float pL) {
+  return (bC - aC) * (pL - aL) - (bL - aL) * (pC - aC);
+}
+
+}  // namespace
+
+int32_t CMS_CCM_HueGamut::HullChain(int32_t hull[kMaxRings]) const {
+  // Gift wrapping along the boundary's own order: from each hull point the
+  // farthest later point with no later point outside the line to it.
+  int32_t n = 0;
+  int32_t a = 1;
+  hull[n++] = a;
+  while (a < count && n < kMaxRings) {
+    int32_t b = a + 1;
+    for (int32_t k = b + 1; k <= count; ++k) {
+      const float t = Turn(C(a), L(a), C(b), L(b), C(k), L(k));
+      if (t > 0.0f ||
+          (t == 0.0f && std::hypot(C(k) - C(a), L(k) - L(a)) > std::hypot(C(b) - C(a), L(b) - L(a))))
+        b = k;
+    }
+    hull[n++] = b;
+    a = b;
+  }
+  return n;
+}
+
+bool CMS_CCM_HueGamut::UnderChord(int32_t from, int32_t to, float footC, float footL, float out[2]) const {
+  // Straight in along the chord's inward normal, to the first crossing of
+  // the boundary points it bridges.
+  const float dC = C(to) - C(from), dL = L(to) - L(from);
+  const float nC = dL, nL = -dC;  // right of from -> to: inward
+  float best = -1.0f;
+  for (int32_t k = from; k < to; ++k) {
+    const float eC = C(k + 1) - C(k), eL = L(k + 1) - L(k);
+    const float d = nC * eL - nL * eC;
+    if (d == 0.0f) continue;
+    const float rC = C(k) - footC, rL = L(k) - footL;
+    const float t = (rC * eL - rL * eC) / d;  // along the normal
+    const float u = (rC * nL - rL * nC) / d;  // along the segment
+    if (u < -0.0001f || u > 1.0001f || t < -0.0001f) continue;
+    if (best < 0.0f || t < best) {
+      best = t < 0.0f ? 0.0f : t;
+      out[0] = footC + best * nC;
+      out[1] = footL + best * nL;
+    }
+  }
+  return best >= 0.0f;
+}
+
 int32_t CMS_CCM_HueGamut::Nearest(float cl[2]) const {
   const int32_t inside = Contains(cl);
   if (inside != 1) return inside;
+  // The nearest point of a dented boundary jumps across the dent as a colour
+  // moves past it; the nearest point of the boundary's convex hull does not.
+  // Where a hull edge bridges a dent, its point is taken straight in to the
+  // boundary beneath, and so is a colour in the dent's pocket.
+  int32_t hull[kMaxRings];
+  const int32_t n = HullChain(hull);
+  float best = -1.0f, footC = cl[0], footL = cl[1];
+  int32_t edge = -1;
+  bool withinHull = true;
+  for (int32_t e = 0; e + 1 < n; ++e) {
+    const int32_t a = hull[e], b = hull[e + 1];
+    const float sC = C(a), sL = L(a), dC = C(b) - sC, dL = L(b) - sL;
+    const float len2 = dC * dC + dL * dL;
+    if (len2 == 0.0f) continue;
+    if (Turn(sC, sL, C(b), L(b), cl[0], cl[1]) > 0.0f) withinHull = false;
+    float t = ((cl[0] - sC) * dC + (cl[1] - sL) * dL) / len2;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float pC = sC + t * dC, pL = sL + t * dL;
+    const float dist = (cl[0] - pC) * (cl[0] - pC) + (cl[1] - pL) * (cl[1] - pL);
+    if (best < 0.0f || dist < best) best = dist, footC = pC, footL = pL, edge = e;
+  }
+  // The closing grey axis.
+  const float wL = L(1), kL = L(count);
+  if (cl[0] < 0.0f) withinHull = false;
+  {
+    const float pL = cl[1] > wL ? wL : (cl[1] < kL ? kL : cl[1]);
+    const float dist = cl[0] * cl[0] + (cl[1] - pL) * (cl[1] - pL);
+    if (best < 0.0f || dist < best) best = dist, footC = 0.0f, footL = pL, edge = -1;
+  }
+  if (withinHull) {
+    // In a dent's pocket: the bridging edge whose normal through the colour
+    // meets the dent beyond it.
+    for (int32_t e = 0; e + 1 < n; ++e) {
+      const int32_t a = hull[e], b = hull[e + 1];
+      if (b == a + 1) continue;
+      const float sC = C(a), sL = L(a), dC = C(b) - sC, dL = L(b) - sL;
+      const float len2 = dC * dC + dL * dL;
+      const float t = ((cl[0] - sC) * dC + (cl[1] - sL) * dL) / len2;
+      if (t < 0.0f || t > 1.0f) continue;
+      const float fC = sC + t * dC, fL = sL + t * dL;
+      float at[2];
+      if (!UnderChord(a, b, fC, fL, at)) continue;
+      const float depth = (at[0] - fC) * (at[0] - fC) + (at[1] - fL) * (at[1] - fL);
+      const float mine = (cl[0] - fC) * (cl[0] - fC) + (cl[1] - fL) * (cl[1] - fL);
+      if (mine <= depth) {
+        cl[0] = at[0];
+        cl[1] = at[1];
+        return 1;
+      }
+    }
+    return NearestPoint(cl);
+  }
+  if (edge >= 0 && hull[edge + 1] > hull[edge] + 1) {
+    float at[2];
+    if (UnderChord(hull[edge], hull[edge + 1], footC, footL, at)) footC = at[0], footL = at[1];
+  }
+  cl[0] = footC;
+  cl[1] = footL;
+  return 1;
+}
+
+int32_t CMS_CCM_HueGamut::NearestPoint(float cl[2]) const {
   float best = -1.0f, bestC = cl[0], bestL = cl[1];
   for (int32_t k = 0; k < count; ++k) {
     const int32_t a = k + 1, b = k + 2 <= count ? k + 2 : 1;

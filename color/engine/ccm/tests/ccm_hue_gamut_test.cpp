@@ -191,6 +191,60 @@ TEST(HueGamutGeometry, NearestMovesOutsidePointsOntoTheBoundary) {
   EXPECT_NEAR(cl[1], 70.0f - t * 15.0f, 1e-4);
 }
 
+// White to black with a dent at point 2 (20, 80): the chord from white to
+// point 3 (40, 70) passes over it at L 85.
+const std::vector<CL> kDented = {{0, 100}, {20, 80}, {40, 70}, {50, 55}, {30, 28}, {0, 0}};
+
+TEST(HueGamutGeometry, NearestTakesTheHullPointStraightInUnderADent) {
+  CMS_CCM_HueGamut g = Polyline(kDented);
+  const struct {
+    CL in, out;
+  } cases[] = {
+      // Past the hull's vertices and real edges: the nearest point.
+      {{0, 110}, {0, 100}},
+      {{60, 55}, {50, 55}},
+      // Over the dent: the foot on the chord (0, 100)-(40, 70), here
+      // (24, 82), then along the chord's inward normal (-0.6, -0.8) to the
+      // boundary beneath, segment 1 (L = 80 - (C - 20) / 2), at s = 4 / 1.1.
+      {{30, 90}, {21.818182f, 79.090909f}},
+      // In the dent's pocket (inside the hull, outside the boundary): foot
+      // (21.44, 83.92), then in to segment 0 where L = 100 - C.
+      {{20, 82}, {19.142857f, 80.857143f}},
+  };
+  for (const auto& c : cases) {
+    float cl[2] = {c.in.c, c.in.l};
+    EXPECT_EQ(g.Nearest(cl), 1);
+    EXPECT_NEAR(cl[0], c.out.c, 1e-3) << c.in.c << ", " << c.in.l;
+    EXPECT_NEAR(cl[1], c.out.l, 1e-3) << c.in.c << ", " << c.in.l;
+  }
+}
+
+TEST(HueGamutGeometry, NearestMovesWithoutAJumpPastADent) {
+  // Colours sliding over the dent, outside it and through its pocket. Points
+  // (10, 92) and (30, 92) are about equally near segments 0 and 1, whose
+  // own nearest points lie 5.7 apart: the clip must not jump between them.
+  CMS_CCM_HueGamut g = Polyline(kDented);
+  for (const float l : {95.0f, 92.0f, 84.0f, 81.0f}) {
+    float previous[2] = {0, 0};
+    double worst = 0.0;
+    for (int i = 0; i <= 1200; ++i) {
+      float cl[2] = {i * 0.05f, l};
+      const int32_t result = g.Nearest(cl);
+      if (result == 0) continue;  // inside: left as it is
+      ASSERT_EQ(result, 1);
+      // On the boundary: a hair inward is inside, a hair outward outside.
+      const float in[2] = {cl[0] * 0.999f, cl[1]};
+      EXPECT_NE(g.Contains(in), 1) << i * 0.05f << ", " << l;
+      if (i > 0 && previous[0] + previous[1] != 0.0f)
+        worst = std::max(worst, std::hypot(double(cl[0]) - previous[0], double(cl[1]) - previous[1]));
+      previous[0] = cl[0];
+      previous[1] = cl[1];
+    }
+    // A step of 0.05 moves the result by at most a few times that.
+    EXPECT_LT(worst, 0.25) << "L " << l;
+  }
+}
+
 TEST(HueGamutGeometry, RelativeChromaAgainstTheBoundaryAtTheSameLightness) {
   CMS_CCM_HueGamut g = Polyline(kBoundary);
   const struct {

@@ -205,13 +205,17 @@ TEST_F(PrintQuality, PrimariesAndSecondariesPrintInTheirOwnHueFamily) {
   }
 }
 
-// The engine's mapping of an 8-bit RGB input, in the mapping space.
-void Mapped(CMS_CCM* e, int r, int g, int b, float lab[3]) {
+// The engine's mapping of an RGB input in code values, in the mapping space.
+void MappedAt(CMS_CCM* e, float r, float g, float b, float lab[3]) {
   const float rgb[3] = {r / 255.0f, g / 255.0f, b / 255.0f};
   e->rgbSpace.ToXYZ(rgb, lab);
   e->rgbSpace.adaptCone(lab, &e->srcSpace);
   e->srcSpace.FromXYZ(lab, true);
   e->bmmMapping.mapColour(lab, true);
+}
+
+void Mapped(CMS_CCM* e, int r, int g, int b, float lab[3]) {
+  MappedAt(e, static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), lab);
 }
 
 double Distance(const float a[3], const float b[3]) {
@@ -251,30 +255,48 @@ TEST_F(PrintQuality, DarkBluesMapWithoutStepsBetweenNeighbours) {
   }
 }
 
-// Every input of a grid over the whole RGB cube against its neighbours one
-// code value up along each axis. The clip toward the focus stepped by up to
-// 7.8 near the light yellows, where its line grazes the boundary; the
-// nearest-point clip leaves the mapping's own slope: measured 2.0 at most.
+// Every input of a grid over the whole RGB cube (every sixth code value)
+// against its neighbours one code value up along each axis, distance in the
+// mapping space. What is left of a step is the mapping's own slope where the
+// source cusp lies far lighter than the printer's (light cyans, measured 2.0
+// at most). A step that is a jump rather than a slope shows when the code
+// value is cut in 16: a slope spreads evenly over the pieces, a jump puts
+// most of itself into one. The clip of a composed colour onto a printer
+// boundary with a dent jumped by up to 1.5 that way. What remains is 0.34 at
+// most, in a steep piece next to the cyan corner (G and B at 252).
 TEST_F(PrintQuality, WholeCubeMapsWithoutStepsBetweenNeighbours) {
   for (const Request& r : kRequests) {
     SetupEngine(r);
-    double worst = 0.0;
-    int at[3] = {0, 0, 0};
+    double worst = 0.0, worstPiece = 0.0;
+    int at[3] = {0, 0, 0}, pieceAt[3] = {0, 0, 0};
     for (int red = 0; red < 255; red += 6)
       for (int green = 0; green < 255; green += 6)
         for (int blue = 0; blue < 255; blue += 6) {
           float lab[3], up[3];
           Mapped(engine, red, green, blue, lab);
-          double d = 0.0;
           const int steps[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
           for (const auto& s : steps) {
             Mapped(engine, red + s[0], green + s[1], blue + s[2], up);
-            d = std::max(d, Distance(lab, up));
+            const double d = Distance(lab, up);
+            if (d > worst) worst = d, at[0] = red, at[1] = green, at[2] = blue;
+            if (d <= 1.0) continue;
+            float before[3];
+            std::copy(lab, lab + 3, before);
+            for (int k = 1; k <= 16; ++k) {
+              float piece[3];
+              MappedAt(engine, red + s[0] * k / 16.0f, green + s[1] * k / 16.0f, blue + s[2] * k / 16.0f,
+                       piece);
+              const double p = Distance(before, piece);
+              if (p > worstPiece) worstPiece = p, pieceAt[0] = red, pieceAt[1] = green, pieceAt[2] = blue;
+              std::copy(piece, piece + 3, before);
+            }
           }
-          if (d > worst) worst = d, at[0] = red, at[1] = green, at[2] = blue;
         }
     EXPECT_LE(worst, 2.1) << r.name << " at " << at[0] << " " << at[1] << " " << at[2];
-    std::printf("%-24s whole cube: largest step %.3f at %d %d %d\n", r.name, worst, at[0], at[1], at[2]);
+    EXPECT_LE(worstPiece, 0.4) << r.name << " at " << pieceAt[0] << " " << pieceAt[1] << " " << pieceAt[2];
+    std::printf(
+        "%-24s whole cube: largest step %.3f at %d %d %d, largest sixteenth of a step above 1: %.3f\n",
+        r.name, worst, at[0], at[1], at[2], worstPiece);
   }
 }
 

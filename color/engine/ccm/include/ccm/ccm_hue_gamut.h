@@ -37,7 +37,9 @@ class CMS_CCM_HueGamut {
   void PointAtArc(float out[2], float arc) const;
   // 1 outside, 0 inside or on the boundary, -1 degenerate. cl = (C, L).
   int32_t Contains(const float cl[2]) const;
-  // Moves an outside point onto the nearest boundary point (result 1).
+  // Moves an outside point onto the boundary (result 1): the nearest point of
+  // the boundary's convex hull, taken straight in to the boundary where a
+  // hull edge bridges a dent, so the result moves without a jump.
   int32_t Nearest(float cl[2]) const;
   float ClipTowardFocus(float* c, float lab[3]) const;
   void ClipColour(float lab[3], bool towardFocus);
@@ -58,6 +60,14 @@ class CMS_CCM_HueGamut {
   // hue is usually close by.
   int32_t ringHint[kMaxRings] = {};
   float C(int32_t k) const { return points[k - 1][3]; }
+  // Point numbers of the convex hull of the boundary from white to black;
+  // their count.
+  int32_t HullChain(int32_t hull[kMaxRings]) const;
+  // The crossing of the inward normal of the chord from point `from` to
+  // point `to`, at its point foot, with the boundary between them.
+  bool UnderChord(int32_t from, int32_t to, float footC, float footL, float out[2]) const;
+  // The nearest point of the boundary itself.
+  int32_t NearestPoint(float cl[2]) const;
   float L(int32_t k) const { return points[k - 1][0]; }
   int32_t Intersect(float out[2], float c1, float l1, float c2, float l2, int32_t start, int32_t n,
                     int32_t dir) const;
