@@ -295,13 +295,19 @@ int32_t CMS_CCM_GamutMapping_Bmm::Map(float lab[3]) {
   expSrcHigh = FactorOf(Lerp6(param->expSrcHigh, i, d));
   expDstLow = FactorOf(Lerp6(param->expDstLow, i, d));
   expDstHigh = FactorOf(Lerp6(param->expDstHigh, i, d));
+  // Within kPrimaryBand of a primary the hue is the primary's own; the rest
+  // of the sector is stretched over the bands, so the hue does not step
+  // where a band begins.
+  constexpr float kPrimaryBand = 0.00111f;
   int32_t code = 0;
-  if (d < 0.00111f) {
+  if (d < kPrimaryBand) {
     d = 0.0f;
     if (param->hueFlag[i] == 8) code = 10 + i;
-  } else if (d > 0.99889f) {
+  } else if (d > 1.0f - kPrimaryBand) {
     d = 1.0f;
     if (param->hueFlag[next] == 8) code = 10 + next;
+  } else {
+    d = (d - kPrimaryBand) / (1.0f - 2.0f * kPrimaryBand);
   }
   float hd = param->dstPrimaryHue[i] + d * param->dstSectorWidth[i];
   if (hd > 2.0f) hd -= 2.0f;

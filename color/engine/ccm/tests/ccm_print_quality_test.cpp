@@ -262,8 +262,9 @@ TEST_F(PrintQuality, DarkBluesMapWithoutStepsBetweenNeighbours) {
 // at most). A step that is a jump rather than a slope shows when the code
 // value is cut in 16: a slope spreads evenly over the pieces, a jump puts
 // most of itself into one. The clip of a composed colour onto a printer
-// boundary with a dent jumped by up to 1.5 that way. What remains is 0.34 at
-// most, in a steep piece next to the cyan corner (G and B at 252).
+// boundary with a dent jumped by up to 1.5 that way, and the hue snapping
+// onto a primary's within its band by 0.3: now the largest piece is 0.13,
+// a sixteenth of the largest slope.
 TEST_F(PrintQuality, WholeCubeMapsWithoutStepsBetweenNeighbours) {
   for (const Request& r : kRequests) {
     SetupEngine(r);
@@ -293,7 +294,7 @@ TEST_F(PrintQuality, WholeCubeMapsWithoutStepsBetweenNeighbours) {
           }
         }
     EXPECT_LE(worst, 2.1) << r.name << " at " << at[0] << " " << at[1] << " " << at[2];
-    EXPECT_LE(worstPiece, 0.4) << r.name << " at " << pieceAt[0] << " " << pieceAt[1] << " " << pieceAt[2];
+    EXPECT_LE(worstPiece, 0.15) << r.name << " at " << pieceAt[0] << " " << pieceAt[1] << " " << pieceAt[2];
     std::printf(
         "%-24s whole cube: largest step %.3f at %d %d %d, largest sixteenth of a step above 1: %.3f\n",
         r.name, worst, at[0], at[1], at[2], worstPiece);
