@@ -20,35 +20,51 @@ inline void OrPx(BYTE* row, LONG x, int bits, unsigned v) {
   row[(x * bits) >> 3] |= BYTE(v << shift);
 }
 
-// 8 x 8 bit transpose: out[k] bit (7 - i) = in[i] bit (7 - k).
-inline void Transpose8(const BYTE in[8], BYTE out[8]) {
-  uint64_t x = 0;
-  for (int i = 0; i < 8; ++i) x |= uint64_t(in[i]) << (56 - 8 * i);
-  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
-  x ^= t ^ (t << 7);
-  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
-  x ^= t ^ (t << 14);
-  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
-  x ^= t ^ (t << 28);
-  for (int k = 0; k < 8; ++k) out[k] = BYTE(x >> (56 - 8 * k));
+// Transposes a block of per x per pixels (8 x 8 at one bit, 4 x 4 at two):
+// pixel i of out[k] = pixel k of in[i].
+template <int Bits>
+inline void TransposeBlock(const BYTE* in, BYTE* out) {
+  if constexpr (Bits == 1) {
+    uint64_t x = 0;
+    for (int i = 0; i < 8; ++i) x |= uint64_t(in[i]) << (56 - 8 * i);
+    uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+    x ^= t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+    x ^= t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+    x ^= t ^ (t << 28);
+    for (int k = 0; k < 8; ++k) out[k] = BYTE(x >> (56 - 8 * k));
+  } else {
+    uint32_t x = 0;
+    for (int i = 0; i < 4; ++i) x |= uint32_t(in[i]) << (24 - 8 * i);
+    uint32_t t = (x ^ (x >> 6)) & 0x00CC00CCu;
+    x ^= t ^ (t << 6);
+    t = (x ^ (x >> 12)) & 0x0000F0F0u;
+    x ^= t ^ (t << 12);
+    for (int k = 0; k < 4; ++k) out[k] = BYTE(x >> (24 - 8 * k));
+  }
 }
 
-// One-bit quarter turns by 8 x 8 blocks: for output byte q of the rows
-// from 8 B on, the eight input rows that give its bits, transposed.
-void TurnQuarter1(TurnKind kind, const BYTE* src, BYTE* dst, LONG w, LONG h, LONG inRow, LONG outRow) {
-  const LONG inBytes = (w + 7) >> 3;
+// Quarter turns by blocks (landscape: output row r, pixel c = input row c,
+// column w - 1 - r; turned landscape back side: output row r, pixel c =
+// input row h - 1 - c, column r): for output byte q of the output rows of
+// one input byte column B, the input rows that give its pixels, transposed.
+template <int Bits>
+void TurnQuarter(TurnKind kind, const BYTE* src, BYTE* dst, LONG w, LONG h, LONG inRow, LONG outRow) {
+  constexpr int per = 8 / Bits;
+  const LONG inBytes = (w + per - 1) / per;
   for (LONG q = 0; q < outRow; ++q) {
     for (LONG B = 0; B < inBytes; ++B) {
       BYTE col[8], t[8];
-      for (int i = 0; i < 8; ++i) {
-        // Output bit 8 q + i comes from input row c.
-        const LONG c = kind == TURN_CCW90 ? 8 * q + i : h - 1 - (8 * q + i);
-        col[i] = c >= 0 && c < h && 8 * q + i < h ? src[size_t(c) * size_t(inRow) + size_t(B)] : BYTE(0);
+      for (int i = 0; i < per; ++i) {
+        // Output pixel per q + i comes from input row c.
+        const LONG c = kind == TURN_CCW90 ? per * q + i : h - 1 - (per * q + i);
+        col[i] = per * q + i < h ? src[size_t(c) * size_t(inRow) + size_t(B)] : BYTE(0);
       }
-      Transpose8(col, t);
-      // t[k] holds input column 8 B + k.
-      for (int k = 0; k < 8; ++k) {
-        const LONG column = 8 * B + k;
+      TransposeBlock<Bits>(col, t);
+      // t[k] holds input column per B + k.
+      for (int k = 0; k < per; ++k) {
+        const LONG column = per * B + k;
         if (column >= w) break;
         const LONG r = kind == TURN_CCW90 ? w - 1 - column : column;
         dst[size_t(r) * size_t(outRow) + size_t(q)] = t[k];
@@ -57,32 +73,39 @@ void TurnQuarter1(TurnKind kind, const BYTE* src, BYTE* dst, LONG w, LONG h, LON
   }
 }
 
-// One-bit half turn: output pixel x of a row is input pixel w - 1 - x.
-void TurnHalf1(const BYTE* src, BYTE* dst, LONG w, LONG h, LONG row) {
-  static const struct Reverse {
-    BYTE v[256];
-    Reverse() {
-      for (int i = 0; i < 256; ++i) {
-        BYTE r = 0;
-        for (int b = 0; b < 8; ++b)
-          if (i & (1 << b)) r |= BYTE(0x80 >> b);
-        v[i] = r;
-      }
+// A byte's pixels in reverse order.
+template <int Bits>
+struct ReverseTable {
+  BYTE v[256];
+  ReverseTable() {
+    constexpr int per = 8 / Bits;
+    for (int i = 0; i < 256; ++i) {
+      BYTE r = 0;
+      for (int k = 0; k < per; ++k)
+        r |= BYTE(((i >> (Bits * k)) & ((1 << Bits) - 1)) << (8 - Bits * (k + 1)));
+      v[i] = r;
     }
-  } kReverse;
+  }
+};
+
+// Half turn: output pixel x of a row is input pixel w - 1 - x.
+template <int Bits>
+void TurnHalf(const BYTE* src, BYTE* dst, LONG w, LONG h, LONG row) {
+  static const ReverseTable<Bits> kReverse;
+  constexpr int per = 8 / Bits;
   for (LONG y = 0; y < h; ++y) {
     const BYTE* in = src + size_t(h - 1 - y) * size_t(row);
     BYTE* out = dst + size_t(y) * size_t(row);
     for (LONG j = 0; j < row; ++j) {
-      // Input pixels s - 7 .. s, s = w - 1 - 8 j, read in order, reversed.
-      const LONG lo = w - 8 - 8 * j;
+      // Input pixels lo .. lo + per - 1 in order, then reversed.
+      const LONG lo = w - per - per * j;
       BYTE win = 0;
       if (lo >= 0) {
-        const int sh = int(lo & 7);
-        win = sh == 0 ? in[lo >> 3] : BYTE((in[lo >> 3] << sh) | (in[(lo >> 3) + 1] >> (8 - sh)));
+        const LONG b = lo * Bits;
+        const int sh = int(b & 7);
+        win = sh == 0 ? in[b >> 3] : BYTE((in[b >> 3] << sh) | (in[(b >> 3) + 1] >> (8 - sh)));
       } else {
-        for (LONG x = 0; x < 8 + lo; ++x)
-          if ((in[x >> 3] >> (7 - (x & 7))) & 1) win |= BYTE(0x80 >> (x - lo));
+        for (LONG x = 0; x < per + lo; ++x) OrPx(&win, x - lo, Bits, GetPx(in, x, Bits));
       }
       out[j] = kReverse.v[win];
     }
@@ -106,24 +129,14 @@ BYTE* TurnPlanes(DriverPdev* pdev, BYTE* in, LONG w, LONG h, DWORD cPlanes, int 
   for (DWORD p = 0; p < cPlanes; ++p) {
     const BYTE* src = in + inPlane * p;
     BYTE* dst = out + outPlane * p;
-    if (bits == 1) {
-      if (quarter)
-        TurnQuarter1(kind, src, dst, w, h, inRow, outRow);
-      else
-        TurnHalf1(src, dst, w, h, inRow);
-      continue;
-    }
-    for (LONG r = 0; r < (quarter ? w : h); ++r) {
-      BYTE* row = dst + size_t(r) * size_t(outRow);
-      if (kind == TURN_CCW90) {  // output row r, pixel c = input row c, column w - 1 - r
-        for (LONG c = 0; c < h; ++c) OrPx(row, c, bits, GetPx(src + size_t(c) * inRow, w - 1 - r, bits));
-      } else if (kind == TURN_CW90) {  // output row r, pixel c = input row h - 1 - c, column r
-        for (LONG c = 0; c < h; ++c) OrPx(row, c, bits, GetPx(src + size_t(h - 1 - c) * inRow, r, bits));
-      } else {  // output row r, pixel x = input row h - 1 - r, pixel w - 1 - x
-        const BYTE* from = src + size_t(h - 1 - r) * inRow;
-        for (LONG x = 0; x < w; ++x) OrPx(row, x, bits, GetPx(from, w - 1 - x, bits));
-      }
-    }
+    if (quarter && bits == 1)
+      TurnQuarter<1>(kind, src, dst, w, h, inRow, outRow);
+    else if (quarter)
+      TurnQuarter<2>(kind, src, dst, w, h, inRow, outRow);
+    else if (bits == 1)
+      TurnHalf<1>(src, dst, w, h, inRow);
+    else
+      TurnHalf<2>(src, dst, w, h, inRow);
   }
   GlobalFree(in);
   return out;

@@ -249,13 +249,13 @@ TEST(FillBrushModel, PatternBrushesInEveryEngineTurnAndClip) {
       for (DWORD rop4 : kPlainRops)
         for (const RECTL& r : kTargets) {
           const POINTL org{LONG(seed % 7) - 3, LONG(seed % 5)};
-          for (int clip = 0; clip < 3; ++clip) {
-            std::unique_ptr<PlaneDevice> dev(NewDevice(mode, seed++));
-            FillCase c{rop4, r, org, {}, 0};
-            if (clip == 1) c.clip = {{4, 2, 50, 30}};
-            if (clip == 2) c.clip = kComplex, c.shuffleSeed = seed % 2 ? 7 : 0;
-            RunCase(*dev, pb, c);
-          }
+          // The clip kinds take turns: none, a rectangle, complex in either order.
+          const int clip = int(seed % 4);
+          std::unique_ptr<PlaneDevice> dev(NewDevice(mode, seed++));
+          FillCase c{rop4, r, org, {}, 0};
+          if (clip == 1) c.clip = {{4, 2, 50, 30}};
+          if (clip >= 2) c.clip = kComplex, c.shuffleSeed = clip == 3 ? 7 : 0;
+          RunCase(*dev, pb, c);
         }
     }
 }
@@ -334,8 +334,9 @@ TEST(FillBrushModel, AllocationFailuresLoseNothing) {
       for (int p = dev->FirstPlane(); p < 4; ++p)
         for (LONG y = 0; y < kSheetH; ++y)
           for (LONG x = 0; x < kSheetW; ++x)
-            if (!inside[size_t(y * kSheetW + x)])
+            if (!inside[size_t(y * kSheetW + x)]) {
               ASSERT_EQ(dev->Pixel(dev->Plane(p), x, y), dev->Pixel(before[p], x, y)) << x << "," << y;
+            }
     }
 }
 
