@@ -1,8 +1,11 @@
 // The pattern, constant and destination engine, written once for planes of
 // one or two bits a pixel and for the four-plane colour set or the K plane
-// alone. An engine is an instantiation of RopEngine<Traits>; Traits gives:
+// alone. An engine is an instantiation of BlitRopEngine<Traits> (the
+// EngineKinds of engine_kind.h); Traits gives:
 //   kBpp                 1 or 2
 //   kFirstPlane          0 (C, M, Y, K) or 3 (K alone)
+//   kMono                mono job: no special black, the first tile set
+//                        always, the brush's plane flags not recorded
 //   kDrawInk             ink bits recorded whenever the engine draws
 //   Screens(pdev)        the screen set the brush tiles were made with
 //   Factors(pdev)        its width factors (eight, or null)
