@@ -100,7 +100,15 @@ struct Buffers {
   uint8_t* levels = nullptr;  // one row per plane
   uint8_t* narrow = nullptr;  // levels of the distinct source columns
   uint8_t* screen = nullptr;
+  uint32_t* unique = nullptr;  // one pixel of each run
+  int32_t* runEnd = nullptr;   // where each run ends
+  uint32_t* uniqueCmyk = nullptr;
+  uint32_t* lastRow = nullptr;  // the last row fetched, before any change
   ~Buffers() {
+    delete[] unique;
+    delete[] runEnd;
+    delete[] uniqueCmyk;
+    delete[] lastRow;
     delete[] columns;
     delete[] rgbx;
     delete[] cmyk;
@@ -115,7 +123,11 @@ struct Buffers {
     levels = new (std::nothrow) uint8_t[size_t(n) * 4];
     narrow = new (std::nothrow) uint8_t[size_t(n) * 4];
     screen = new (std::nothrow) uint8_t[size_t(n)];
-    return columns && rgbx && cmyk && levels && narrow && screen;
+    unique = new (std::nothrow) uint32_t[size_t(n)];
+    runEnd = new (std::nothrow) int32_t[size_t(n)];
+    uniqueCmyk = new (std::nothrow) uint32_t[size_t(n)];
+    lastRow = new (std::nothrow) uint32_t[size_t(n)];
+    return columns && rgbx && cmyk && levels && narrow && screen && unique && runEnd && uniqueCmyk && lastRow;
   }
 };
 
@@ -145,6 +157,36 @@ void SplitChannels(const uint8_t* cmyk, int n, uint8_t* levels) {
     for (int k = 0; k < 4; ++k) out[k][i] = cmyk[4 * size_t(i) + k];
 }
 
+// Runs of equal pixels: the first pixel of each and where it ends.
+int CollectRuns(const uint32_t* rgbx, int n, uint32_t* unique, int32_t* runEnd) {
+  int u = 0;
+  for (int i = 0; i < n;) {
+    const uint32_t v = rgbx[i];
+    int j = i + 1;
+    while (j < n && rgbx[j] == v) ++j;
+    unique[u] = v;
+    runEnd[u++] = j;
+    i = j;
+  }
+  return u;
+}
+
+// The transform's C, M, Y, K bytes of n pixels; each run of equal pixels
+// is evaluated once, as the transform maps a pixel alone.
+bool EvaluateRuns(const Transform* t, Buffers& b, int n) {
+  const int u = CollectRuns(b.rgbx, n, b.unique, b.runEnd);
+  if (u == n) return EvaluatePixels(t, reinterpret_cast<const uint8_t*>(b.rgbx), b.cmyk, n);
+  if (!EvaluatePixels(t, reinterpret_cast<const uint8_t*>(b.unique), reinterpret_cast<uint8_t*>(b.uniqueCmyk),
+                      u))
+    return false;
+  uint32_t* out = reinterpret_cast<uint32_t*>(b.cmyk);
+  for (int r = 0, i = 0; r < u; ++r) {
+    const uint32_t v = b.uniqueCmyk[r];
+    for (; i < b.runEnd[r]; ++i) out[i] = v;
+  }
+  return true;
+}
+
 // The pixels' levels per plane; the gray form puts its level into K.
 bool Levels(const Transform* t, bool gray, Buffers& b, int n, uint8_t* levels) {
   if (gray) {
@@ -158,7 +200,7 @@ bool Levels(const Transform* t, bool gray, Buffers& b, int n, uint8_t* levels) {
       return true;
     }
   }
-  if (!EvaluatePixels(t, reinterpret_cast<const uint8_t*>(b.rgbx), b.cmyk, n)) return false;
+  if (!EvaluateRuns(t, b, n)) return false;
   SplitChannels(b.cmyk, n, levels);
   // A three-ink transform has no black: the gray form prints the darkness
   // of its neutral, the mean of the three colorants, in black.
@@ -167,6 +209,15 @@ bool Levels(const Transform* t, bool gray, Buffers& b, int n, uint8_t* levels) {
       levels[3 * size_t(n) + i] =
           uint8_t((levels[i] + levels[size_t(n) + i] + levels[2 * size_t(n) + i] + 1) / 3);
   return true;
+}
+
+// Whether the row just fetched equals the last one converted; keeps it
+// for the next comparison when not.
+bool SameAsLastRow(Buffers& b, int n, bool haveLast) {
+  const size_t cb = size_t(n) * sizeof(uint32_t);
+  if (haveLast && std::memcmp(b.rgbx, b.lastRow, cb) == 0) return true;
+  std::memcpy(b.lastRow, b.rgbx, cb);
+  return false;
 }
 
 }  // namespace
@@ -196,23 +247,28 @@ DWORD ConvertStretch(HANDLE transform, const void* bits, const BITMAPINFOHEADER*
   const int m = std::max(b.columns[0], b.columns[n - 1]) - lo + 1;
   DWORD result = COLORCONV_OK;
   int32_t lastRow = -1;
+  bool haveLast = false;  // b.lastRow holds the pixels behind b.levels
   for (int64_t y = p.y0; y < p.y1; ++y) {
     const int32_t sy = SourceOf(y, p.dy, p.sy, p.mirrorY);
     if (sy != lastRow) {
+      // A source row equal to the last one converted keeps its levels.
       if (identityX) {
         FetchSpan(p.src, sy, b.columns[0], n, b.rgbx);
-        if (!Levels(t, grayOnly, b, n, b.levels)) return 0;
+        if (!SameAsLastRow(b, n, haveLast) && !Levels(t, grayOnly, b, n, b.levels)) return 0;
       } else if (m < n) {
         // Enlarged: each source column is converted once.
         FetchSpan(p.src, sy, lo, m, b.rgbx);
-        if (!Levels(t, grayOnly, b, m, b.narrow)) return 0;
-        for (int k = 0; k < 4; ++k)
-          for (int i = 0; i < n; ++i)
-            b.levels[size_t(k) * n + i] = b.narrow[size_t(k) * m + (b.columns[i] - lo)];
+        if (!SameAsLastRow(b, m, haveLast)) {
+          if (!Levels(t, grayOnly, b, m, b.narrow)) return 0;
+          for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < n; ++i)
+              b.levels[size_t(k) * n + i] = b.narrow[size_t(k) * m + (b.columns[i] - lo)];
+        }
       } else {
         FetchRow(p.src, sy, b.columns, n, b.rgbx);
-        if (!Levels(t, grayOnly, b, n, b.levels)) return 0;
+        if (!SameAsLastRow(b, n, haveLast) && !Levels(t, grayOnly, b, n, b.levels)) return 0;
       }
+      haveLast = true;
       lastRow = sy;
     }
     for (int k = 0; k < 4; ++k) {

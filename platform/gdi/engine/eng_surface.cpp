@@ -1,4 +1,6 @@
 // Engine bitmaps and device surfaces.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -25,6 +27,17 @@ Surface* NewSurface() {
   }
   ++g_liveSurfaces;
   return s;
+}
+
+// Bitmap bits; a band-sized or larger block is asked for in huge pages,
+// since each fresh small page costs a fault on first touch.
+void* AllocBits(uint64_t size) {
+  constexpr size_t kHugePage = size_t(2) << 20;
+  if (size < 2 * kHugePage) return std::malloc(size);
+  void* p = nullptr;
+  if (posix_memalign(&p, kHugePage, size) != 0) return nullptr;
+  madvise(p, size & ~uint64_t(kHugePage - 1), MADV_HUGEPAGE);
+  return p;
 }
 
 }  // namespace
@@ -86,7 +99,7 @@ PLATAPI HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat,
   if (s == nullptr) return nullptr;
   void* bits = pvBits;
   if (bits == nullptr) {
-    bits = AllocationAllowed() ? std::malloc(size) : nullptr;
+    bits = AllocationAllowed() ? AllocBits(size) : nullptr;
     if (bits == nullptr) {
       EngDeleteSurface(s->so.hsurf);
       return nullptr;

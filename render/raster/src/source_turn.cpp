@@ -41,11 +41,12 @@ bool MakeWalk(const RECTL& r, TurnKind kind, Walk* w) {
   }
 }
 
-// The work buffer when it is large enough (cleared), else a new zeroed block.
-BYTE* TurnBuffer(DriverPdev* pdev, uint64_t cb) {
+// The work buffer when it is large enough (cleared unless the caller
+// writes every byte), else a new zeroed block.
+BYTE* TurnBuffer(DriverPdev* pdev, uint64_t cb, bool clear) {
   if (cb == 0 || cb > 0x7FFFFFFFu) return nullptr;
   if (pdev != nullptr && pdev->pWork != nullptr && pdev->cbWork >= cb) {
-    memset(pdev->pWork, 0, size_t(cb));
+    if (clear) memset(pdev->pWork, 0, size_t(cb));
     return pdev->pWork;
   }
   return static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(cb)));
@@ -53,32 +54,43 @@ BYTE* TurnBuffer(DriverPdev* pdev, uint64_t cb) {
 
 // Checks, plans and allocates; the caller fills the rows.
 BYTE* BeginTurn(DriverPdev* pdev, const SURFOBJ* pso, const RECTL* prcl, TurnKind kind, ULONG iFormat,
-                Walk* w, LONG* plStride) {
+                Walk* w, LONG* plStride, bool clear = true) {
   if (!RectInside(pso, prcl) || !MakeWalk(*prcl, kind, w)) return nullptr;
   const LONG stride = PackedStride(iFormat, w->cPixels);
   if (stride <= 0) return nullptr;
   *plStride = stride;
-  return TurnBuffer(pdev, uint64_t(stride) * uint64_t(w->cRows));
+  return TurnBuffer(pdev, uint64_t(stride) * uint64_t(w->cRows), clear);
 }
 
 const BYTE* ScanLine(const SURFOBJ* pso, LONG y) {
   return static_cast<const BYTE*>(pso->pvScan0) + ptrdiff_t(y) * pso->lDelta;
 }
 
-// Whole-byte pixels: one pointer walk per output row.
+// Whole-byte pixels, in square tiles so that the source rows a turn walks
+// across stay in cache; every pixel byte is written, the row pads cleared.
 template <int B>
 BYTE* TurnBytes(DriverPdev* pdev, const SURFOBJ* pso, const RECTL* prcl, TurnKind kind, ULONG iFormat,
                 LONG* plStride) {
   Walk w;
   LONG stride = 0;
-  BYTE* out = BeginTurn(pdev, pso, prcl, kind, iFormat, &w, &stride);
+  BYTE* out = BeginTurn(pdev, pso, prcl, kind, iFormat, &w, &stride, false);
   if (out == nullptr) return nullptr;
   if (plStride != nullptr) *plStride = stride;
   const ptrdiff_t step = ptrdiff_t(w.yj) * pso->lDelta + ptrdiff_t(w.xj) * B;
-  for (LONG i = 0; i < w.cRows; ++i) {
-    const BYTE* p = ScanLine(pso, w.y0 + w.yi * i) + ptrdiff_t(w.x0 + w.xi * i) * B;
-    BYTE* q = out + ptrdiff_t(i) * stride;
-    for (LONG j = 0; j < w.cPixels; ++j, p += step, q += B) memcpy(q, p, B);
+  const size_t used = size_t(w.cPixels) * B;
+  constexpr LONG kTile = 32;
+  for (LONG i0 = 0; i0 < w.cRows; i0 += kTile) {
+    const LONG i1 = i0 + kTile < w.cRows ? i0 + kTile : w.cRows;
+    for (LONG i = i0; i < i1; ++i) memset(out + ptrdiff_t(i) * stride + used, 0, size_t(stride) - used);
+    for (LONG j0 = 0; j0 < w.cPixels; j0 += kTile) {
+      const LONG j1 = j0 + kTile < w.cPixels ? j0 + kTile : w.cPixels;
+      for (LONG i = i0; i < i1; ++i) {
+        const BYTE* p =
+            ScanLine(pso, w.y0 + w.yi * i + w.yj * j0) + ptrdiff_t(w.x0 + w.xi * i + w.xj * j0) * B;
+        BYTE* q = out + ptrdiff_t(i) * stride + ptrdiff_t(j0) * B;
+        for (LONG j = j0; j < j1; ++j, p += step, q += B) memcpy(q, p, B);
+      }
+    }
   }
   return out;
 }

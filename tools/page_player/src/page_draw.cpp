@@ -105,17 +105,8 @@ bool DrawRect(HDC hdc, const Op& op, const Mapper& m) {
 }
 
 bool DrawImage(HDC hdc, const Op& op, const Mapper& m, const std::string& baseDir, std::string* error) {
-  Picture pic;
-  if (!ReadPicture(baseDir + "/" + op.file, &pic, error)) return false;
-  // Top-down 24-bit DIB rows in BGR order, 4-byte aligned.
-  size_t stride = (size_t(pic.width) * 3 + 3) & ~size_t(3);
-  std::vector<unsigned char> bits(stride * pic.height);
-  for (int y = 0; y < pic.height; ++y)
-    for (int x = 0; x < pic.width; ++x) {
-      const unsigned char* s = &pic.rgb[(size_t(y) * pic.width + x) * 3];
-      unsigned char* d = &bits[y * stride + size_t(x) * 3];
-      d[0] = s[2], d[1] = s[1], d[2] = s[0];
-    }
+  DibPicture pic;
+  if (!ReadPictureDib(baseDir + "/" + op.file, &pic, error)) return false;
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bmi.bmiHeader.biWidth = pic.width;
@@ -123,7 +114,7 @@ bool DrawImage(HDC hdc, const Op& op, const Mapper& m, const std::string& baseDi
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = 24;
   LONG left = m.X(op.x), top = m.Y(op.y + op.h), right = m.X(op.x + op.w), bottom = m.Y(op.y);
-  if (StretchDIBits(hdc, left, top, right - left, bottom - top, 0, 0, pic.width, pic.height, bits.data(),
+  if (StretchDIBits(hdc, left, top, right - left, bottom - top, 0, 0, pic.width, pic.height, pic.bits.get(),
                     &bmi, DIB_RGB_COLORS, SRCCOPY) == 0) {
     if (error) *error = "StretchDIBits failed for " + op.file;
     return false;

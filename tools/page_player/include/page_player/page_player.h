@@ -3,6 +3,7 @@
 // GDI onto a printer DC; pictures read from PPM and PNG, written as PNG.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,21 @@ bool ReadPng(const std::string& path, Picture* pic, std::string* error);
 bool WritePng(const std::string& path, const Picture& pic, std::string* error);
 // PNG when the name ends in .png, else PPM.
 bool ReadPicture(const std::string& path, Picture* pic, std::string* error);
+
+// A picture as a top-down 24-bit DIB would hold it: rows of blue, green,
+// red bytes, each padded with zeros to a multiple of four bytes.
+struct DibPicture {
+  int width = 0;
+  int height = 0;
+  size_t stride = 0;
+  struct Free {
+    void operator()(unsigned char* p) const;
+  };
+  std::unique_ptr<unsigned char[], Free> bits;
+};
+// Reads a picture (PNG or PPM as ReadPicture chooses) straight into DIB
+// rows, without an RGB copy on the way; the same pixels and errors.
+bool ReadPictureDib(const std::string& path, DibPicture* pic, std::string* error);
 
 // Draws the page's ops on a DC inside StartPage/EndPage; images are looked
 // up beside baseDir.
