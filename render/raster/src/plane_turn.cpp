@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "render_core/driver_pdev.h"
 #include "render_raster/source_turn.h"
@@ -124,11 +125,14 @@ BYTE* TurnPlanes(DriverPdev* pdev, BYTE* in, LONG w, LONG h, DWORD cPlanes, int 
   const uint64_t inPlane = uint64_t(inRow) * uint64_t(h), outPlane = uint64_t(outRow) * uint64_t(outRows);
   const uint64_t total = outPlane * cPlanes;
   if (total == 0 || total > 0x7FFFFFFFu) return nullptr;
-  BYTE* out = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(total)));
+  // Every byte is written below; only the rows past w of a quarter turn are
+  // cleared.
+  BYTE* out = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, SIZE_T(total)));
   if (out == nullptr) return nullptr;
   for (DWORD p = 0; p < cPlanes; ++p) {
     const BYTE* src = in + inPlane * p;
     BYTE* dst = out + outPlane * p;
+    if (quarter) memset(dst + size_t(w) * size_t(outRow), 0, size_t(outRows - w) * size_t(outRow));
     if (quarter && bits == 1)
       TurnQuarter<1>(kind, src, dst, w, h, inRow, outRow);
     else if (quarter)
