@@ -118,6 +118,56 @@ Canvas DrawModelPage(const ModelPage& page, const DeviceGeometry& g) {
   return c;
 }
 
+Canvas BlankCanvas(int cx, int cy) {
+  Canvas c;
+  c.cx = cx, c.cy = cy;
+  c.stride = (size_t(cx) * 3 + 3) & ~size_t(3);
+  c.bgr.assign(c.stride * size_t(cy), 0xFF);
+  return c;
+}
+
+Canvas ScaleCanvas(const Canvas& in, int cx, int cy) {
+  Canvas out = BlankCanvas(cx, cy);
+  for (int y = 0; y < cy; ++y) {
+    const int sy = int(std::floor((y + 0.5) * in.cy / cy));
+    for (int x = 0; x < cx; ++x) {
+      const int sx = int(std::floor((x + 0.5) * in.cx / cx));
+      std::memcpy(&out.bgr[size_t(y) * out.stride + size_t(x) * 3],
+                  &in.bgr[size_t(sy) * in.stride + size_t(sx) * 3], 3);
+    }
+  }
+  return out;
+}
+
+Canvas TurnCanvas(const Canvas& in, int quarterTurns) {
+  quarterTurns &= 3;
+  const bool quarter = (quarterTurns & 1) != 0;
+  Canvas out = BlankCanvas(quarter ? in.cy : in.cx, quarter ? in.cx : in.cy);
+  for (int y = 0; y < in.cy; ++y)
+    for (int x = 0; x < in.cx; ++x) {
+      int u = x, v = y;  // where (x, y) lands
+      if (quarterTurns == 1) u = y, v = in.cx - 1 - x;
+      if (quarterTurns == 2) u = in.cx - 1 - x, v = in.cy - 1 - y;
+      if (quarterTurns == 3) u = in.cy - 1 - y, v = x;
+      std::memcpy(&out.bgr[size_t(v) * out.stride + size_t(u) * 3],
+                  &in.bgr[size_t(y) * in.stride + size_t(x) * 3], 3);
+    }
+  return out;
+}
+
+void PasteCanvas(const Canvas& page, int x, int y, Canvas* into) {
+  for (int row = 0; row < page.cy; ++row) {
+    const int ty = y + row;
+    if (ty < 0 || ty >= into->cy) continue;
+    for (int col = 0; col < page.cx; ++col) {
+      const int tx = x + col;
+      if (tx < 0 || tx >= into->cx) continue;
+      std::memcpy(&into->bgr[size_t(ty) * into->stride + size_t(tx) * 3],
+                  &page.bgr[size_t(row) * page.stride + size_t(col) * 3], 3);
+    }
+  }
+}
+
 ColorPath::~ColorPath() {
   if (transform && free_) free_(transform);
   if (cmsu_) FreeLibrary(cmsu_);

@@ -56,6 +56,16 @@ struct Canvas {
 };
 Canvas DrawModelPage(const ModelPage& page, const DeviceGeometry& g);
 
+// The canvas resampled to cx x cy: each new pixel takes the old pixel under
+// its centre.
+Canvas ScaleCanvas(const Canvas& in, int cx, int cy);
+// The canvas turned by quarter turns counter-clockwise (0..3).
+Canvas TurnCanvas(const Canvas& in, int quarterTurns);
+// A white canvas.
+Canvas BlankCanvas(int cx, int cy);
+// Copies the canvas into `into` with its top left at (x, y), cut to `into`.
+void PasteCanvas(const Canvas& page, int x, int y, Canvas* into);
+
 // The colour module with the transform block and tone tables the printer
 // interface sends for the device's resolution.
 class ColorPath {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "band_internal.h"
+#include "band_scale.h"
 #include "band_split_2bpp.h"
 #include "render_core/color_calls.h"
 #include "render_core/halftone.h"
@@ -52,20 +53,40 @@ OutputPlaneSet SheetPlaneSet(DriverPdev* pdev, DWORD cBits, BYTE* const planesIn
   return planes;
 }
 
+// The band's pixels in sheet orientation and their rectangle on the sheet:
+// as drawn, or scaled to the page's size on the sheet.
+struct SheetBand {
+  ScaledBand band;
+  RECTL dst;
+};
+
+BOOL FetchSheetBand(DriverPdev* pdev, SURFOBJ* psoBand, SheetBand* out) {
+  memset(out, 0, sizeof *out);
+  if (DriverScalesNupPage(pdev)) {
+    if (!FetchScaledBand(pdev, psoBand, &out->band)) return FALSE;
+    out->dst = out->band.rclPage;
+  } else {
+    if (!FetchBandSource(pdev, psoBand, &out->band.src)) return FALSE;
+    out->dst = BandRectOnPage(pdev, out->band.src.cLines);
+  }
+  MapRectToSheet(pdev, &out->dst);
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL ConvertBandToSheet(DriverPdev* pdev, SURFOBJ* psoBand, BOOL* pfComplete) {
   *pfComplete = FALSE;
   if (pdev->ahTransform[0] == nullptr) return TRUE;
-  BandSource src;
-  if (!FetchBandSource(pdev, psoBand, &src)) return FALSE;
+  SheetBand sheetBand;
+  if (!FetchSheetBand(pdev, psoBand, &sheetBand)) return FALSE;
+  const BandSource& src = sheetBand.band.src;
   JudgeSheet(pdev, src, pfComplete);
   if (src.cLines == 0) {
-    ReleaseBandSource(pdev, &src);
+    ReleaseScaledBand(pdev, &sheetBand.band);
     return TRUE;
   }
-  RECTL dst = BandRectOnPage(pdev, src.cLines);
-  MapRectToSheet(pdev, &dst);
+  RECTL dst = sheetBand.dst;
   HalftoneSet* screens = SheetScreens(pdev);
   SetHalftonePhase(screens, dst.left, dst.top);
   BYTE* sheet[4] = {pdev->pPlaneC, pdev->pPlaneM, pdev->pPlaneY, pdev->pPlaneK};
@@ -76,7 +97,7 @@ BOOL ConvertBandToSheet(DriverPdev* pdev, SURFOBJ* psoBand, BOOL* pfComplete) {
   RECTL rclSrc = {0, 0, src.cx, src.cLines};
   const DWORD r =
       StretchToPlanes(pdev, pdev->ahTransform[0], src.pBits, &bih, &rclSrc, &dst, &planes, &dst, screens);
-  ReleaseBandSource(pdev, &src);
+  ReleaseScaledBand(pdev, &sheetBand.band);
   if (!ModuleOk(r)) return FALSE;
   pdev->fInkPlanes |= InkBits(r);
   return TRUE;
@@ -86,11 +107,11 @@ BOOL ConvertBandToSheet2bpp(DriverPdev* pdev, SURFOBJ* psoBand, BOOL* pfComplete
   *pfComplete = FALSE;
   if (pdev->ahTransform[0] == nullptr) return TRUE;
   if (pdev->pBandWork1 == nullptr) return FALSE;
-  BandSource src;
-  if (!FetchBandSource(pdev, psoBand, &src)) return FALSE;
+  SheetBand sheetBand;
+  if (!FetchSheetBand(pdev, psoBand, &sheetBand)) return FALSE;
+  const BandSource& src = sheetBand.band.src;
   JudgeSheet(pdev, src, pfComplete);
-  RECTL dst = BandRectOnPage(pdev, src.cLines);
-  MapRectToSheet(pdev, &dst);
+  const RECTL dst = sheetBand.dst;
   HalftoneSet* screens = SheetScreens(pdev);
   BYTE* sheet[4] = {pdev->pPlaneC, pdev->pPlaneM, pdev->pPlaneY, pdev->pPlaneK};
   const DWORD pitch = pdev->cbPlaneLine;
@@ -132,6 +153,6 @@ BOOL ConvertBandToSheet2bpp(DriverPdev* pdev, SURFOBJ* psoBand, BOOL* pfComplete
     pSrc += size_t(n) * size_t(src.cbStride);
     done += n;
   }
-  ReleaseBandSource(pdev, &src);
+  ReleaseScaledBand(pdev, &sheetBand.band);
   return ok;
 }

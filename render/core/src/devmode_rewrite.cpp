@@ -33,6 +33,9 @@ void ApplyFitLayout(DriverDevmode* dm) {
 
 void ApplyBookletLayout(DriverDevmode* dm) {
   if (dm->UDdwFinishingMode != FINISHING_BOOKLET) return;
+  // Short-edge duplex in effect, whether or not the caller named it, so
+  // that the sheet's two sides are told apart.
+  dm->dm.dmFields |= DM_DUPLEX;
   dm->dm.dmDuplex = DMDUP_HORIZONTAL;
   dm->dwNupRows = 2;
   bool twoPerSide = (dm->dwLayoutFlags & LAYOUT_TWO_PAGES_PER_SIDE) != 0;

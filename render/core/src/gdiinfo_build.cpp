@@ -93,7 +93,9 @@ void BuildGdiInfo(DriverPdev* pdev, ULONG cjCaps, GDIINFO* pgdi) {
   memset(&gdi, 0, sizeof gdi);
   size_t n = pgdi == nullptr ? 0 : (cjCaps < sizeof gdi ? cjCaps : sizeof gdi);
   if (n != 0) memcpy(&gdi, pgdi, n);
-  const BOOL fit = (pdev->devmode.wDetailFlags & kDetailDriverScaling) != 0;
+  // N-up and booklet pages are laid out at their size on the sheet first;
+  // with driver scaling GDI is then given the natural page (below).
+  const BOOL fit = (pdev->devmode.wDetailFlags & kDetailDriverScaling) != 0 && !Nup(pdev);
 
   FillGdiInfo(pdev, &gdi, fit);
   LONG spare = BookletSpare(pdev, gdi);
@@ -120,6 +122,13 @@ void BuildGdiInfo(DriverPdev* pdev, ULONG cjCaps, GDIINFO* pgdi) {
   pdev->cyLogical = LONG(gdi.ulVertRes);
   pdev->nCentreShift = CentreShift(pdev, gdi, cxBefore, cyBefore);
   SetNupSheet(pdev);
+  pdev->cxNupPage = pdev->cxLogical;
+  pdev->cyNupPage = pdev->cyLogical;
+  if (DriverScalesNupPage(pdev)) {
+    FillGdiInfo(pdev, &gdi, TRUE);
+    pdev->cxLogical = LONG(gdi.ulHorzRes);
+    pdev->cyLogical = LONG(gdi.ulVertRes);
+  }
 
   if (n != 0) memcpy(pgdi, &gdi, n);
 }

@@ -70,3 +70,12 @@ inline bool ImpBackCodeSide(const DriverPdev* pdev) {
   const short duplex = pdev->devmode.dm.dmDuplex;
   return pdev->fFeedTurned ? duplex == DMDUP_HORIZONTAL : duplex == DMDUP_VERTICAL;
 }
+
+// The page's extents on the sheet: scaled into its cell when the driver
+// scales, else as GDI draws it.
+inline LONG ImpSheetPageCx(const DriverPdev* pdev) {
+  return DriverScalesNupPage(pdev) ? pdev->cxNupPage : pdev->cxLogical;
+}
+inline LONG ImpSheetPageCy(const DriverPdev* pdev) {
+  return DriverScalesNupPage(pdev) ? pdev->cyNupPage : pdev->cyLogical;
+}

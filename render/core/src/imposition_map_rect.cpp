@@ -18,8 +18,8 @@ TurnExtents Extents(const DriverPdev* pdev, bool unclamped) {
   const bool L = pdev->fLandscapeTurn != 0;
   if (unclamped && (ImpNup(pdev) || ImpBooklet(pdev))) return NupGridExtents(pdev, false);
   if (ImpBooklet(pdev)) {
-    TurnExtents x =
-        L ? TurnExtents{pdev->cxLogical, pdev->cyLogical} : TurnExtents{pdev->cyLogical, pdev->cxLogical};
+    const LONG cx = ImpSheetPageCx(pdev), cy = ImpSheetPageCy(pdev);
+    TurnExtents x = L ? TurnExtents{cx, cy} : TurnExtents{cy, cx};
     if (!pdev->fFeedTurned && L != ImpPageTurned(pdev))
       x.A += (pdev->cyRaster - 2 * x.A - pdev->yBindingShift) / 2;
     return x;

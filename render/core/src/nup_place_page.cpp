@@ -24,8 +24,8 @@ BookletGeometry MakeBookletGeometry(const DriverPdev* pdev, LONG c) {
   g.u = g.T ? pdev->cyRaster : pdev->cxRaster;
   g.t = g.T ? pdev->cxRaster : pdev->cyRaster;
   const bool across = g.T != g.L;
-  g.w = across ? pdev->cyLogical : pdev->cxLogical;
-  g.v = across ? pdev->cxLogical : pdev->cyLogical;
+  g.w = across ? ImpSheetPageCy(pdev) : ImpSheetPageCx(pdev);
+  g.v = across ? ImpSheetPageCx(pdev) : ImpSheetPageCy(pdev);
   g.B = g.t - 2 * g.v;
   g.sx = pdev->xBindingShift;
   g.sy = pdev->yBindingShift;

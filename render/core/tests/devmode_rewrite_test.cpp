@@ -72,8 +72,10 @@ TEST(RewriteJobDevmode, BookletForcesDuplexAndGrid) {
     dm.wNoLandDirect = 5;
     dm.wPortDirect = 5;
     dm.wBandArea = 0x10;
+    dm.dm.dmFields &= ~DWORD(DM_DUPLEX);
     RewriteJobDevmode(&p);
     EXPECT_EQ(dm.dm.dmDuplex, DMDUP_HORIZONTAL) << c.name;
+    EXPECT_NE(dm.dm.dmFields & DM_DUPLEX, 0u) << c.name;  // the sides are told apart
     EXPECT_EQ(dm.dwNupRows, 2) << c.name;
     EXPECT_EQ(dm.dwNupColumns, c.cols) << c.name;
     EXPECT_EQ(dm.dwNupPages, c.pages) << c.name;

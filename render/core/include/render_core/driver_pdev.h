@@ -125,6 +125,7 @@ struct DriverPdev {
   LONG cxSurface, cySurface;
   LONG cxLogical, cyLogical;
   LONG cxNupSheet, cyNupSheet;
+  LONG cxNupPage, cyNupPage;  // the page on the sheet when the driver scales it into its cell
   LONG cxBand, cyBand;
   DWORD cBands;
   DWORD cBandUnits;

@@ -63,6 +63,11 @@ void BackSideTurn(DriverPdev* pdev);
 // placement and the cell count. bFirstPage: first page of the document.
 void ImposePageStart(DriverPdev* pdev, BOOL bFirstPage);
 
+// Driver scaling of N-up and booklet pages (banding mode): GDI draws each
+// page at its natural size and the band converter scales it to the page's
+// size on the sheet (cxNupPage x cyNupPage).
+BOOL DriverScalesNupPage(const DriverPdev* pdev);
+
 // Logical-page rectangle (right and bottom excluded) onto the sheet raster,
 // in place. The clamped form cuts negative left/top edges to 0.
 void MapRectToSheet(const DriverPdev* pdev, RECTL* prcl);
