@@ -3,18 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driverdata/host.h"
-#include "driverdata/model_cache.h"
 #include "page_player/page_player.h"
 #include "platform/internal/host.h"
-#include "platform/internal/spooler_jobs.h"
 #include "platform/windows.h"
+#include "print_setup/print_setup.h"
 
 namespace e2e {
-
-namespace {
-
-}  // namespace
 
 void PrintTest::SetUp() {
   DriverTest::SetUp();
@@ -24,12 +18,8 @@ void PrintTest::SetUp() {
   ui_ = LoadLibraryW((installed_.driverFolder + u"\\VRDX_UI.DLL").c_str());
   ASSERT_NE(ui_, nullptr);
   InitializeCriticalSection(&lock_);
-  DriverDataHost host{};
-  host.variant = DriverVariantInterface;
-  host.hModule = ui_;
-  host.lock = &lock_;
-  SetDriverDataHost(&host);
-  ASSERT_TRUE(LoadDriverData(u"Kalto-C Color 1", nullptr, TRUE) || FindModelRecord(u"Kalto-C Color 1") != nullptr);
+  print_setup::HostDriverData(ui_, &lock_);
+  ASSERT_TRUE(print_setup::LoadModel(kModel, TRUE));
   std::string root;
   ASSERT_TRUE(plat::MapPath(u"C:\\pages", root));
   std::filesystem::create_directories(root);
@@ -38,8 +28,7 @@ void PrintTest::SetUp() {
 
 void PrintTest::TearDown() {
   if (ui_) {
-    FreeModelRecordTable();
-    SetDriverDataHost(nullptr);
+    print_setup::UnhostDriverData();
     DeleteCriticalSection(&lock_);
     FreeLibrary(ui_);
   }
@@ -48,10 +37,7 @@ void PrintTest::TearDown() {
 
 DriverDevmode PrintTest::BandingDevmode() {
   DriverDevmode dm{};
-  const ModelCapabilityRecord* cap = GetModelCapabilities(u"Kalto-C Color 1");
-  EXPECT_NE(cap, nullptr);
-  if (cap) EXPECT_TRUE(BuildDefaultDevmode(&dm, cap, kPrinterName, u"Kalto-C Color 1"));
-  dm.wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
+  EXPECT_TRUE(print_setup::BandingDevmode(kModel, kPrinterName, &dm));
   return dm;
 }
 
@@ -75,17 +61,10 @@ void PrintTest::SetPrinterDword(const std::u16string& value, DWORD data) {
 std::vector<uint8_t> PrintTest::Print(const std::vector<std::string>& pages, const DriverDevmode& dm) {
   std::string error;
   EXPECT_TRUE(page_player::PrintPages(kPrinterName, pages, u"e2e", &error, &dm.dm)) << error;
-  HANDLE h = nullptr;
-  std::u16string name = kPrinterName;
-  EXPECT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
-  WCHAR path[MAX_PATH] = {};
   DWORD job = 0;
-  for (DWORD id = nextJob_; id < nextJob_ + 16 && job == 0; ++id)
-    if (PlatSpoolerGetJobSpoolFile(h, id, path, MAX_PATH) != 0) job = id;
-  ClosePrinter(h);
-  EXPECT_NE(job, 0u) << "no spooled job";
+  std::u16string path;
+  EXPECT_TRUE(print_setup::NewestJob(kPrinterName, &nextJob_, &job, &path)) << "no spooled job";
   if (job == 0) return {};
-  nextJob_ = job + 1;
   std::string host;
   EXPECT_TRUE(plat::MapPath(path, host));
   std::vector<uint8_t> bytes;

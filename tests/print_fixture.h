@@ -18,10 +18,11 @@ class PrintTest : public plat_testing::DriverTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  static constexpr LPCWSTR kModel = u"Kalto-C Color 1";
   // The driver is named after the model, as its setup information installs it.
   plat_testing::DriverInstallOptions InstallOptions() const override {
     plat_testing::DriverInstallOptions o;
-    o.driverName = u"Kalto-C Color 1";
+    o.driverName = kModel;
     return o;
   }
 

@@ -13,14 +13,13 @@
 
 #include "driverdata/capability_file.h"
 #include "driverdata/devmode.h"
-#include "driverdata/host.h"
 #include "driverdata/model_cache.h"
 #include "jobreader/job_reader.h"
 #include "page_player/page_player.h"
 #include "platform/internal/host.h"
-#include "platform/internal/spooler_jobs.h"
 #include "platform/windows.h"
 #include "platform_testing/install.h"
+#include "print_setup/print_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -118,14 +117,8 @@ bool PrintModel(HANDLE printer, const std::u16string& driverFolder) {
   }
   CRITICAL_SECTION lock;
   InitializeCriticalSection(&lock);
-  DriverDataHost host{};
-  host.variant = DriverVariantInterface;
-  host.hModule = ui;
-  host.lock = &lock;
-  host.services.SettingsFilePath = kSettingsFile;
-  SetDriverDataHost(&host);
-
-  bool ok = LoadDriverData(kModelName, nullptr, FALSE) != FALSE || FindModelRecord(kModelName) != nullptr;
+  print_setup::HostDriverData(ui, &lock, kSettingsFile);
+  const bool ok = print_setup::LoadModel(kModelName, FALSE);
   const ModelCapabilityRecord* cap = ok ? GetModelCapabilities(kModelName) : nullptr;
   if (cap) {
     WCHAR tab[64] = {};
@@ -140,41 +133,17 @@ bool PrintModel(HANDLE printer, const std::u16string& driverFolder) {
   } else {
     std::cerr << "sample_job: the model data of " << plat::ToUtf8(kModelName) << " could not be read\n";
   }
-  FreeModelRecordTable();
-  SetDriverDataHost(nullptr);
+  print_setup::UnhostDriverData();
   DeleteCriticalSection(&lock);
   FreeLibrary(ui);
   return cap != nullptr;
 }
 
-// The printer's default DEVMODE as the printer interface makes it, in the
-// banding mode (GDI's engine draws the bands, the colour module halftones
-// them), on A4.
-bool BandingDevmode(DriverDevmode* dm) {
-  const ModelCapabilityRecord* cap = GetModelCapabilities(kModelName);
-  if (cap == nullptr || !BuildDefaultDevmode(dm, cap, kPrinterName, kModelName)) return false;
-  dm->wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
-  // The sample pages are A4.
-  dm->dm.dmFields |= DM_PAPERSIZE;
-  dm->dm.dmPaperSize = DMPAPER_A4;
-  return true;
-}
-
 // The newest job of the printer: its spool file on the host.
-bool LastJobFile(std::string* path) {
-  HANDLE h = nullptr;
-  std::u16string name = kPrinterName;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
-  WCHAR file[MAX_PATH] = {};
-  bool found = false;
-  for (DWORD id = 1; id < 1000; ++id) {
-    WCHAR f[MAX_PATH] = {};
-    if (PlatSpoolerGetJobSpoolFile(h, id, f, MAX_PATH) == 0) break;
-    std::copy(std::begin(f), std::end(f), std::begin(file));
-    found = true;
-  }
-  ClosePrinter(h);
-  return found && plat::MapPath(file, *path);
+bool LastJobFile(DWORD* nextJob, std::string* path) {
+  DWORD id = 0;
+  std::u16string file;
+  return print_setup::NewestJob(kPrinterName, nextJob, &id, &file) && plat::MapPath(file, *path);
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -189,14 +158,12 @@ bool PrintSamplePages(const std::u16string& driverFolder, const std::vector<std:
   if (!ui) return false;
   CRITICAL_SECTION lock;
   InitializeCriticalSection(&lock);
-  DriverDataHost host{};
-  host.variant = DriverVariantInterface;
-  host.hModule = ui;
-  host.lock = &lock;
-  SetDriverDataHost(&host);
+  print_setup::HostDriverData(ui, &lock);
+  // The sample pages are A4.
   DriverDevmode dm{};
-  bool ok =
-      (LoadDriverData(kModelName, nullptr, FALSE) || FindModelRecord(kModelName)) && BandingDevmode(&dm);
+  bool ok = print_setup::LoadModel(kModelName, FALSE) &&
+            print_setup::BandingDevmode(kModelName, kPrinterName, &dm, DMPAPER_A4);
+  DWORD nextJob = 1;
   if (!ok) std::cerr << "sample_job: no default DEVMODE for " << plat::ToUtf8(kModelName) << "\n";
   for (size_t i = 0; ok && i < pages.size(); ++i) {
     const std::string stem = fs::path(pages[i]).stem().string();
@@ -213,7 +180,7 @@ bool PrintSamplePages(const std::u16string& driverFolder, const std::vector<std:
     std::string spool;
     std::vector<uint8_t> bytes;
     jobreader::Job job;
-    ok = LastJobFile(&spool) && jobreader::ReadFileBytes(spool, bytes, error) &&
+    ok = LastJobFile(&nextJob, &spool) && jobreader::ReadFileBytes(spool, bytes, error) &&
          jobreader::ReadJob(bytes.data(), bytes.size(), job, error) && jobreader::DecodePlanes(job, error);
     if (!ok) {
       std::cerr << "\nsample_job: the job of " << pages[i] << " cannot be read back: " << error << "\n";
@@ -233,8 +200,7 @@ bool PrintSamplePages(const std::u16string& driverFolder, const std::vector<std:
     for (const std::string& w : written) std::cout << "  picture: " << w << "\n";
     std::cout << "  job: " << prefix << ".job\n";
   }
-  FreeModelRecordTable();
-  SetDriverDataHost(nullptr);
+  print_setup::UnhostDriverData();
   DeleteCriticalSection(&lock);
   FreeLibrary(ui);
   return ok;

@@ -6,6 +6,7 @@
 #include "platform/internal/gdi_engine.h"
 #include "platform/internal/kernel_hooks.h"
 #include "platform/internal/loader_hooks.h"
+#include "print_setup/print_setup.h"
 #include "render_core/driver_entry.h"
 
 namespace enable_test {
@@ -37,14 +38,6 @@ bool RegisterModelDriver(const std::u16string& model, const plat_testing::Driver
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }
 
-void UseHost(DriverVariant variant, HMODULE h, CRITICAL_SECTION* lock) {
-  DriverDataHost host{};
-  host.variant = variant;
-  host.hModule = h;
-  host.lock = lock;
-  SetDriverDataHost(&host);
-}
-
 }  // namespace
 
 void EnableTest::SetUp() {
@@ -59,8 +52,8 @@ void EnableTest::SetUp() {
   ASSERT_NE(driver_, nullptr);
   // The printer interface writes the caches; the renderer only reads them.
   InitializeCriticalSection(&lock_);
-  UseHost(DriverVariantInterface, driver_, &lock_);
-  for (const char16_t* m : kModels) LoadDriverData(m, nullptr, TRUE);
+  print_setup::HostDriverData(driver_, &lock_);
+  for (const char16_t* m : kModels) print_setup::LoadModel(m, TRUE);
   FreeModelRecordTable();
   DllMain(driver_, DLL_PROCESS_ATTACH, nullptr);
   // GDI loads the printer interface DLL with every printer DC; it pins
