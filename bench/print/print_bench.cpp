@@ -19,6 +19,7 @@
 #include "platform/internal/host.h"
 #include "platform/windows.h"
 #include "platform_testing/install.h"
+#include "print_setup/print_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -60,19 +61,9 @@ bool SetUpMachine() {
   // default DEVMODE in the banding mode on A4.
   static CRITICAL_SECTION lock;
   InitializeCriticalSection(&lock);
-  HMODULE ui = LoadLibraryW((installed.driverFolder + u"\\VRDX_UI.DLL").c_str());
-  DriverDataHost host{};
-  host.variant = DriverVariantInterface;
-  host.hModule = ui;
-  host.lock = &lock;
-  SetDriverDataHost(&host);
-  LoadDriverData(kModel, nullptr, TRUE);
-  const ModelCapabilityRecord* cap = GetModelCapabilities(kModel);
-  if (cap == nullptr || !BuildDefaultDevmode(&g_devmode, cap, kModel, kModel)) return false;
-  g_devmode.wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
-  g_devmode.dm.dmFields |= DM_PAPERSIZE;
-  g_devmode.dm.dmPaperSize = DMPAPER_A4;
-  return true;
+  print_setup::HostDriverData(LoadLibraryW((installed.driverFolder + u"\\VRDX_UI.DLL").c_str()), &lock);
+  return print_setup::LoadModel(kModel, TRUE) &&
+         print_setup::BandingDevmode(kModel, kModel, &g_devmode, DMPAPER_A4);
 }
 
 void SetCompression(DWORD on) {
