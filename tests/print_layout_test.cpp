@@ -71,7 +71,7 @@ class PrintLayoutTest : public PrintTest {
   // say.
   void PrintAndCompare(const char* name, const DriverDevmode& dm, const std::vector<ModelPage>& pages,
                        const DeviceGeometry& drawn, const DeviceGeometry& onSheet,
-                       const std::vector<Sheet>& sheets, jobreader::Job* out = nullptr) {
+                       const std::vector<Sheet>& sheets, jobreader::Job* out = nullptr, DWORD bits = 1) {
     std::string error;
     ColorPath color;
     ASSERT_TRUE(color.Load(installed_.driverFolder, drawn, &error)) << error;
@@ -86,7 +86,7 @@ class PrintLayoutTest : public PrintTest {
     if (getenv("E2E_DEBUG")) std::cerr << name << ":\n" << jobreader::Summarize(job);
     ASSERT_EQ(job.pages.size(), sheets.size());
     Screens screens;
-    MakeScreens(g_htsColorDefault, color.tone, &screens);
+    MakeScreens(bits == 2 ? g_htsColor2bpp : g_htsColorDefault, color.tone, &screens);
     for (size_t s = 0; s < sheets.size(); ++s) {
       const jobreader::Plane& k = job.pages[s].planes[3];
       ASSERT_TRUE(k.present);
@@ -94,8 +94,9 @@ class PrintLayoutTest : public PrintTest {
       for (const Placement& p : sheets[s].pages)
         PasteCanvas(TurnCanvas(scaled[p.page], p.turns), p.x, p.y, &all);
       ModelPlanes model;
+      ASSERT_EQ(k.bitsPerPixel, bits);
       ASSERT_NE(
-          HalftoneCanvas(color, all, screens, false, 1, k.width, k.lines, 0, 0, 1, &model) & COLORCONV_OK,
+          HalftoneCanvas(color, all, screens, false, bits, k.width, k.lines, 0, 0, 1, &model) & COLORCONV_OK,
           0u);
       for (int p = 0; p < 4; ++p) {
         std::string first;
@@ -132,6 +133,14 @@ TEST_F(PrintLayoutTest, FourUpPagesAreScaledIntoTheirCells) {
   for (uint32_t i = 0; i < 3; ++i) pages.push_back(LayoutPage(drawn, 41 + i));
   const int w = cell.cx, h = cell.cy;
   PrintAndCompare("fourUp", dm, pages, drawn, cell, {{{{0, 0, 0, 0}, {1, w, 0, 0}, {2, 0, h, 0}}}});
+
+  // Two bits a pixel: the scaled band converted in pieces, each 2-bit line
+  // split into its low and high lines on the sheet.
+  DriverDevmode twoBit = dm;
+  twoBit.dm.dmPrintQuality = -4;
+  twoBit.UDUiQuality = -4;
+  PrintAndCompare("fourUpTwoBit", twoBit, {pages[0], pages[1]}, drawn, cell, {{{{0, 0, 0, 0}, {1, w, 0, 0}}}},
+                  nullptr, 2);
 }
 
 // Two pages a sheet (2 x 1) of a portrait job with driver scaling, on A4
