@@ -147,12 +147,12 @@ PLATAPI HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
   *ps = PAINTSTRUCT{};
   GetClientRect(h, &ps->rcPaint);
   ps->fErase = TRUE;
-  ps->hdc = CreateCompatibleDC(nullptr);
+  ps->hdc = TakeWindowDc(h);
   w->needsPaint = false;
   return ps->hdc;
 }
 
 PLATAPI BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* ps) {
-  if (ps && ps->hdc) DeleteDC(ps->hdc);
+  if (ps && ps->hdc) GiveBackWindowDc(ps->hdc);
   return TRUE;
 }

@@ -170,6 +170,18 @@ void Close(Sheet* s) {
   s->fn(&s->info, 0);
 }
 
+// The sheet's buttons in a row at the bottom right, 80 pixels apart.
+int ButtonX(int slot) {
+  return 420 - 4 * 80 + slot * 80;
+}
+
+// The sheet shows a Help button when a page asks for one.
+bool AnyPageHasHelp(const Sheet& s) {
+  for (HPROPSHEETPAGE h : s.pages)
+    if (Page* p = PageOf(h); p && (p->psp.dwFlags & PSP_HASHELP)) return true;
+  return false;
+}
+
 LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Sheet* s = SheetOf(h);
   if (!s) return DefWindowProcW(h, msg, wp, lp);
@@ -180,7 +192,21 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (Apply(s, true)) Close(s);
       } else if (LOWORD(wp) == ID_APPLY_NOW) {
         Apply(s, false);
+      } else if (LOWORD(wp) == IDHELP) {
+        // The page on show answers the sheet's Help button.
+        if (s->current >= 0) {
+          s->events.push_back("PSN_HELP " + std::to_string(s->current));
+          Notify(s, s->current, PSN_HELP, 0);
+        }
       } else if (LOWORD(wp) == IDCANCEL) {
+        // The page on show may keep the sheet open (TRUE from PSN_QUERYCANCEL).
+        if (s->current >= 0) {
+          s->events.push_back("PSN_QUERYCANCEL " + std::to_string(s->current));
+          if (Notify(s, s->current, PSN_QUERYCANCEL, 0)) {
+            s->events.push_back("cancel refused");
+            return 0;
+          }
+        }
         for (size_t i = 0; i < s->windows.size(); ++i) {
           if (!s->windows[i]) continue;
           s->events.push_back("PSN_RESET " + std::to_string(i));
@@ -261,6 +287,11 @@ void SelectSheetPage(HWND sheet, int index) {
   DeliverPosted();
 }
 
+int SheetPageCount(HWND sheet) {
+  Sheet* s = SheetOf(sheet);
+  return s ? int(s->pages.size()) : 0;
+}
+
 HWND SheetPage(HWND sheet, int index) {
   Sheet* s = SheetOf(sheet);
   return s && index >= 0 && index < int(s->windows.size()) ? s->windows[size_t(index)] : nullptr;
@@ -307,12 +338,16 @@ SheetRun RunPropertySheet(PFNPROPSHEETUI fn, LPARAM lParamInit,
       int id;
       LPCWSTR text;
       bool on;
-    } buttons[] = {{IDOK, u"OK", true}, {IDCANCEL, u"Cancel", true}, {ID_APPLY_NOW, u"Apply", s.applyButton}};
+      int x;
+    } buttons[] = {{IDOK, u"OK", true, ButtonX(0)},
+                   {IDCANCEL, u"Cancel", true, ButtonX(1)},
+                   {ID_APPLY_NOW, u"Apply", s.applyButton, ButtonX(2)},
+                   {IDHELP, u"Help", AnyPageHasHelp(s), ButtonX(3)}};
     for (auto& b : buttons)
       if (b.on)
         CreateWindowExW(
             WS_EX_NOPARENTNOTIFY, u"Button", b.text,
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, 440,
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.x, 448,
             75, 23, s.frame, reinterpret_cast<HMENU>(INT_PTR(b.id)), nullptr, nullptr);
     if (HWND apply = GetDlgItem(s.frame, ID_APPLY_NOW)) EnableWindow(apply, FALSE);
     ShowWindow(s.frame, SW_SHOW);

@@ -16,6 +16,10 @@ size_t LivePageCount();
 size_t PendingPicks();
 size_t LiveIconCount();
 void ResetPicks();
+size_t LiveWindowDcCount();
+size_t LiveActCtxCount();
+void ResetSystemCalls();
+void ResetWindowDcs();
 
 namespace {
 
@@ -102,6 +106,8 @@ UserCounts LiveUserObjects() {
   c.pages = LivePageCount();
   c.pendingScripts += PendingPicks();
   c.icons = LiveIconCount();
+  c.dcs = LiveWindowDcCount();
+  c.actCtxs = LiveActCtxCount();
   return c;
 }
 
@@ -109,6 +115,8 @@ void ResetUserState() {
   ResetWindowStore();
   DropPosted();
   ResetPicks();
+  ResetWindowDcs();
+  ResetSystemCalls();
   std::lock_guard<std::recursive_mutex> lock(UserLock());
   Sc() = Scripts{};
 }

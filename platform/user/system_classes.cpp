@@ -25,6 +25,7 @@ void RegisterSystemClasses() {
         {u"ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC},
         {u"msctls_trackbar32", TrackbarProc, CS_DBLCLKS},
         {u"msctls_updown32", UpDownProc, 0},
+        {u"SysListView32", ListViewProc, CS_DBLCLKS},
     };
     for (auto& c : classes) {
       WNDCLASSW wc{};

@@ -9,6 +9,7 @@ void DeliverPosted();
 void PickItem(HWND h, int index, bool doubleClick);
 void ScrollControl(HWND h, int code, int pos);
 void SpinControl(HWND h, int delta);
+bool ListViewRowPoint(HWND h, int row, LPARAM* point);
 
 namespace {
 
@@ -43,6 +44,10 @@ void UserClick(HWND control) {
 void UserDoubleClick(HWND control) {
   if (!Reachable(control, "double-click")) return;
   auto w = Find(control);
+  if (EqualNoCase(w->cls->name, u"SysListView32")) {
+    Fault("double-click on a list view needs a row: use UserDoubleClickRow");
+    return;
+  }
   if (EqualNoCase(w->cls->name, u"ListBox") || EqualNoCase(w->cls->name, u"ComboBox")) {
     Fault("double-click on a list needs an item: use UserSelect first");
     return;
@@ -58,6 +63,39 @@ void UserDoubleClick(HWND control) {
 void UserSelect(HWND control, int index) {
   if (!Reachable(control, "select")) return;
   PickItem(control, index, false);
+  DeliverPosted();
+}
+
+// A row of a list view, where the mouse would press it; -1 is empty space.
+bool RowPoint(HWND listView, int row, LPARAM* at) {
+  auto w = Find(listView);
+  if (!EqualNoCase(w->cls->name, u"SysListView32")) {
+    Fault("row click on " + Narrow(w->cls->name) + ", not a list view");
+    return false;
+  }
+  if (!ListViewRowPoint(listView, row, at)) {
+    Fault("click on row " + std::to_string(row) + " that the list view does not have");
+    return false;
+  }
+  return true;
+}
+
+void UserClickRow(HWND listView, int row, bool control) {
+  LPARAM at;
+  if (!Reachable(listView, "row click") || !RowPoint(listView, row, &at)) return;
+  WPARAM keys = MK_LBUTTON | (control ? MK_CONTROL : 0);
+  SendMessageW(listView, WM_LBUTTONDOWN, keys, at);
+  if (IsWindow(listView)) SendMessageW(listView, WM_LBUTTONUP, keys & ~WPARAM(MK_LBUTTON), at);
+  DeliverPosted();
+}
+
+void UserDoubleClickRow(HWND listView, int row) {
+  LPARAM at;
+  if (!Reachable(listView, "row double-click") || !RowPoint(listView, row, &at)) return;
+  SendMessageW(listView, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (IsWindow(listView)) SendMessageW(listView, WM_LBUTTONUP, 0, at);
+  if (IsWindow(listView)) SendMessageW(listView, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  if (IsWindow(listView)) SendMessageW(listView, WM_LBUTTONUP, 0, at);
   DeliverPosted();
 }
 

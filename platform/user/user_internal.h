@@ -76,6 +76,11 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
+// Window DCs (window_dc.cpp): handed out by GetDC and BeginPaint.
+HDC TakeWindowDc(HWND h);
+bool GiveBackWindowDc(HDC dc);
 
 // The clipboard text a paste action brings.
 void SetPasteText(const std::u16string& text);

@@ -27,6 +27,8 @@ struct Dib {
   // and background colours at use.
   bool hasColors = false;
   COLORREF colors[2] = {0, 0xFFFFFF};
+  // DIB sections keep the caller's row order; BMF_32BPP only for them.
+  bool bottomUp = false;
 };
 std::shared_ptr<Dib> NewDib(LONG cx, LONG cy, ULONG format);
 // A packed DIB (BITMAPINFO + colours + bits) as a 24-bit Dib, or null.
@@ -125,6 +127,9 @@ struct Dc {
   ULONG magic = 0x44435844;
   bool memoryDc = false;
   std::shared_ptr<Dib> selectedBitmap;  // memory DCs
+  HGDIOBJ bitmap = nullptr;              // its handle, for SelectObject's answer
+  int rop2 = 13;                         // R2_COPYPEN, UI drawing on memory DCs
+  HPALETTE palette = nullptr;
   std::u16string printerName;
   std::u16string driverPath;
   std::u16string configPath;

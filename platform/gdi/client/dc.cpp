@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "../ui/ui_draw.h"
 #include "client.h"
 
 namespace plat::gdi::client {
@@ -146,6 +147,8 @@ PLATAPI HDC WINAPI CreateCompatibleDC(HDC) {
   auto* dc = new Dc;
   dc->memoryDc = true;
   SetDefaults(dc);
+  dc->bitmap = ui::DefaultBitmap();
+  dc->selectedBitmap = ObjectOf(dc->bitmap)->bitmap;
   std::lock_guard<std::mutex> guard(g_dcLock);
   LiveDcs().insert(dc);
   return HDC(static_cast<void*>(dc));
@@ -202,6 +205,7 @@ PLATAPI BOOL WINAPI DeleteDC(HDC hdc) {
 
 PLATAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
   Dc* dc = DcOf(hdc);
+  if (dc && dc->memoryDc) return ui::ScreenCaps(dc, index);
   if (!dc || !dc->device) return 0;
   const GDIINFO& g = dc->device->gdiInfo;
   switch (index) {

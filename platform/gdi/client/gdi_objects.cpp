@@ -3,7 +3,9 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <utility>
 
+#include "../ui/ui_draw.h"
 #include "client.h"
 
 namespace plat::gdi::client {
@@ -251,7 +253,8 @@ PLATAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     case ObjKind::Bitmap:
       if (!dc->memoryDc) return nullptr;
       dc->selectedBitmap = o->bitmap;
-      return h;
+      // The previous bitmap comes back, as the restore idiom needs.
+      return std::exchange(dc->bitmap, h);
   }
   HGDIOBJ old = *slot;
   *slot = h;
@@ -259,6 +262,7 @@ PLATAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 PLATAPI BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+  if (ui::DeleteUiObject(ho)) return TRUE;
   GdiObject* o = ObjectOf(ho);
   if (!o) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "../ui/ui_draw.h"
 #include "client.h"
 
 namespace plat::gdi::client {
@@ -115,6 +116,7 @@ using namespace plat::gdi;
 using namespace plat::gdi::client;
 
 PLATAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::LineTo(m, x, y);
   Dc* dc = PageDc(hdc);
   if (!dc) return FALSE;
   POINT pts[2] = {dc->cur, POINT{x, y}};
@@ -123,6 +125,7 @@ PLATAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 }
 
 PLATAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::Rectangle(m, left, top, right, bottom);
   Dc* dc = PageDc(hdc);
   if (!dc) return FALSE;
   if (left > right) std::swap(left, right);
@@ -140,6 +143,7 @@ PLATAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
 }
 
 PLATAPI int WINAPI FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::FillRect(m, lprc, hbr);
   Dc* dc = PageDc(hdc);
   if (!dc || !lprc || !ObjectOf(hbr)) return FALSE;
   HGDIOBJ saved = dc->brush;
@@ -151,12 +155,14 @@ PLATAPI int WINAPI FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
 }
 
 PLATAPI BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::Polyline(m, apt, cpt);
   Dc* dc = PageDc(hdc);
   if (!dc || !apt || cpt < 2) return FALSE;
   return AddPath(dc, Figure(apt, cpt, false), false, true);
 }
 
 PLATAPI BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::Polygon(m, apt, cpt);
   Dc* dc = PageDc(hdc);
   if (!dc || !apt || cpt < 2) return FALSE;
   return AddPath(dc, Figure(apt, cpt, true), true, true);
@@ -173,6 +179,7 @@ PLATAPI BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
 
 PLATAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
                                 UINT c, const INT* lpDx) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::ExtTextOut(m, x, y, options, lprect, lpString, c, lpDx);
   Dc* dc = PageDc(hdc);
   if (!dc || (c && !lpString)) return FALSE;
   GdiObject* fontObj = ObjectOf(dc->font);
@@ -222,12 +229,14 @@ PLATAPI BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
 }
 
 PLATAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::PatBlt(m, x, y, w, h, rop);
   Dc* dc = PageDc(hdc);
   if (!dc || NeedsSource(BYTE(rop >> 16))) return FALSE;
   return AddBlt(dc, Normal(x, y, w, h), Rop4Of(rop), nullptr, {}, nullptr, {});
 }
 
 PLATAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::BitBlt(m, x, y, cx, cy, hdcSrc, x1, y1, rop);
   Dc* dc = PageDc(hdc);
   if (!dc) return FALSE;
   std::shared_ptr<Dib> src;
@@ -266,6 +275,7 @@ PLATAPI BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int he
 PLATAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
                                  int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
                                  const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::StretchDIBits(m, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight, lpBits, lpbmi, iUsage, rop);
   Dc* dc = PageDc(hdc);
   if (!dc || iUsage != DIB_RGB_COLORS) return 0;
   auto dib = DibFromBitmapInfo(lpbmi, lpBits, 0, 0);
@@ -287,6 +297,7 @@ PLATAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, i
 PLATAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
                                      UINT StartScan, UINT cLines, const VOID* lpvBits,
                                      const BITMAPINFO* lpbmi, UINT ColorUse) {
+  if (Dc* m = ui::MemoryDc(hdc)) return ui::SetDIBitsToDevice(m, xDest, yDest, w, h, xSrc, ySrc, StartScan, cLines, lpvBits, lpbmi, ColorUse);
   Dc* dc = PageDc(hdc);
   if (!dc || ColorUse != DIB_RGB_COLORS || !lpbmi) return 0;
   auto dib = DibFromBitmapInfo(lpbmi, lpvBits, StartScan, cLines);

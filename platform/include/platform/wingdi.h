@@ -200,3 +200,5 @@ PLATAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, i
 PLATAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
                                      UINT StartScan, UINT cLines, const VOID* lpvBits,
                                      const BITMAPINFO* lpbmi, UINT ColorUse);
+
+#include "platform/wingdi_ui.h"

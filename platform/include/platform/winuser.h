@@ -92,6 +92,9 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 #define WM_APP 0x8000
 
 #define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
 
 // ---- Window styles ------------------------------------------------------------------
 
@@ -597,3 +600,100 @@ PLATAPI UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
 PLATAPI BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 PLATAPI BOOL WINAPI MessageBeep(UINT uType);
 PLATAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+
+// ---- Painting and UI drawing -------------------------------------------------------------
+
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_END_ELLIPSIS 0x00008000
+
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_HOTLIGHT 26
+#define COLOR_GRADIENTACTIVECAPTION 27
+#define COLOR_GRADIENTINACTIVECAPTION 28
+#define COLOR_MENUHILIGHT 29
+#define COLOR_MENUBAR 30
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
+
+#define WM_PRINTCLIENT 0x0318
+#define WM_NCPAINT 0x0085
+#define WM_QUERYNEWPALETTE 0x030F
+#define WM_PALETTECHANGED 0x0311
+
+// A window's DC (GetDC) draws into a bitmap of the window's client size;
+// GetDC(NULL) is the screen's.
+PLATAPI HDC WINAPI GetDC(HWND hWnd);
+PLATAPI HDC WINAPI GetWindowDC(HWND hWnd);
+PLATAPI int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
+PLATAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+PLATAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
+PLATAPI DWORD WINAPI GetSysColor(int nIndex);
+PLATAPI HBRUSH WINAPI GetSysColorBrush(int nIndex);
+
+// ---- Input method, activation contexts ---------------------------------------------------
+
+DECLARE_HANDLE(HIMC);
+PLATAPI HIMC WINAPI ImmGetContext(HWND hWnd);
+PLATAPI BOOL WINAPI ImmReleaseContext(HWND hWnd, HIMC hIMC);
+PLATAPI HIMC WINAPI ImmAssociateContext(HWND hWnd, HIMC hIMC);
+
+typedef struct tagACTCTXW {
+  ULONG cbSize;
+  DWORD dwFlags;
+  LPCWSTR lpSource;
+  USHORT wProcessorArchitecture;
+  LANGID wLangId;
+  LPCWSTR lpAssemblyDirectory;
+  LPCWSTR lpResourceName;
+  LPCWSTR lpApplicationName;
+  HMODULE hModule;
+} ACTCTXW, *PACTCTXW;
+typedef const ACTCTXW* PCACTCTXW;
+static_assert(sizeof(ACTCTXW) == 56 && offsetof(ACTCTXW, lpResourceName) == 32);
+#define ACTCTX_FLAG_RESOURCE_NAME_VALID 0x00000008
+#define ACTCTX_FLAG_HMODULE_VALID 0x00000080
+#define DEACTIVATE_ACTCTX_FLAG_FORCE_EARLY_DEACTIVATION 0x00000001
+#define ERROR_SXS_EARLY_DEACTIVATION 14084L
+
+PLATAPI HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx);
+PLATAPI void WINAPI AddRefActCtx(HANDLE hActCtx);
+PLATAPI void WINAPI ReleaseActCtx(HANDLE hActCtx);
+PLATAPI BOOL WINAPI ActivateActCtx(HANDLE hActCtx, ULONG_PTR* lpCookie);
+PLATAPI BOOL WINAPI DeactivateActCtx(DWORD dwFlags, ULONG_PTR ulCookie);
+PLATAPI BOOL WINAPI GetCurrentActCtx(HANDLE* lphActCtx);

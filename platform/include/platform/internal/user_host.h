@@ -46,6 +46,8 @@ struct UserCounts {
   size_t pendingScripts = 0;  // scenarios and message-box answers not used
   size_t pages = 0;           // property-sheet page records
   size_t icons = 0;           // icons loaded from modules, not destroyed
+  size_t dcs = 0;             // window DCs not released
+  size_t actCtxs = 0;         // activation contexts and theme handles not released
 };
 PLATAPI_CPP UserCounts LiveUserObjects();
 // Destroys every window, drops scripts, records, faults and the driver's
@@ -59,6 +61,10 @@ PLATAPI_CPP void UserClick(HWND control);
 PLATAPI_CPP void UserDoubleClick(HWND control);
 // Picks item index of a combo box or list box from its list.
 PLATAPI_CPP void UserSelect(HWND control, int index);
+// Clicks a list view's row (-1: empty space below the rows), scrolling it
+// into view first; control: with the Ctrl key (toggles the row).
+PLATAPI_CPP void UserClickRow(HWND listView, int row, bool control = false);
+PLATAPI_CPP void UserDoubleClickRow(HWND listView, int row);
 // Focuses an edit control, selects all and types text key by key.
 PLATAPI_CPP void UserType(HWND edit, const std::u16string& text);
 // Focuses an edit control and pastes text over its selection.
@@ -76,6 +82,18 @@ PLATAPI_CPP void UserHelp(HWND control);
 PLATAPI_CPP void UserClose(HWND dialog);
 // The state GetAsyncKeyState reports for a virtual key.
 PLATAPI_CPP void SetAsyncKeyState(int vKey, bool down);
+
+// WM_PAINT of this window (BeginPaint) and GetDC draw into target, a
+// memory DC of the window's size the caller owns; null ends it.
+PLATAPI_CPP void SetPaintTarget(HWND window, HDC target);
+
+// Declares "UxTheme.dll" (the six visual-style calls, recorded, drawing
+// the classic face) and "user32.dll" (TrackMouseEvent, recorded) as system
+// modules, or removes them (false): themes present or absent.
+PLATAPI_CPP void DeclareThemeModules(bool present);
+// Whether the window's input method is on (ImmAssociateContext with null
+// turns it off).
+PLATAPI_CPP bool ImeEnabled(HWND window);
 
 // ---- The common property sheet ---------------------------------------------------------
 
@@ -96,6 +114,8 @@ struct SheetRun {
 // ID_APPLY_NOW).
 PLATAPI_CPP SheetRun RunPropertySheet(PFNPROPSHEETUI fn, LPARAM lParamInit,
                                       const std::function<void(HWND sheet)>& scenario);
+// The number of pages the driver added.
+PLATAPI_CPP int SheetPageCount(HWND sheet);
 // The page at index, made on its first activation (null before).
 PLATAPI_CPP HWND SheetPage(HWND sheet, int index);
 // The user picks a page's tab.

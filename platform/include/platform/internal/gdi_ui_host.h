@@ -1,0 +1,28 @@
+// UI drawing's side door for tests and tools: the font families the machine
+// reports, and live counts of the UI drawing objects.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace plat::gdi {
+
+struct FontFamilyEntry {
+  std::u16string face;
+  BYTE charSet = 0;         // ANSI_CHARSET, SYMBOL_CHARSET, ...
+  BYTE pitchAndFamily = 0;  // FF_* | *_PITCH
+  DWORD fontType = 0x0004;  // TRUETYPE_FONTTYPE
+};
+// The families EnumFontFamiliesExW reports, in order; an empty list brings
+// back the default (the families of a Western Windows machine).
+PLATAPI_CPP void SetFontFamilies(std::vector<FontFamilyEntry> families);
+
+struct UiGdiCounts {
+  size_t regions = 0;
+  size_t palettes = 0;  // the default palette left out
+};
+PLATAPI_CPP UiGdiCounts LiveUiGdiObjects();
+
+}  // namespace plat::gdi
