@@ -121,6 +121,27 @@ TEST_F(Mapping, MagentaAtTheEndOfTheLastSectorReportsRed) {
   EXPECT_NEAR(HueAngle(lab[1], lab[2]), engine->bmmParam->dstPrimaryHue[0], 2e-3);
 }
 
+TEST_F(Mapping, HueTurnsWithoutAStepWhereAPrimarysBandBegins) {
+  // Hues within 0.00111 of a sector's start take the primary's hue; beyond,
+  // the mapped hue must start from there, not jump by the band's width.
+  Make(ccm_test::IdentityRecord());
+  CMS_CCM_GamutMapping_Bmm& m = engine->bmmMapping;
+  const float start = engine->bmmParam->srcPrimaryHue[0], width = engine->bmmParam->srcSectorWidth[0];
+  const float primary = engine->bmmParam->dstPrimaryHue[0];
+  const float step = width * 1e-5f;
+  float previous = -1.0f;
+  for (int i = 0; i <= 400; ++i) {
+    const float t = i * 1e-5f, h = start + width * t;
+    float lab[3] = {50.0f, static_cast<float>(20.0 * std::cos(3.141593 * h)),
+                    static_cast<float>(20.0 * std::sin(3.141593 * h))};
+    m.mapColour(lab, false);
+    const float out = HueAngle(lab[1], lab[2]);
+    if (t < 0.0011f) EXPECT_NEAR(out, primary, 2e-5f) << t;
+    if (previous >= 0.0f) EXPECT_LT(std::fabs(out - previous), 2.0f * step + 2e-5f) << t;
+    previous = out;
+  }
+}
+
 TEST_F(Mapping, ColoursOnTheSourceBoundaryLandOnTheDestinationBoundary) {
   Make(ccm_test::IdentityRecord(), ccm_test::PrinterGamut::kShrunk);
   CMS_CCM_GamutMapping_Bmm& m = engine->bmmMapping;
