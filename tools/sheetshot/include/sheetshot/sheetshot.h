@@ -1,0 +1,51 @@
+// The sheet picture tool: opens a property sheet headless through the
+// window manager's sheet host and writes each page, and each dialog a
+// click on a page opens, as a PNG picture. Standard controls are drawn
+// plainly from the window tree; owner-drawn controls through WM_DRAWITEM to
+// their parent and custom controls through their own WM_PAINT, both into a
+// memory DC.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace sheetshot {
+
+// A picture: top-down rows of 0x00BBGGRR pixels as GetPixel reads them.
+struct Picture {
+  LONG cx = 0, cy = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(LONG x, LONG y) const { return pixels[size_t(y) * size_t(cx) + size_t(x)]; }
+};
+
+// The window and its visible children, as on the screen.
+Picture RenderWindow(HWND root);
+// PNG (8-bit RGB); false with a reason on failure.
+bool WritePng(const Picture& picture, const std::string& path, std::string* error);
+
+struct Click {
+  int page;       // page index
+  int controlId;  // the control clicked; a modal dialog it opens is pictured, then cancelled
+};
+
+struct ShotOptions {
+  std::string outDir;
+  std::string prefix = "page";
+  std::vector<Click> clicks;
+};
+
+struct ShotResult {
+  LONG initResult = 0;
+  std::vector<std::string> files;   // written, in order
+  std::vector<std::string> faults;  // the window manager's and the tool's
+};
+
+// Runs the sheet function (DrvDocumentPropertySheets or
+// DrvDevicePropertySheets) with lParamInit, pictures every page (and the
+// dialogs the clicks open) and closes the sheet with Cancel.
+ShotResult ShootSheet(PFNPROPSHEETUI fn, LPARAM lParamInit, const ShotOptions& options);
+
+}  // namespace sheetshot

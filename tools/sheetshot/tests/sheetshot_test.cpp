@@ -1,0 +1,285 @@
+// The picture tool on a sheet of its own: one page with a check box, an
+// owner-drawn button, a custom control that paints itself and a button that
+// opens a dialog. The PNG files are read back with libpng and probed where
+// the page put its controls.
+#include "sheetshot/sheetshot.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/internal/user_host.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+enum : WORD { kCheck = 100, kOwner = 101, kCustom = 102, kOpen = 50, kNote = 200 };
+
+// A DLGTEMPLATE with DS_SETFONT, controls by class name.
+class Template {
+ public:
+  struct Item {
+    std::u16string cls;
+    WORD id;
+    DWORD style;
+    std::u16string text;
+  };
+  Template(const std::u16string& title, const std::vector<Item>& items) {
+    Put32(WS_POPUP | WS_VISIBLE | DS_SETFONT);
+    Put32(0);
+    Put16(WORD(items.size()));
+    for (short v : {short(0), short(0), short(200), short(150)}) Put16(WORD(v));
+    Put16(0);
+    Put16(0);
+    Text(title);
+    Put16(8);
+    Text(u"MS Shell Dlg");
+    short y = 4;
+    for (const Item& c : items) {
+      while (bytes_.size() % 4) bytes_.push_back(0);
+      Put32(c.style | WS_CHILD | WS_VISIBLE);
+      Put32(0);
+      for (short v : {short(4), y, short(80), short(14)}) Put16(WORD(v));
+      y = short(y + 20);
+      Put16(c.id);
+      Text(c.cls);
+      Text(c.text);
+      Put16(0);
+    }
+    words_.assign((bytes_.size() + 3) / 4, 0);
+    std::memcpy(words_.data(), bytes_.data(), bytes_.size());
+  }
+  LPCDLGTEMPLATEW get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(words_.data()); }
+
+ private:
+  void Put16(WORD v) {
+    bytes_.push_back(BYTE(v));
+    bytes_.push_back(BYTE(v >> 8));
+  }
+  void Put32(DWORD v) {
+    Put16(WORD(v));
+    Put16(WORD(v >> 16));
+  }
+  void Text(const std::u16string& s) {
+    for (char16_t c : s) Put16(WORD(c));
+    Put16(0);
+  }
+  std::vector<BYTE> bytes_;
+  std::vector<DWORD> words_;
+};
+
+const Template& PageTemplate() {
+  static Template t(u"Layout", {{u"Button", kCheck, BS_AUTOCHECKBOX, u"Collate"},
+                                {u"Button", kOwner, BS_OWNERDRAW, u""},
+                                {u"ShotSwatch", kCustom, 0, u""},
+                                {u"Button", kOpen, BS_PUSHBUTTON, u"More..."}});
+  return t;
+}
+
+const Template& DialogTemplate() {
+  static Template t(u"More", {{u"Static", kNote, SS_LEFT, u"Nothing more"},
+                              {u"Button", IDCANCEL, BS_PUSHBUTTON, u"Cancel"}});
+  return t;
+}
+
+// Where the controls ended up, in the sheet frame's pixels.
+RECT g_owner, g_custom, g_check;
+INT_PTR g_dialogResult = 0;
+
+RECT InFrame(HWND control, HWND frame) {
+  RECT r, f;
+  GetWindowRect(control, &r);
+  GetWindowRect(frame, &f);
+  return RECT{r.left - f.left, r.top - f.top, r.right - f.left, r.bottom - f.top};
+}
+
+LRESULT CALLBACK SwatchProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_PAINT) return DefWindowProcW(h, msg, wp, lp);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  HBRUSH red = CreateSolidBrush(kRed);
+  FillRect(dc, &ps.rcPaint, red);
+  DeleteObject(red);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+INT_PTR CALLBACK MoreProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+    EndDialog(dlg, IDCANCEL);
+    return TRUE;
+  }
+  return msg == WM_INITDIALOG;
+}
+
+INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      CheckDlgButton(page, kCheck, BST_CHECKED);
+      return TRUE;
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      HBRUSH blue = CreateSolidBrush(kBlue);
+      FillRect(dis->hDC, &dis->rcItem, blue);
+      DeleteObject(blue);
+      return TRUE;
+    }
+    case WM_NOTIFY:
+      if (reinterpret_cast<NMHDR*>(lp)->code == PSN_SETACTIVE) {
+        HWND frame = GetParent(page);
+        g_owner = InFrame(GetDlgItem(page, kOwner), frame);
+        g_custom = InFrame(GetDlgItem(page, kCustom), frame);
+        g_check = InFrame(GetDlgItem(page, kCheck), frame);
+      }
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wp) == kOpen && HIWORD(wp) == BN_CLICKED)
+        g_dialogResult = DialogBoxIndirectParamW(nullptr, DialogTemplate().get(), page, MoreProc, 0);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+LONG CALLBACK FakeSheets(PPROPSHEETUI_INFO info, LPARAM lp) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      PROPSHEETPAGEW psp{};
+      psp.dwSize = sizeof psp;
+      psp.dwFlags = PSP_DLGINDIRECT;
+      psp.pResource = PageTemplate().get();
+      psp.pfnDlgProc = PageProc;
+      HPROPSHEETPAGE page = CreatePropertySheetPageW(&psp);
+      return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, LPARAM(page), 0) > 0 ? 1
+                                                                                                         : -1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+      reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lp)->pTitle = const_cast<LPWSTR>(u"Fake printer");
+      return 1;
+  }
+  return 1;
+}
+
+struct Png {
+  LONG cx = 0, cy = 0;
+  std::vector<BYTE> rgb;
+  COLORREF At(LONG x, LONG y) const {
+    const BYTE* p = &rgb[(size_t(y) * size_t(cx) + size_t(x)) * 3];
+    return RGB(p[0], p[1], p[2]);
+  }
+};
+
+// Decoded by libpng, not by the tool.
+bool ReadPng(const std::string& path, Png* out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  out->cx = LONG(png_get_image_width(png, info));
+  out->cy = LONG(png_get_image_height(png, info));
+  bool rgb8 = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
+  out->rgb.resize(size_t(out->cx) * size_t(out->cy) * 3);
+  for (LONG y = 0; rgb8 && y < out->cy; ++y)
+    png_read_row(png, &out->rgb[size_t(y) * size_t(out->cx) * 3], nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return rgb8;
+}
+
+COLORREF Middle(const Png& p, const RECT& r) {
+  return p.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+class SheetshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::user::ResetUserState();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = SwatchProc;
+    wc.lpszClassName = u"ShotSwatch";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    dir_ = std::filesystem::temp_directory_path() /
+           ("sheetshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    UnregisterClassW(u"ShotSwatch", nullptr);
+    plat::user::UserCounts c = plat::user::LiveUserObjects();
+    EXPECT_EQ(c.windows, 0u);
+    EXPECT_EQ(c.pages, 0u);
+    EXPECT_EQ(c.dcs, 0u);
+    EXPECT_EQ(c.pendingScripts, 0u);
+    std::filesystem::remove_all(dir_);
+    plat::user::ResetUserState();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SheetshotTest, PagesAndOpenedDialogsBecomePictures) {
+  sheetshot::ShotOptions opt;
+  opt.outDir = dir_.string();
+  opt.clicks.push_back({0, kOpen});
+  sheetshot::ShotResult r = sheetshot::ShootSheet(FakeSheets, 0, opt);
+  EXPECT_EQ(r.initResult, 1);
+  EXPECT_EQ(r.faults, std::vector<std::string>{});
+  ASSERT_EQ(r.files,
+            (std::vector<std::string>{(dir_ / "page-0.png").string(), (dir_ / "page-0-50.png").string()}));
+  EXPECT_EQ(g_dialogResult, IDCANCEL);
+
+  Png page;
+  ASSERT_TRUE(ReadPng(r.files[0], &page));
+  EXPECT_EQ(page.cx, 420);
+  EXPECT_EQ(page.cy, 480);
+  // The custom control painted itself, the owner-drawn button was drawn by its page.
+  EXPECT_EQ(Middle(page, g_custom), kRed);
+  EXPECT_EQ(Middle(page, g_owner), kBlue);
+  EXPECT_EQ(page.At(g_custom.left - 1, g_custom.top), GetSysColor(COLOR_BTNFACE));
+  // The check box: a white box with a dark mark in it, and its label.
+  int dark = 0;
+  for (LONG y = g_check.top; y < g_check.bottom; ++y)
+    for (LONG x = g_check.left; x < g_check.right; ++x) dark += page.At(x, y) == RGB(0, 0, 0);
+  EXPECT_GT(dark, 20);
+
+  Png dialog;
+  ASSERT_TRUE(ReadPng(r.files[1], &dialog));
+  EXPECT_GT(dialog.cx, 100);
+  EXPECT_GT(dialog.cy, 100);
+}
+
+TEST_F(SheetshotTest, AClickThatOpensNothingIsReported) {
+  sheetshot::ShotOptions opt;
+  opt.outDir = dir_.string();
+  opt.clicks.push_back({0, kCheck});
+  opt.clicks.push_back({0, 999});
+  sheetshot::ShotResult r = sheetshot::ShootSheet(FakeSheets, 0, opt);
+  EXPECT_EQ(r.files.size(), 1u);
+  ASSERT_EQ(r.faults.size(), 2u);
+  EXPECT_EQ(r.faults[0], "control 100 opened no dialog");
+  EXPECT_EQ(r.faults[1], "page 0 has no control 999");
+  // The unused dialog script goes with the manager's state.
+  plat::user::ResetUserState();
+}
+
+TEST_F(SheetshotTest, UnwritableFolderIsAFault) {
+  sheetshot::ShotOptions opt;
+  opt.outDir = (dir_ / "missing" / "deeper").string();
+  sheetshot::ShotResult r = sheetshot::ShootSheet(FakeSheets, 0, opt);
+  EXPECT_TRUE(r.files.empty());
+  ASSERT_EQ(r.faults.size(), 1u);
+  EXPECT_NE(r.faults[0].find("cannot create"), std::string::npos);
+}
+
+}  // namespace
