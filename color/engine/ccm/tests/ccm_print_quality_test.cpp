@@ -223,81 +223,97 @@ double Distance(const float a[3], const float b[3]) {
                    (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-TEST_F(PrintQuality, DarkBluesMapWithoutStepsBetweenNeighbours) {
-  // Inputs of the dark blue block against their neighbours one code value up
-  // along each axis. The mapping stepped by up to 12 where the printer's dark
-  // border folded and where the RGB cube's dark ring steps back in hue, and
-  // by up to 5.3 where two rings of the printer's blue took the cusp by
-  // turns. What remains is the mapping's own slope in this corner: measured
-  // 1.26 at most for one code value.
-  for (const Request& r : kRequests) {
-    SetupEngine(r);
-    double worst = 0.0;
-    int at[3] = {0, 0, 0};
-    for (int red = 0; red <= 40; red += 4)
-      for (int green = 0; green <= 64; ++green) {
-        float previous[3];
-        Mapped(engine, red, green, 96, previous);
-        for (int blue = 97; blue <= 224; ++blue) {
-          float lab[3], up[3];
-          Mapped(engine, red, green, blue, lab);
-          double d = Distance(lab, previous);
-          Mapped(engine, red, green + 1, blue, up);
-          d = std::max(d, Distance(lab, up));
-          Mapped(engine, red + 1, green, blue, up);
-          d = std::max(d, Distance(lab, up));
-          if (d > worst) worst = d, at[0] = red, at[1] = green, at[2] = blue;
-          std::copy(lab, lab + 3, previous);
+// The step from an input to its neighbour one code value up along one axis,
+// and for a step above 1 the largest of its sixteenths: a slope spreads over
+// the sixteenths evenly, a jump puts most of itself into one.
+struct Step {
+  double whole = 0.0, piece = 0.0;
+};
+
+Step StepUp(CMS_CCM* e, int r, int g, int b, const int axis[3], const float lab[3]) {
+  Step step;
+  float up[3];
+  Mapped(e, r + axis[0], g + axis[1], b + axis[2], up);
+  step.whole = Distance(lab, up);
+  if (step.whole <= 1.0) return step;
+  float before[3];
+  std::copy(lab, lab + 3, before);
+  for (int k = 1; k <= 16; ++k) {
+    float piece[3];
+    MappedAt(e, r + axis[0] * k / 16.0f, g + axis[1] * k / 16.0f, b + axis[2] * k / 16.0f, piece);
+    step.piece = std::max(step.piece, Distance(before, piece));
+    std::copy(piece, piece + 3, before);
+  }
+  return step;
+}
+
+constexpr int kAxes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+// The largest step and the largest sixteenth of a step above 1 over a block
+// of inputs (every code value from..to, by the given stride).
+struct Scan {
+  double worst = 0.0, worstPiece = 0.0;
+  int at[3] = {0, 0, 0}, pieceAt[3] = {0, 0, 0};
+};
+
+Scan ScanBlock(CMS_CCM* e, const int from[3], const int to[3], const int stride[3]) {
+  Scan scan;
+  for (int red = from[0]; red <= to[0]; red += stride[0])
+    for (int green = from[1]; green <= to[1]; green += stride[1])
+      for (int blue = from[2]; blue <= to[2]; blue += stride[2]) {
+        float lab[3];
+        Mapped(e, red, green, blue, lab);
+        for (const auto& axis : kAxes) {
+          const Step step = StepUp(e, red, green, blue, axis, lab);
+          if (step.whole > scan.worst)
+            scan.worst = step.whole, scan.at[0] = red, scan.at[1] = green, scan.at[2] = blue;
+          if (step.piece > scan.worstPiece)
+            scan.worstPiece = step.piece, scan.pieceAt[0] = red, scan.pieceAt[1] = green,
+            scan.pieceAt[2] = blue;
         }
       }
-    EXPECT_LE(worst, 1.3) << r.name << " at " << at[0] << " " << at[1] << " " << at[2];
-    std::printf("%-24s dark blues: largest step %.3f at %d %d %d\n", r.name, worst, at[0], at[1], at[2]);
+  return scan;
+}
+
+// Both scans measure the distance in the mapping space between an input and
+// its neighbours one code value up along each axis. Up to 1 a step is taken
+// as it is; beyond, what remains here is the mapping's own slope, which the
+// sixteenths show: none of them is larger than 0.15.
+TEST_F(PrintQuality, DarkBluesMapWithoutStepsBetweenNeighbours) {
+  // Every code value of the dark blue block (red by fours). The mapping
+  // stepped by up to 12 where the printer's dark border folded and where the
+  // RGB cube's dark ring steps back in hue, and by up to 5.3 where two rings
+  // of the printer's blue took the cusp by turns. What remains is the slope
+  // of the RGB cube's boundary against hue next to its blue edge: measured
+  // 1.26 at most for one code value, 0.09 for a sixteenth.
+  for (const Request& r : kRequests) {
+    SetupEngine(r);
+    const int from[3] = {0, 0, 96}, to[3] = {40, 64, 224}, stride[3] = {4, 1, 1};
+    const Scan s = ScanBlock(engine, from, to, stride);
+    EXPECT_LE(s.worst, 1.3) << r.name << " at " << s.at[0] << " " << s.at[1] << " " << s.at[2];
+    EXPECT_LE(s.worstPiece, 0.15) << r.name << " at " << s.pieceAt[0] << " " << s.pieceAt[1] << " "
+                                  << s.pieceAt[2];
+    std::printf("%-24s dark blues: largest step %.3f at %d %d %d, largest sixteenth %.3f\n", r.name, s.worst,
+                s.at[0], s.at[1], s.at[2], s.worstPiece);
   }
 }
 
-// Every input of a grid over the whole RGB cube (every sixth code value)
-// against its neighbours one code value up along each axis, distance in the
-// mapping space. What is left of a step is the mapping's own slope where the
-// source cusp lies far lighter than the printer's (light cyans, measured 2.0
-// at most). A step that is a jump rather than a slope shows when the code
-// value is cut in 16: a slope spreads evenly over the pieces, a jump puts
-// most of itself into one. The clip of a composed colour onto a printer
-// boundary with a dent jumped by up to 1.5 that way, and the hue snapping
-// onto a primary's within its band by 0.3: now the largest piece is 0.13,
-// a sixteenth of the largest slope.
+// Every sixth code value over the whole RGB cube. The largest steps are the
+// mapping's own slope where the source cusp lies far lighter than the
+// printer's (light cyans, measured 2.0 at most, 0.13 for a sixteenth). The
+// clip of a composed colour onto a printer boundary with a dent jumped by up
+// to 1.5 within one sixteenth, and the hue snapping onto a primary's within
+// its band by 0.3.
 TEST_F(PrintQuality, WholeCubeMapsWithoutStepsBetweenNeighbours) {
   for (const Request& r : kRequests) {
     SetupEngine(r);
-    double worst = 0.0, worstPiece = 0.0;
-    int at[3] = {0, 0, 0}, pieceAt[3] = {0, 0, 0};
-    for (int red = 0; red < 255; red += 6)
-      for (int green = 0; green < 255; green += 6)
-        for (int blue = 0; blue < 255; blue += 6) {
-          float lab[3], up[3];
-          Mapped(engine, red, green, blue, lab);
-          const int steps[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-          for (const auto& s : steps) {
-            Mapped(engine, red + s[0], green + s[1], blue + s[2], up);
-            const double d = Distance(lab, up);
-            if (d > worst) worst = d, at[0] = red, at[1] = green, at[2] = blue;
-            if (d <= 1.0) continue;
-            float before[3];
-            std::copy(lab, lab + 3, before);
-            for (int k = 1; k <= 16; ++k) {
-              float piece[3];
-              MappedAt(engine, red + s[0] * k / 16.0f, green + s[1] * k / 16.0f, blue + s[2] * k / 16.0f,
-                       piece);
-              const double p = Distance(before, piece);
-              if (p > worstPiece) worstPiece = p, pieceAt[0] = red, pieceAt[1] = green, pieceAt[2] = blue;
-              std::copy(piece, piece + 3, before);
-            }
-          }
-        }
-    EXPECT_LE(worst, 2.1) << r.name << " at " << at[0] << " " << at[1] << " " << at[2];
-    EXPECT_LE(worstPiece, 0.15) << r.name << " at " << pieceAt[0] << " " << pieceAt[1] << " " << pieceAt[2];
-    std::printf(
-        "%-24s whole cube: largest step %.3f at %d %d %d, largest sixteenth of a step above 1: %.3f\n",
-        r.name, worst, at[0], at[1], at[2], worstPiece);
+    const int from[3] = {0, 0, 0}, to[3] = {254, 254, 254}, stride[3] = {6, 6, 6};
+    const Scan s = ScanBlock(engine, from, to, stride);
+    EXPECT_LE(s.worst, 2.1) << r.name << " at " << s.at[0] << " " << s.at[1] << " " << s.at[2];
+    EXPECT_LE(s.worstPiece, 0.15) << r.name << " at " << s.pieceAt[0] << " " << s.pieceAt[1] << " "
+                                  << s.pieceAt[2];
+    std::printf("%-24s whole cube: largest step %.3f at %d %d %d, largest sixteenth %.3f\n", r.name, s.worst,
+                s.at[0], s.at[1], s.at[2], s.worstPiece);
   }
 }
 
