@@ -4,13 +4,18 @@
 
 void CopyDevmodeChecked(DriverDevmode* dst, const DEVMODEW* src) {
   if (!dst || !src) return;
+  // The destination keeps its own sizes: they describe where its private
+  // part lies, whatever the source's public part declares.
+  WORD size = dst->dm.dmSize, extra = dst->dm.dmDriverExtra;
   size_t pub = src->dmSize < DRIVER_DEVMODE_PUBLIC ? src->dmSize : DRIVER_DEVMODE_PUBLIC;
   std::memcpy(&dst->dm, src, pub);
+  dst->dm.dmSize = size;
+  dst->dm.dmDriverExtra = extra;
   if (src->dmSize != DRIVER_DEVMODE_PUBLIC || src->dmDriverExtra < DEVMODE_MIN_PRIVATE) return;
-  size_t extra = src->dmDriverExtra < dst->dm.dmDriverExtra ? src->dmDriverExtra : dst->dm.dmDriverExtra;
-  if (extra > DRIVER_DEVMODE_EXTRA) extra = DRIVER_DEVMODE_EXTRA;
+  size_t n = src->dmDriverExtra < extra ? src->dmDriverExtra : extra;
+  if (n > DRIVER_DEVMODE_EXTRA) n = DRIVER_DEVMODE_EXTRA;
   std::memcpy(reinterpret_cast<BYTE*>(dst) + DRIVER_DEVMODE_PUBLIC,
-              reinterpret_cast<const BYTE*>(src) + DRIVER_DEVMODE_PUBLIC, extra);
+              reinterpret_cast<const BYTE*>(src) + DRIVER_DEVMODE_PUBLIC, n);
 }
 
 LPWSTR CopyBoundedText(LPWSTR dst, LPCWSTR src, size_t n) {

@@ -1,6 +1,7 @@
 // The document and device property sheets opened headless on the fixture
 // model: what each entry point answers, what the caller gets back on OK and
 // on Cancel, and that a closed sheet leaves nothing behind.
+#include <filesystem>
 #include <fstream>
 
 #include "platform/internal/kernel_hooks.h"
@@ -298,6 +299,36 @@ TEST_F(SheetTest, SupportPageComesFromTheNamedModule) {
                          [](HWND sheet) { UserClick(GetDlgItem(sheet, IDCANCEL)); });
   EXPECT_TRUE(HasEvent(run.events, "ADD_HPROPSHEETPAGE 2"));
   EXPECT_FALSE(HasEvent(run.events, "ADD_HPROPSHEETPAGE 3"));
+}
+
+}  // namespace
+}  // namespace sheettest
+
+namespace sheettest {
+namespace {
+
+// On Windows NT 4 the device sheet waits for the printer's change on a
+// thread of its own after it closed; the thread copies the printer name
+// before the context goes, and leaves nothing behind when it ends.
+TEST_F(SheetTest, OldSystemWaitsForThePrinterChangeOnAThread) {
+  plat::SystemConfig config = plat::GetSystemConfig();
+  config.osMajor = 4;
+  plat::SetSystemConfig(config);
+  // A second copy of the DLL starts afresh on the old system.
+  std::filesystem::copy_file(root_.Host(DriverFile(u"VRDX_UI.DLL")), root_.Host(DriverFile(u"VRDX_UI4.DLL")));
+  HMODULE old = LoadLibraryW(DriverFile(u"VRDX_UI4.DLL").c_str());
+  ASSERT_NE(old, nullptr);
+  auto sheets = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(old, "DrvDevicePropertySheets"));
+  DEVICEPROPERTYHEADER header = DeviceHeader();
+  RunPropertySheet(sheets, LPARAM(&header), [](HWND sheet) { UserClick(GetDlgItem(sheet, IDCANCEL)); });
+  Counts before = Take();
+  SheetRun run =
+      RunPropertySheet(sheets, LPARAM(&header), [](HWND sheet) { UserClick(GetDlgItem(sheet, IDOK)); });
+  EXPECT_EQ(run.initResult, 1);
+  for (int i = 0; i < 50 && plat::LiveMemoryBlocks() != before.blocks; ++i) Sleep(100);
+  ExpectNothingLeft(before);
+  config.osMajor = 10;
+  plat::SetSystemConfig(config);
 }
 
 }  // namespace
