@@ -1,9 +1,10 @@
 // Who the calling thread runs as: the user it impersonates, else the
 // identity its thread was started under (a spooler host's threads run as the
 // spooler account), else the process's identity.
+#include "platform/internal/identity.h"
+
 #include <mutex>
 
-#include "platform/internal/identity.h"
 #include "platform/internal/kernel_hooks.h"
 #include "platform/internal/shared_objects.h"
 

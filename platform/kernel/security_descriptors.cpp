@@ -37,9 +37,9 @@ std::string SidText(const BYTE* sid) {
 
 }  // namespace
 
-PLATAPI BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0, DWORD s1,
-                                             DWORD s2, DWORD s3, DWORD s4, DWORD s5, DWORD s6, DWORD s7,
-                                             PSID* pSid) {
+PLATAPI BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0,
+                                             DWORD s1, DWORD s2, DWORD s3, DWORD s4, DWORD s5, DWORD s6,
+                                             DWORD s7, PSID* pSid) {
   if (!authority || !pSid || count == 0 || count > 8) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -135,7 +135,8 @@ PLATAPI BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR sd, BOOL bDac
   return TRUE;
 }
 
-PLATAPI int PlatSecurityDaclEntry(PSECURITY_DESCRIPTOR sd, DWORD index, LPSTR pSid, DWORD cchSid, LPDWORD pMask) {
+PLATAPI int PlatSecurityDaclEntry(PSECURITY_DESCRIPTOR sd, DWORD index, LPSTR pSid, DWORD cchSid,
+                                  LPDWORD pMask) {
   // No DACL (or a NULL one) grants everyone everything.
   if (!sd || !(sd->Control & SE_DACL_PRESENT) || !sd->Dacl) return -1;
   const BYTE* base = reinterpret_cast<const BYTE*>(sd->Dacl);

@@ -21,7 +21,8 @@ constexpr uint32_t kKindToken = plat::KindFirstFree + 20;
 
 class TokenObject : public plat::KernelObject {
  public:
-  TokenObject(std::u16string u, DWORD s, TOKEN_TYPE t) : KernelObject(kKindToken), user(std::move(u)), session(s), type(t) {}
+  TokenObject(std::u16string u, DWORD s, TOKEN_TYPE t)
+      : KernelObject(kKindToken), user(std::move(u)), session(s), type(t) {}
   std::u16string user;
   DWORD session;
   TOKEN_TYPE type;

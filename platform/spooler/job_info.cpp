@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "../loader/host_text.h"
+#include "call_log.h"
 #include "job_store.h"
 #include "platform/errors.h"
 #include "platform/spooler.h"
-#include "call_log.h"
 #include "spooler_internal.h"
 #include "spooler_store.h"
 

@@ -6,12 +6,12 @@
 #include "../loader/host_text.h"
 #include "job_store.h"
 #include "monitor_host.h"
-#include "port_jobs.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/internal/spooler_jobs.h"
 #include "platform/spooler.h"
 #include "platform/sysinfo.h"
+#include "port_jobs.h"
 #include "spooler_internal.h"
 #include "spooler_store.h"
 

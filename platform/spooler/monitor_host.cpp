@@ -86,8 +86,8 @@ LONG WINAPI RegQuery(HANDLE hcKey, LPCWSTR value, PDWORD type, PBYTE data, PDWOR
   return RegQueryValueExW(Key(hcKey), value, nullptr, type, data, cbData);
 }
 
-MONITORREG g_reg = {sizeof(MONITORREG), RegCreate, RegOpen,      RegClose,   RegDelete,  RegEnum,
-                    RegInfo,            RegSet,    RegDeleteVal, RegEnumVal, RegQuery};
+MONITORREG g_reg = {sizeof(MONITORREG), RegCreate,  RegOpen, RegClose, RegDelete, RegEnum, RegInfo, RegSet,
+                    RegDeleteVal,       RegEnumVal, RegQuery};
 
 bool ReadKeyString(const std::u16string& path, const char16_t* value, std::u16string& out) {
   HKEY key;
@@ -132,7 +132,8 @@ LoadedMonitor* Monitor(const std::u16string& name) {
   m->name = name;
   m->module = LoadLibraryW(dll.c_str());
   if (!m->module) return nullptr;
-  auto init = reinterpret_cast<PFN_InitializePrintMonitor2>(GetProcAddress(m->module, "InitializePrintMonitor2"));
+  auto init =
+      reinterpret_cast<PFN_InitializePrintMonitor2>(GetProcAddress(m->module, "InitializePrintMonitor2"));
   RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kMonitorsKey) + u"\\" + name).c_str(), 0, nullptr, 0,
                   KEY_ALL_ACCESS, nullptr, &m->root, nullptr);
   m->init.cbSize = sizeof(MONITORINIT);
@@ -285,7 +286,8 @@ PLATAPI BOOL PlatSpoolerAddPort(LPCWSTR pPortName, LPCWSTR pMonitorName) {
   }
   HKEY key;
   std::u16string path = std::u16string(kPortsKey) + u"\\" + plat_host::Str(pPortName);
-  LONG r = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  LONG r = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                           nullptr);
   if (r == ERROR_SUCCESS) {
     r = WriteString(key, u"Monitor", plat_host::Str(pMonitorName));
     RegCloseKey(key);

@@ -9,8 +9,8 @@
 #include "job_store.h"
 #include "monitor_host.h"
 #include "platform/errors.h"
-#include "platform/internal/shared_objects.h"
 #include "platform/files.h"
+#include "platform/internal/shared_objects.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
 #include "platform/sysinfo.h"
@@ -104,7 +104,8 @@ void SendJobToPort(const std::u16string& printer, DWORD id) {
   OnSpoolerThread(r.user, [&] {
     DOC_INFO_1W doc{r.document.data(), nullptr, r.datatype.data()};
     std::u16string name = printer;
-    if (!link->table->pfnStartDocPort(link->hPort, name.data(), id, 1, reinterpret_cast<LPBYTE>(&doc))) return;
+    if (!link->table->pfnStartDocPort(link->hPort, name.data(), id, 1, reinterpret_cast<LPBYTE>(&doc)))
+      return;
     sent = true;
     for (auto [at, size] : Pieces(id, bytes.size()))
       if (!(sent = WritePiece(link, printer, id, bytes.data() + at, size))) break;
@@ -178,8 +179,9 @@ bool PortPrinterData(const std::u16string& printer, const std::u16string& value,
   DWORD returned = 0;
   std::u16string name = value;
   OnSpoolerThread(plat::CurrentIdentityName(), [&] {
-    ok = link->table->pfnGetPrinterDataFromPort(link->hPort, 0, name.data(), nullptr, 0,
-                                                reinterpret_cast<LPWSTR>(pData), pData ? nSize : 0, &returned);
+    ok =
+        link->table->pfnGetPrinterDataFromPort(link->hPort, 0, name.data(), nullptr, 0,
+                                               reinterpret_cast<LPWSTR>(pData), pData ? nSize : 0, &returned);
   });
   if (!ok || returned > nSize) return false;
   if (pType) *pType = REG_BINARY;

@@ -5,6 +5,7 @@
 #include "../loader/host_text.h"
 #include "platform/errors.h"
 #include "platform/spooler.h"
+#include "platform/internal/printer_change.h"
 #include "port_jobs.h"
 #include "spooler_internal.h"
 #include "spooler_store.h"
@@ -65,6 +66,7 @@ DWORD SetData(HANDLE hPrinter, const std::u16string& keyName, const std::u16stri
   if (r) return DWORD(r);
   r = RegSetValueExW(key, valueName.c_str(), 0, type, pData, cbData);
   RegCloseKey(key);
+  if (!r) PlatNotifyPrinterChange(h->name.c_str(), PRINTER_CHANGE_SET_PRINTER);
   return DWORD(r);
 }
 
@@ -80,6 +82,7 @@ DWORD DeleteData(HANDLE hPrinter, const std::u16string& keyName, const std::u16s
   if (!OpenPrinterKey(h->name, KEY_ALL_ACCESS, key, keyName.c_str())) return ERROR_FILE_NOT_FOUND;
   LONG r = RegDeleteValueW(key, valueName.c_str());
   RegCloseKey(key);
+  if (!r) PlatNotifyPrinterChange(h->name.c_str(), PRINTER_CHANGE_SET_PRINTER);
   return DWORD(r);
 }
 
@@ -90,7 +93,8 @@ DWORD AskPort(HANDLE hPrinter, const std::u16string& valueName, LPDWORD pType, L
               LPDWORD pcbNeeded) {
   PrinterHandle* h = FindHandle(hPrinter);
   if (!h || !pcbNeeded || valueName.empty()) return kNoAnswer;
-  return PortPrinterData(h->name, valueName, pType, pData, nSize, pcbNeeded) ? DWORD(ERROR_SUCCESS) : kNoAnswer;
+  return PortPrinterData(h->name, valueName, pType, pData, nSize, pcbNeeded) ? DWORD(ERROR_SUCCESS)
+                                                                             : kNoAnswer;
 }
 
 }  // namespace

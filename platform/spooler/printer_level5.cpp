@@ -35,7 +35,8 @@ bool Read5(const std::u16string& printer, Level5& v) {
 }
 
 template <typename Info, typename Text>
-BOOL Pack(const Level5& v, const Text& name, const Text& port, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) {
+BOOL Pack(const Level5& v, const Text& name, const Text& port, LPBYTE buffer, DWORD cbBuf,
+          LPDWORD pcbNeeded) {
   using Char = typename Text::value_type;
   size_t needed = sizeof(Info) + (name.size() + 1 + port.size() + 1) * sizeof(Char);
   if (!CheckSize(DWORD(needed), cbBuf, buffer, pcbNeeded)) return FALSE;
@@ -54,7 +55,8 @@ BOOL Pack(const Level5& v, const Text& name, const Text& port, LPBYTE buffer, DW
 
 }  // namespace
 
-BOOL GetPrinterLevel5(const std::u16string& printer, bool ansi, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) {
+BOOL GetPrinterLevel5(const std::u16string& printer, bool ansi, LPBYTE buffer, DWORD cbBuf,
+                      LPDWORD pcbNeeded) {
   Level5 v;
   if (!Read5(printer, v)) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);

@@ -7,7 +7,8 @@
 
 namespace plat_spool {
 
-BOOL GetPrinterLevel5(const std::u16string& printer, bool ansi, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded);
+BOOL GetPrinterLevel5(const std::u16string& printer, bool ansi, LPBYTE buffer, DWORD cbBuf,
+                      LPDWORD pcbNeeded);
 // Takes the two time-outs.
 BOOL SetPrinterLevel5(const std::u16string& printer, const BYTE* info);
 

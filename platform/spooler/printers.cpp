@@ -8,11 +8,12 @@
 #include <unordered_set>
 
 #include "../loader/host_text.h"
+#include "call_log.h"
 #include "platform/errors.h"
 #include "platform/internal/host.h"
 #include "platform/internal/loader_hooks.h"
+#include "platform/internal/printer_change.h"
 #include "platform/spooler.h"
-#include "call_log.h"
 #include "printer_level5.h"
 #include "spooler_internal.h"
 #include "spooler_store.h"
@@ -573,6 +574,7 @@ PLATAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
     SetLastError(DWORD(r));
     return FALSE;
   }
+  PlatNotifyPrinterChange(h->name.c_str(), PRINTER_CHANGE_SET_PRINTER);
   return TRUE;
 }
 

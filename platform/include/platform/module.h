@@ -52,8 +52,9 @@ PLATAPI HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD 
 // The activation-context-aware form; there are no manifests here, so it is
 // LoadLibraryW.
 PLATAPI HMODULE WINAPI IsolationAwareLoadLibraryW(LPCWSTR lpLibFileName);
-// lpProcName may be an ordinal (MAKEINTRESOURCEA); ordinals are not
-// supported and fail with ERROR_PROC_NOT_FOUND.
+// lpProcName may be an ordinal (MAKEINTRESOURCEA): a module file's own
+// PlatExportOrdinals list, or a system module's exports counted from 1 in
+// the order declared; an unknown one fails with ERROR_PROC_NOT_FOUND.
 PLATAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 PLATAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 // NULL answers the process's own module.

@@ -53,8 +53,14 @@ typedef struct _SID_IDENTIFIER_AUTHORITY {
 } SID_IDENTIFIER_AUTHORITY, *PSID_IDENTIFIER_AUTHORITY;
 typedef PVOID PSID;
 
-#define SECURITY_NT_AUTHORITY {{0, 0, 0, 0, 0, 5}}
-#define SECURITY_WORLD_SID_AUTHORITY {{0, 0, 0, 0, 0, 1}}
+#define SECURITY_NT_AUTHORITY \
+  {                           \
+    { 0, 0, 0, 0, 0, 5 }      \
+  }
+#define SECURITY_WORLD_SID_AUTHORITY \
+  {                                  \
+    { 0, 0, 0, 0, 0, 1 }             \
+  }
 #define SECURITY_LOCAL_SYSTEM_RID 18
 #define SECURITY_INTERACTIVE_RID 4
 #define SECURITY_BUILTIN_DOMAIN_RID 32
@@ -99,10 +105,10 @@ static_assert(sizeof(SECURITY_DESCRIPTOR) == 40 && offsetof(SECURITY_DESCRIPTOR,
 #define SE_DACL_PRESENT 0x0004
 
 PLATAPI BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY pIdentifierAuthority,
-                                             BYTE nSubAuthorityCount, DWORD nSubAuthority0, DWORD nSubAuthority1,
-                                             DWORD nSubAuthority2, DWORD nSubAuthority3, DWORD nSubAuthority4,
-                                             DWORD nSubAuthority5, DWORD nSubAuthority6, DWORD nSubAuthority7,
-                                             PSID* pSid);
+                                             BYTE nSubAuthorityCount, DWORD nSubAuthority0,
+                                             DWORD nSubAuthority1, DWORD nSubAuthority2, DWORD nSubAuthority3,
+                                             DWORD nSubAuthority4, DWORD nSubAuthority5, DWORD nSubAuthority6,
+                                             DWORD nSubAuthority7, PSID* pSid);
 PLATAPI PVOID WINAPI FreeSid(PSID pSid);
 PLATAPI DWORD WINAPI GetLengthSid(PSID pSid);
 PLATAPI BOOL WINAPI IsValidSid(PSID pSid);

@@ -16,9 +16,10 @@ typedef HANDLE HKEYMONITOR;
 typedef struct _MONITORREG {
   DWORD cbSize;
   LONG(WINAPI* fnCreateKey)
-  (HANDLE hcKey, LPCWSTR pszSubKey, DWORD dwOptions, REGSAM samDesired, PSECURITY_ATTRIBUTES pSecurityAttributes,
-   PHANDLE phckResult, PDWORD pdwDisposition, HANDLE hSpooler);
-  LONG(WINAPI* fnOpenKey)(HANDLE hcKey, LPCWSTR pszSubKey, REGSAM samDesired, PHANDLE phkResult, HANDLE hSpooler);
+  (HANDLE hcKey, LPCWSTR pszSubKey, DWORD dwOptions, REGSAM samDesired,
+   PSECURITY_ATTRIBUTES pSecurityAttributes, PHANDLE phckResult, PDWORD pdwDisposition, HANDLE hSpooler);
+  LONG(WINAPI* fnOpenKey)
+  (HANDLE hcKey, LPCWSTR pszSubKey, REGSAM samDesired, PHANDLE phkResult, HANDLE hSpooler);
   LONG(WINAPI* fnCloseKey)(HANDLE hcKey, HANDLE hSpooler);
   LONG(WINAPI* fnDeleteKey)(HANDLE hcKey, LPCWSTR pszSubKey, HANDLE hSpooler);
   LONG(WINAPI* fnEnumKey)
@@ -61,7 +62,8 @@ static_assert(sizeof(COMMTIMEOUTS) == 20);
 typedef struct _MONITOR2 {
   DWORD cbSize;
   BOOL(WINAPI* pfnEnumPorts)
-  (HANDLE hMonitor, LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+  (HANDLE hMonitor, LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
+   LPDWORD pcReturned);
   BOOL(WINAPI* pfnOpenPort)(HANDLE hMonitor, LPWSTR pName, PHANDLE pHandle);
   BOOL(WINAPI* pfnOpenPortEx)
   (HANDLE hMonitor, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName, PHANDLE pHandle,
@@ -72,7 +74,8 @@ typedef struct _MONITOR2 {
   BOOL(WINAPI* pfnEndDocPort)(HANDLE hPort);
   BOOL(WINAPI* pfnClosePort)(HANDLE hPort);
   BOOL(WINAPI* pfnAddPort)(HANDLE hMonitor, LPWSTR pName, HWND hWnd, LPWSTR pMonitorName);
-  BOOL(WINAPI* pfnAddPortEx)(HANDLE hMonitor, LPWSTR pName, DWORD Level, LPBYTE lpBuffer, LPWSTR lpMonitorName);
+  BOOL(WINAPI* pfnAddPortEx)
+  (HANDLE hMonitor, LPWSTR pName, DWORD Level, LPBYTE lpBuffer, LPWSTR lpMonitorName);
   BOOL(WINAPI* pfnConfigurePort)(HANDLE hMonitor, LPWSTR pName, HWND hWnd, LPWSTR pPortName);
   BOOL(WINAPI* pfnDeletePort)(HANDLE hMonitor, LPWSTR pName, HWND hWnd, LPWSTR pPortName);
   BOOL(WINAPI* pfnGetPrinterDataFromPort)
@@ -81,8 +84,8 @@ typedef struct _MONITOR2 {
   BOOL(WINAPI* pfnSetPortTimeOuts)(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved);
   BOOL(WINAPI* pfnXcvOpenPort)(HANDLE hMonitor, LPCWSTR pszObject, ACCESS_MASK GrantedAccess, PHANDLE phXcv);
   DWORD(WINAPI* pfnXcvDataPort)
-  (HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData, DWORD cbOutputData,
-   PDWORD pcbOutputNeeded);
+  (HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+   DWORD cbOutputData, PDWORD pcbOutputNeeded);
   BOOL(WINAPI* pfnXcvClosePort)(HANDLE hXcv);
   VOID(WINAPI* pfnShutdown)(HANDLE hMonitor);
   DWORD(WINAPI* pfnSendRecvBidiDataFromPort)
