@@ -1,8 +1,8 @@
 // Spooler data: the printers and printer drivers of the simulated machine,
 // their settings and printer data, kept in the registry under the platform
 // root (HKLM\SYSTEM\CurrentControlSet\Control\Print) so every process sees
-// them, and the print jobs spooled to them (see the end). Ports are not here
-// yet.
+// them, and the print jobs spooled to them (see the end). Ports served by
+// port monitors, and the language monitors above them, are in winsplp.h.
 //
 // Get* calls filling structures keep the two-call protocol: a buffer too
 // small (or NULL) fails with ERROR_INSUFFICIENT_BUFFER and the size needed in
@@ -221,8 +221,8 @@ static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pHelpFile
 PLATAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 PLATAPI BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSA pDefault);
 PLATAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
-// Levels 1 and 2. pDevMode (level 2) is the printer's stored default DEVMODE
-// or NULL when it has none.
+// Levels 1, 2 and 5. pDevMode (level 2) is the printer's stored default
+// DEVMODE or NULL when it has none.
 PLATAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                 LPDWORD pcbNeeded);
 // The same in the process code page; level 2 carries the DEVMODEA form of
@@ -236,7 +236,7 @@ PLATAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, D
 // takes a PRINTER_CONTROL_* command: pause, resume, purge, or
 // PRINTER_CONTROL_SET_STATUS with pPrinter pointing to the new status DWORD.
 PLATAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
-// Levels 0 and 7 only (no strings to convert).
+// Levels 0, 5 (the two time-outs) and 7 only (no strings to convert).
 PLATAPI BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 // Levels 1 to 3; pEnvironment NULL or "Windows x64". Paths are full paths in
 // the driver folder's "3" subfolder.
@@ -262,6 +262,9 @@ PLATAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 // Printer data. GetPrinterData/SetPrinterData work on the key
 // "PrinterDriverData"; the Ex forms take any key (subkeys by backslash).
 // Writes need PRINTER_ACCESS_ADMINISTER (else ERROR_ACCESS_DENIED).
+// GetPrinterDataA/W ask the port's monitor first (GetPrinterDataFromPort,
+// control code 0; its answer comes back as REG_BINARY) when the printer's
+// port has one, and read the stored value when it gives no answer.
 PLATAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
                                      DWORD nSize, LPDWORD pcbNeeded);
 // String values come back in the process code page.
@@ -288,8 +291,12 @@ PLATAPI DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pVa
 // ---- print jobs ----
 // A job is spooled to its own file under C:\Windows\System32\spool\PRINTERS
 // and recorded in the printer's key ("Jobs\<id>"), so every process of the
-// root sees it. Until ports and language monitors join, a job ends in its
-// spool file, waiting (status 0) after EndDocPrinter.
+// root sees it. On a printer whose port has a port monitor the job is sent
+// through the monitors at EndDocPrinter (JOB_STATUS_PRINTING meanwhile) and
+// then deleted, or kept as printed with PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+// a DI_CHANNEL document goes to the port at once, StartDocPort at level 2
+// (DOC_INFO_2 with dwMode DI_CHANNEL and JobId 0). Elsewhere a job ends in
+// its spool file, waiting (status 0) after EndDocPrinter.
 
 typedef struct _DOC_INFO_1W {
   LPWSTR pDocName;
@@ -465,8 +472,8 @@ PLATAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 // Appends the bytes to the job's spool file; *pcWritten may be less than
 // cbBuf (the caller writes the rest). Each call's written size is recorded.
 PLATAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
-// Ends the document: the job waits in its spool file (a cancelled job is
-// deleted instead).
+// Ends the document: the job waits in its spool file, or is sent to its port
+// (a cancelled job is deleted instead).
 PLATAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 // Deletes the handle's current job and its spool file; later calls on the
 // document fail with ERROR_PRINT_CANCELLED until EndDocPrinter.
