@@ -38,6 +38,8 @@ void FreePropertySheetContext(PropertySheetContext* ctx) {
   FreeSheetModule(ctx->hStringModule);
   if (ctx->hDialogModule != ctx->hStringModule) FreeSheetModule(ctx->hDialogModule);
   ctx->hStringModule = ctx->hDialogModule = nullptr;
+  if (ctx->hSupportIcon) DestroyIcon(ctx->hSupportIcon);
+  ctx->hSupportIcon = nullptr;
   if (ctx->hSupportModule) FreeLibrary(ctx->hSupportModule);
   ctx->hSupportModule = nullptr;
   if (ctx->overlayList && ctx->overlayList->count) ClearHandleList(ctx->overlayList);

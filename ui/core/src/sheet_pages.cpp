@@ -79,7 +79,7 @@ void AddSupportPage(PropertySheetContext* ctx) {
   psp.hIcon = LoadIconW(support, MAKEINTRESOURCEW(SUPPORT_PAGE_ICON));
   psp.pfnDlgProc = SupportPageDlgProc;
   psp.lParam = LPARAM(ctx);
-  ctx->iconCache[SHEET_ICON_SLOTS - 1] = psp.hIcon;
+  ctx->hSupportIcon = psp.hIcon;
   AddPageRecord(ctx, psp);
 }
 

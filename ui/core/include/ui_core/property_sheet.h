@@ -100,6 +100,7 @@ struct PropertySheetContext {
   // sheet of the process.
   HGLOBAL hContext;                   // the block itself
   HMODULE hSupportModule;             // the support page's module
+  HICON hSupportIcon;                 // its tab icon
   WCHAR helpFile[MAX_PATH];           // the sheet's help file
   HICON iconCache[SHEET_ICON_SLOTS];  // icons the pages show
   WCHAR pageTitles[4][128];           // tab titles, alive as long as the pages
