@@ -356,6 +356,58 @@ TEST_F(ColorConv, PlanesMatchThePerPixelModelForEverySourceFormat) {
       }
 }
 
+// Runs of equal pixels along rows and rows equal to the one above, as
+// enlarged pictures and flat areas give: byte-sized pixels copied from the
+// left neighbour or whole rows from the row above.
+Source WithRunsAndRepeats(Source s, const FormatCase& f, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const size_t bpp = size_t(f.bits) / 8, stride = ((size_t(s.w) * f.bits + 31) / 32) * 4;
+  auto row = [&](int y) { return s.bits.data() + stride * size_t(f.topDown ? y : s.h - 1 - y); };
+  for (int y = 0; y < s.h; ++y) {
+    if (y > 0 && rng() % 3 == 0) {
+      std::memcpy(row(y), row(y - 1), stride);
+      std::copy_n(&s.rgb[size_t(y - 1) * s.w], s.w, &s.rgb[size_t(y) * s.w]);
+      continue;
+    }
+    for (int x = 1; x < s.w; ++x)
+      if (rng() % 4 != 0) {
+        std::memcpy(row(y) + bpp * x, row(y) + bpp * (x - 1), bpp);
+        s.rgb[size_t(y) * s.w + x] = s.rgb[size_t(y) * s.w + x - 1];
+      }
+  }
+  return s;
+}
+
+// Equal pixels and repeated rows are converted once: the planes stay those
+// of the per-pixel model in every geometry, colour and gray.
+TEST_F(ColorConv, RunsAndRepeatedRowsMatchThePerPixelModel) {
+  const FormatCase formats[] = {{"8-bit palette", 8, BI_RGB, {}, false},
+                                {"24-bit top-down", 24, BI_RGB, {}, true}};
+  const struct {
+    const char* name;
+    RECTL src, dst;
+  } geometries[] = {
+      {"same size", {0, 0, 40, 12}, {1, 0, 41, 12}},
+      {"enlarged", {0, 0, 40, 12}, {0, 0, 90, 25}},
+      {"reduced", {0, 0, 40, 12}, {2, 1, 25, 8}},
+      {"mirrored", {0, 0, 40, 12}, {60, 0, 5, 24}},
+  };
+  for (const FormatCase& f : formats)
+    for (const auto& g : geometries)
+      for (const bool gray : {false, true}) {
+        SCOPED_TRACE(std::string(f.name) + ", " + g.name + (gray ? ", gray" : ", colour"));
+        const Source src = WithRunsAndRepeats(MakeSource(f, 40, 12, uint32_t(f.bits)), f, 17);
+        const Screens sc(1, 5);
+        Planes planes(93, 26, 1);
+        const Planes before = planes;
+        const auto call = gray ? gray_ : stretch_;
+        const DWORD r =
+            call(transform_, src.bits.data(), src.Header(), &g.src, &g.dst, &planes.set, nullptr, &sc.set, 0);
+        EXPECT_EQ(r & COLORCONV_OK, DWORD(COLORCONV_OK));
+        ExpectModel(before, planes, src, g.src, g.dst, nullptr, sc, AsBlock(block_), gray);
+      }
+}
+
 TEST_F(ColorConv, TwoBitPlanesTakeTheScreensLevelTables) {
   const FormatCase f{"24-bit", 24, BI_RGB, {}, false};
   const Source src = MakeSource(f, 15, 10, 3);

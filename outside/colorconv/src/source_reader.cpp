@@ -1,6 +1,10 @@
 // Source bitmaps: header, palette and masks, and rows fetched as RGBx words.
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "colorconv_internal.h"
 
 namespace colorconv {
@@ -109,12 +113,36 @@ void FetchRow(const SourceFormat& s, int32_t y, const int32_t* columns, int coun
   for (int i = 0; i < count; ++i) rgbx[i] = PixelAt(s, row, columns[i]);
 }
 
+namespace {
+
+void Span24(const uint8_t* p, int count, uint32_t* rgbx) {
+  for (int i = 0; i < count; ++i, p += 3) rgbx[i] = Rgbx(p[2], p[1], p[0]);
+}
+
+#if defined(__x86_64__)
+// Four pixels a step by one byte shuffle; the load reads four bytes past
+// them, so the last steps go plainly.
+__attribute__((target("ssse3"))) void Span24Ssse3(const uint8_t* p, int count, uint32_t* rgbx) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  int i = 0;
+  for (; i + 6 <= count; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * size_t(i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgbx + i), _mm_shuffle_epi8(v, order));
+  }
+  Span24(p + 3 * size_t(i), count - i, rgbx + i);
+}
+#endif
+
+}  // namespace
+
 void FetchSpan(const SourceFormat& s, int32_t y, int32_t x, int count, uint32_t* rgbx) {
   const uint8_t* row = RowOf(s, y);
   if (s.bitCount == 24) {
-    const uint8_t* p = row + 3 * uint64_t(x);
-    for (int i = 0; i < count; ++i, p += 3) rgbx[i] = Rgbx(p[2], p[1], p[0]);
-    return;
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return Span24Ssse3(row + 3 * uint64_t(x), count, rgbx);
+#endif
+    return Span24(row + 3 * uint64_t(x), count, rgbx);
   }
   for (int i = 0; i < count; ++i) rgbx[i] = PixelAt(s, row, x + i);
 }

@@ -82,13 +82,17 @@ bool ScreenUsable(const HalftoneScreen& s, DWORD bpp) {
 void ScreenRow(const HalftoneScreen& s, int64_t x0, int64_t y, const Plan& p, int count, uint8_t* out) {
   const uint64_t row = (uint64_t(s.yPhase) + uint64_t(y - p.dy.lo)) % s.cy;
   const uint8_t* m = s.pMatrix + row * s.cbStride;
-  uint64_t col = (uint64_t(s.xPhase) + uint64_t(x0 - p.dx.lo)) % s.cx;
-  int done = 0;
-  while (done < count) {
-    const int take = int(std::min<uint64_t>(s.cx - col, uint64_t(count - done)));
-    std::memcpy(out + done, m + col, size_t(take));
+  const uint64_t col = (uint64_t(s.xPhase) + uint64_t(x0 - p.dx.lo)) % s.cx;
+  // The first period from col on, then the row so far doubled: the row
+  // repeats with the screen's width.
+  const int first = int(std::min<uint64_t>(s.cx, uint64_t(count)));
+  const int head = int(std::min<uint64_t>(s.cx - col, uint64_t(first)));
+  std::memcpy(out, m + col, size_t(head));
+  std::memcpy(out + head, m, size_t(first - head));
+  for (int done = first; done < count;) {
+    const int take = std::min(done / int(s.cx) * int(s.cx), count - done);
+    std::memcpy(out + done, out, size_t(take));
     done += take;
-    col = 0;
   }
 }
 

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -92,18 +96,38 @@ bool MakeDib(int width, int height, DibPicture* pic, std::string* error) {
   return true;
 }
 
+// One row of RGB pixels to BGR.
+void RowToBgr(const unsigned char* s, unsigned char* d, int width) {
+  for (int x = 0; x < width; ++x, s += 3, d += 3) {
+    d[0] = s[2];
+    d[1] = s[1];
+    d[2] = s[0];
+  }
+}
+
+#if defined(__x86_64__)
+// Five pixels a step by one byte shuffle; the sixteenth byte stored is the
+// next pixel's first, written again by the next step or the tail.
+__attribute__((target("ssse3"))) void RowToBgrSsse3(const unsigned char* s, unsigned char* d, int width) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  int x = 0;
+  for (; x + 6 <= width; x += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(x)), _mm_shuffle_epi8(v, order));
+  }
+  RowToBgr(s + 3 * size_t(x), d + 3 * size_t(x), width - x);
+}
+#endif
+
 // RGB rows to the DIB's BGR rows.
 void RowsToBgr(const unsigned char* rgb, DibPicture* pic) {
+  auto row = RowToBgr;
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("ssse3")) row = RowToBgrSsse3;
+#endif
   const size_t used = size_t(pic->width) * 3;
-  for (int y = 0; y < pic->height; ++y) {
-    const unsigned char* s = rgb + size_t(y) * used;
-    unsigned char* d = &pic->bits[size_t(y) * pic->stride];
-    for (int x = 0; x < pic->width; ++x, s += 3, d += 3) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-    }
-  }
+  for (int y = 0; y < pic->height; ++y)
+    row(rgb + size_t(y) * used, &pic->bits[size_t(y) * pic->stride], pic->width);
 }
 
 bool DibFromPicture(const Picture& rgb, DibPicture* pic, std::string* error) {

@@ -98,6 +98,77 @@ TEST(Pictures, PngRoundTrip) {
   EXPECT_EQ(back.rgb, pic.rgb);
 }
 
+// DIB rows read straight from the file hold the picture's pixels in blue,
+// green, red order with zero pads, whatever the width; the errors are the
+// RGB reader's.
+TEST(Pictures, DibRowsFromPpmAndPngMatchThePicture) {
+  plat_testing::ScopedPlatformRoot root;
+  const struct {
+    const char* name;
+    const char* header;
+    int w, h;
+  } ppms[] = {
+      {"one", "P6\n1 1\n255\n", 1, 1},
+      {"pad two", "P6\n2 3\n255\n", 2, 3},
+      {"header on one line", "P6 5 2 255\n", 5, 2},
+      {"no pad", "P6\n4 2\n255\n", 4, 2},
+      {"comments, pad three", "P6\n# made by hand\n3 4\n# max\n255\n", 3, 4},
+      {"wide", "P6\n13 2\n255\n", 13, 2},
+      {"wider", "P6\n21 3\n255\n", 21, 3},
+  };
+  int n = 0;
+  for (const auto& c : ppms) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.header;
+    for (int i = 0; i < c.w * c.h * 3; ++i) bytes += char((i * 37 + n) & 255);
+    const std::string path = root.path() + "/p" + std::to_string(n++) + ".ppm";
+    std::ofstream(path, std::ios::binary) << bytes;
+    Picture rgb;
+    page_player::DibPicture dib;
+    std::string error;
+    ASSERT_TRUE(page_player::ReadPicture(path, &rgb, &error)) << error;
+    ASSERT_TRUE(page_player::ReadPictureDib(path, &dib, &error)) << error;
+    ASSERT_EQ(dib.width, c.w);
+    ASSERT_EQ(dib.height, c.h);
+    ASSERT_EQ(dib.stride, size_t((c.w * 3 + 3) / 4 * 4));
+    for (int y = 0; y < c.h; ++y)
+      for (size_t b = 0; b < dib.stride; ++b) {
+        const int x = int(b / 3), k = int(b % 3);
+        const int want = x < c.w ? rgb.rgb[(size_t(y) * c.w + x) * 3 + 2 - k] : 0;
+        ASSERT_EQ(dib.bits[y * dib.stride + b], want) << "row " << y << " byte " << b;
+      }
+  }
+  Picture png{3, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90}};
+  std::string error, pngPath = root.path() + "/p.png";
+  ASSERT_TRUE(page_player::WritePng(pngPath, png, &error)) << error;
+  page_player::DibPicture dib;
+  ASSERT_TRUE(page_player::ReadPictureDib(pngPath, &dib, &error)) << error;
+  const std::vector<unsigned char> want = {0,  0,  255, 0,  255, 0,  255, 0,  0,  0, 0, 0,
+                                           30, 20, 10,  60, 50,  40, 90,  80, 70, 0, 0, 0};
+  EXPECT_EQ(std::vector<unsigned char>(dib.bits.get(), dib.bits.get() + 2 * dib.stride), want);
+
+  const struct {
+    const char* name;
+    std::string bytes;
+  } bad[] = {
+      {"cut short", std::string("P6\n2 1\n255\n\x01\x02")},
+      {"not P6", std::string("P5\n2 1\n255\n......")},
+      {"deep", std::string("P6\n2 1\n65535\n............")},
+      {"empty", std::string()},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root.path() + "/bad.ppm";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    Picture rgb;
+    std::string rgbError, dibError;
+    EXPECT_FALSE(page_player::ReadPicture(path, &rgb, &rgbError));
+    EXPECT_FALSE(page_player::ReadPictureDib(path, &dib, &dibError));
+    EXPECT_EQ(dibError, rgbError);
+  }
+  EXPECT_FALSE(page_player::ReadPictureDib(root.path() + "/missing.ppm", &dib, &error));
+}
+
 // ---- The benchmark pages through the test driver --------------------------------------
 
 class BenchPages : public plat_testing::PlatformTest {
