@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,38 @@
 
 namespace plat::gdi::client {
 
+// Pixel memory: large blocks are asked for in huge pages, since a page
+// of a fresh block costs a fault on first touch.
+void* AllocPixelBytes(size_t cb);
+void FreePixelBytes(void* p, size_t cb);
+
+// An allocator for pixel rows: resize leaves bytes uninitialised, for rows
+// that are written whole right after.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() noexcept = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    void* p = AllocPixelBytes(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) noexcept { FreePixelBytes(p, n * sizeof(T)); }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
 // A bitmap owned by GDI: 24-bit BGR top-down rows (stride 4-aligned) or a
 // 1-bit mask (stride 4-aligned, 1 = set).
 struct Dib {
@@ -22,7 +55,7 @@ struct Dib {
   LONG cy = 0;
   ULONG format = BMF_24BPP;  // BMF_24BPP or BMF_1BPP
   LONG stride = 0;
-  std::vector<BYTE> bits;
+  std::vector<BYTE, UninitAllocator<BYTE>> bits;
   // 1 bpp only: colours of index 0 and 1 as COLORREF; unset: the DC's text
   // and background colours at use.
   bool hasColors = false;
@@ -31,6 +64,8 @@ struct Dib {
   bool bottomUp = false;
 };
 std::shared_ptr<Dib> NewDib(LONG cx, LONG cy, ULONG format);
+// The same with the rows left unset, for a caller that writes every byte.
+std::shared_ptr<Dib> NewDibUncleared(LONG cx, LONG cy, ULONG format);
 // A packed DIB (BITMAPINFO + colours + bits) as a 24-bit Dib, or null.
 std::shared_ptr<Dib> DibFromBitmapInfo(const BITMAPINFO* bmi, const void* bits, UINT startScan, UINT lines);
 

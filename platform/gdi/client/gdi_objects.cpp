@@ -1,5 +1,8 @@
 // Pens, brushes, fonts and bitmaps; stock objects; SelectObject and
 // DeleteObject.
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -37,7 +40,34 @@ GdiObject* ObjectOf(HGDIOBJ h) {
   return Live().count(h) ? static_cast<GdiObject*>(h) : nullptr;
 }
 
-std::shared_ptr<Dib> NewDib(LONG cx, LONG cy, ULONG format) {
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+bool Large(size_t cb) {
+  return cb >= 2 * kHugePage;
+}
+
+}  // namespace
+
+void* AllocPixelBytes(size_t cb) {
+  if (!Large(cb)) return ::operator new(cb, std::nothrow);
+  void* p = nullptr;
+  if (posix_memalign(&p, kHugePage, cb) != 0) return nullptr;
+  madvise(p, cb & ~(kHugePage - 1), MADV_HUGEPAGE);
+  return p;
+}
+
+void FreePixelBytes(void* p, size_t cb) {
+  if (Large(cb))
+    std::free(p);
+  else
+    ::operator delete(p);
+}
+
+namespace {
+
+std::shared_ptr<Dib> MakeDib(LONG cx, LONG cy, ULONG format, bool clear) {
   if (cx <= 0 || cy <= 0 || cx > 65536 || cy > 65536) return nullptr;
   auto d = std::make_shared<Dib>();
   d->cx = cx;
@@ -46,8 +76,43 @@ std::shared_ptr<Dib> NewDib(LONG cx, LONG cy, ULONG format) {
   LONG bitsPerRow = format == BMF_1BPP ? cx : cx * 24;
   d->stride = ((bitsPerRow + 31) / 32) * 4;
   if (size_t(d->stride) * size_t(cy) > (size_t(1) << 31)) return nullptr;  // 2 GB at most
-  d->bits.assign(size_t(d->stride) * cy, 0);
+  if (clear)
+    d->bits.assign(size_t(d->stride) * cy, 0);
+  else
+    d->bits.resize(size_t(d->stride) * cy);
   return d;
+}
+
+// One source row of any DIB depth into a 24-bit row.
+void ConvertRow(const BYTE* s, WORD bpp, LONG cx, const RGBQUAD* pal, ULONG palCount, BYTE* o) {
+  if (bpp == 24) {
+    std::memcpy(o, s, size_t(cx) * 3);
+    return;
+  }
+  for (LONG x = 0; x < cx; ++x) {
+    BYTE b, g, r;
+    if (bpp >= 24) {
+      const BYTE* p = s + x * (bpp / 8);
+      b = p[0], g = p[1], r = p[2];
+    } else {
+      ULONG idx = bpp == 8   ? s[x]
+                  : bpp == 4 ? (s[x / 2] >> (x % 2 ? 0 : 4)) & 0xF
+                             : (s[x / 8] >> (7 - x % 8)) & 1;
+      RGBQUAD q = idx < palCount ? pal[idx] : RGBQUAD{0, 0, 0, 0};
+      b = q.rgbBlue, g = q.rgbGreen, r = q.rgbRed;
+    }
+    o[x * 3] = b, o[x * 3 + 1] = g, o[x * 3 + 2] = r;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Dib> NewDib(LONG cx, LONG cy, ULONG format) {
+  return MakeDib(cx, cy, format, true);
+}
+
+std::shared_ptr<Dib> NewDibUncleared(LONG cx, LONG cy, ULONG format) {
+  return MakeDib(cx, cy, format, false);
 }
 
 std::shared_ptr<Dib> DibFromBitmapInfo(const BITMAPINFO* bmi, const void* bits, UINT startScan, UINT lines) {
@@ -58,33 +123,23 @@ std::shared_ptr<Dib> DibFromBitmapInfo(const BITMAPINFO* bmi, const void* bits, 
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return nullptr;
   LONG cx = h.biWidth, cy = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   bool topDown = h.biHeight < 0;
-  auto d = NewDib(cx, cy, BMF_24BPP);
+  UINT first = startScan, count = lines ? lines : UINT(cy);
+  // Every row given: each is written whole below, pads included.
+  const bool whole = first == 0 && count >= UINT(cy);
+  auto d = whole ? NewDibUncleared(cx, cy, BMF_24BPP) : NewDib(cx, cy, BMF_24BPP);
   if (!d) return nullptr;
   const RGBQUAD* pal = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(bmi) + h.biSize);
   ULONG palCount = bpp <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << bpp) : 0;
   if (palCount > (1u << (bpp <= 8 ? bpp : 0))) palCount = bpp <= 8 ? 1u << bpp : 0;
   LONG srcStride = ((cx * bpp + 31) / 32) * 4;
-  UINT first = startScan, count = lines ? lines : UINT(cy);
+  const size_t used = size_t(cx) * 3;
   auto* src = static_cast<const BYTE*>(bits);
   for (UINT i = 0; i < count && first + i < UINT(cy); ++i) {
     UINT scan = first + i;  // scan 0 is the bottom row of a bottom-up DIB
     LONG row = topDown ? LONG(scan) : cy - 1 - LONG(scan);
-    const BYTE* s = src + size_t(i) * srcStride;
     BYTE* o = d->bits.data() + size_t(row) * d->stride;
-    for (LONG x = 0; x < cx; ++x) {
-      BYTE b, g, r;
-      if (bpp >= 24) {
-        const BYTE* p = s + x * (bpp / 8);
-        b = p[0], g = p[1], r = p[2];
-      } else {
-        ULONG idx = bpp == 8   ? s[x]
-                    : bpp == 4 ? (s[x / 2] >> (x % 2 ? 0 : 4)) & 0xF
-                               : (s[x / 8] >> (7 - x % 8)) & 1;
-        RGBQUAD q = idx < palCount ? pal[idx] : RGBQUAD{0, 0, 0, 0};
-        b = q.rgbBlue, g = q.rgbGreen, r = q.rgbRed;
-      }
-      o[x * 3] = b, o[x * 3 + 1] = g, o[x * 3 + 2] = r;
-    }
+    ConvertRow(src + size_t(i) * srcStride, bpp, cx, pal, palCount, o);
+    if (whole) std::memset(o + used, 0, size_t(d->stride) - used);
   }
   return d;
 }
