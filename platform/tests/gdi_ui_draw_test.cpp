@@ -524,3 +524,55 @@ TEST_F(GdiUiTest, FontFamiliesComeFromTheScriptedList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GdiUiTest, GetObjectReadsBackEachKind) {
+  LOGFONTW lf = Font(12);
+  lf.lfWeight = FW_BOLD;
+  HFONT font = CreateFontIndirectW(&lf);
+  LOGFONTW back{};
+  EXPECT_EQ(GetObjectW(font, sizeof back, &back), int(sizeof back));
+  EXPECT_EQ(back.lfHeight, -12);
+  EXPECT_EQ(back.lfWeight, FW_BOLD);
+  EXPECT_EQ(GetObjectW(font, 0, nullptr), int(sizeof(LOGFONTW)));  // the size asked
+
+  HPEN pen = CreatePen(PS_DASH, 0, kRed);
+  LOGPEN lp{};
+  EXPECT_EQ(GetObjectW(pen, sizeof lp, &lp), int(sizeof lp));
+  EXPECT_EQ(lp.lopnStyle, UINT(PS_DASH));
+  EXPECT_EQ(lp.lopnColor, kRed);
+
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlue);
+  LOGBRUSH lb{};
+  EXPECT_EQ(GetObjectW(hatch, sizeof lb, &lb), int(sizeof lb));
+  EXPECT_EQ(lb.lbStyle, UINT(BS_HATCHED));
+  EXPECT_EQ(lb.lbHatch, ULONG_PTR(HS_CROSS));
+
+  HBITMAP ddb = CreateBitmap(10, 3, 1, 1, nullptr);
+  BITMAP bm{};
+  EXPECT_EQ(GetObjectW(ddb, sizeof bm, &bm), int(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 10);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  EXPECT_EQ(bm.bmWidthBytes, 2);  // rows of a DDB are padded to 16 bits
+  EXPECT_EQ(bm.bmBits, nullptr);
+
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 5, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  DIBSECTION ds{};
+  EXPECT_EQ(GetObjectW(section, sizeof ds, &ds), int(sizeof ds));
+  EXPECT_EQ(ds.dsBm.bmBits, bits);
+  EXPECT_EQ(ds.dsBm.bmWidthBytes, 16);  // DIB rows are padded to 32 bits
+  EXPECT_EQ(ds.dsBmih.biHeight, 4);
+  EXPECT_EQ(GetObjectW(section, sizeof(BITMAP), &bm), int(sizeof(BITMAP)));
+
+  for (HGDIOBJ o : {HGDIOBJ(font), HGDIOBJ(pen), HGDIOBJ(hatch), HGDIOBJ(ddb), HGDIOBJ(section)})
+    DeleteObject(o);
+  SetLastError(0);
+  EXPECT_EQ(GetObjectW(font, sizeof back, &back), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+}  // namespace

@@ -18,6 +18,7 @@ size_t LiveIconCount();
 void ResetPicks();
 size_t LiveWindowDcCount();
 size_t LiveActCtxCount();
+size_t LiveChangeNotificationCount();
 void ResetSystemCalls();
 void ResetWindowDcs();
 
@@ -108,6 +109,7 @@ UserCounts LiveUserObjects() {
   c.icons = LiveIconCount();
   c.dcs = LiveWindowDcCount();
   c.actCtxs = LiveActCtxCount();
+  c.changeWatches = LiveChangeNotificationCount();
   return c;
 }
 

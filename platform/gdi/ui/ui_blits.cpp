@@ -8,6 +8,9 @@
 #include "ui_draw.h"
 
 namespace plat::gdi::ui {
+
+void NoteDibSection(HGDIOBJ h, const BITMAPINFOHEADER& header);
+
 namespace {
 
 bool NeedsSource(BYTE r3) {
@@ -197,5 +200,7 @@ PLATAPI HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, 
     }
   }
   if (ppvBits) *ppvBits = dib->bits.data();
-  return Register(std::move(dib));
+  HBITMAP out = Register(std::move(dib));
+  if (out) NoteDibSection(out, h);
+  return out;
 }

@@ -9,7 +9,10 @@ bool DeleteRegion(HGDIOBJ h);
 bool DeletePalette(HGDIOBJ h);
 HPALETTE StockPalette();
 
+void ForgetDibSection(HGDIOBJ h);
+
 bool DeleteUiObject(HGDIOBJ h) {
+  ForgetDibSection(h);  // a bitmap goes on to be deleted by the caller
   return DeleteRegion(h) || DeletePalette(h);
 }
 

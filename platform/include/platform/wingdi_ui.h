@@ -185,6 +185,9 @@ PLATAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 PLATAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
                                         HANDLE hSection, DWORD offset);
 PLATAPI HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type);
+// The object's logical record: LOGFONTW, LOGPEN, LOGBRUSH, BITMAP (DIBSECTION
+// for a DIB section when c allows), or a palette's entry count (WORD).
+PLATAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
 #define OBJ_PAL 5

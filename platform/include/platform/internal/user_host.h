@@ -48,6 +48,7 @@ struct UserCounts {
   size_t icons = 0;           // icons loaded from modules, not destroyed
   size_t dcs = 0;             // window DCs not released
   size_t actCtxs = 0;         // activation contexts and theme handles not released
+  size_t changeWatches = 0;   // printer change notifications not closed
 };
 PLATAPI_CPP UserCounts LiveUserObjects();
 // Destroys every window, drops scripts, records, faults and the driver's
