@@ -337,6 +337,64 @@ DWORD OverlayDib(const ColorPath& color, const BITMAPINFOHEADER* bih, const void
   return r;
 }
 
+namespace {
+
+uint32_t Word(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The composite-black bits of word i of the original planes.
+uint32_t Composite(const std::vector<uint8_t>* planes, size_t i) {
+  return Word(&planes[0][4 * i]) & Word(&planes[1][4 * i]) & Word(&planes[2][4 * i]) &
+         Word(&planes[3][4 * i]);
+}
+
+bool Bit(uint32_t w, int p) {
+  return ((w >> p) & 1u) != 0;
+}
+
+}  // namespace
+
+void ThinCompositeBlack(uint8_t* c, uint8_t* m, uint8_t* y, const uint8_t* k, size_t cb, size_t pitch) {
+  const std::vector<uint8_t> orig[4] = {{c, c + cb}, {m, m + cb}, {y, y + cb}, {k, k + cb}};
+  uint8_t* cmy[3] = {c, m, y};
+  const size_t words = cb / 4, lineWords = pitch / 4;
+  for (size_t i = 0; i < words; ++i) {
+    uint32_t remove = Composite(orig, i);
+    if (remove == 0) continue;
+    const uint32_t below = i + lineWords < words ? remove & Composite(orig, i + lineWords) : 0;
+    bool pairs = false;
+    for (int p = 1; p < 32; ++p) pairs = pairs || (Bit(remove, p) && Bit(remove, p - 1));
+    if (!pairs) {
+      remove = 0;
+    } else {
+      // Runs of one or two keep their first dot.
+      const uint32_t comp = remove;
+      int run = 0;
+      for (int p = 31; p >= 0; --p) {
+        if (Bit(comp, p)) {
+          ++run;
+          continue;
+        }
+        if (run == 1 || run == 2) remove &= ~(1u << (p + run));
+        run = 0;
+      }
+      if ((run == 1 || run == 2) && i + 1 < words) {
+        const uint32_t next = Composite(orig, i + 1);
+        if (run == 1 && !(Bit(next, 31) && Bit(next, 30))) remove &= ~1u;
+        if (run == 2 && !Bit(next, 31)) remove &= ~2u;
+      }
+    }
+    const uint32_t clear = remove | below;
+    for (uint8_t* plane : cmy)
+      for (int b = 0; b < 4; ++b) plane[4 * i + b] &= uint8_t(~(clear >> (8 * b)));
+  }
+  for (size_t i = words * 4; i < cb; ++i) {
+    const uint8_t comp = uint8_t(orig[0][i] & orig[1][i] & orig[2][i] & orig[3][i]);
+    for (uint8_t* plane : cmy) plane[i] &= uint8_t(~comp);
+  }
+}
+
 size_t CountDifferences(const jobreader::Plane& printed, const ModelPlanes& model, int plane,
                         std::string* first) {
   size_t n = 0;

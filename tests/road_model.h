@@ -115,6 +115,13 @@ inline DWORD FloorModulo(LONG a, DWORD m) {
   return DWORD(r < 0 ? r + m : r);
 }
 
+// Four-colour black of one-bit planes thinned as the plane mode does
+// before writing a page: cb bytes of each plane (lines one pitch apart),
+// read as little-endian 32-bit words, bit 31 first; composite black left
+// under cyan, magenta and yellow only in single dots and the first dot of
+// a pair, where the line below is not composite black too.
+void ThinCompositeBlack(uint8_t* c, uint8_t* m, uint8_t* y, const uint8_t* k, size_t cb, size_t pitch);
+
 // Pixels where a decoded plane and the model differ, over the larger of
 // the two (missing lines are paper); `first` names the first difference.
 size_t CountDifferences(const jobreader::Plane& printed, const ModelPlanes& model, int plane,

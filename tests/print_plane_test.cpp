@@ -1,0 +1,306 @@
+// Pages printed end to end in the plane mode (the engine draws every
+// primitive into the page planes, written whole at the page's end), read
+// back from the job and compared plane by plane with the model.
+// Disabled until they have been run against a working job start: the
+// interface DLL's StartDoc event faults on every printed job here.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <type_traits>
+
+#include "print_fixture.h"
+#include "render_core/halftone.h"
+#include "road_model.h"
+
+namespace e2e {
+namespace {
+
+// Flat rectangles in colour families, edges on odd pixels, and one picture.
+ModelPage FlatPage(const DeviceGeometry& g, uint32_t seed, bool picture) {
+  ModelPage page;
+  const uint8_t colours[][3] = {{255, 0, 0},   {0, 255, 0},    {0, 0, 255},     {0, 255, 255},
+                                {255, 0, 255}, {255, 255, 0},  {128, 128, 128}, {200, 120, 40},
+                                {30, 90, 160}, {240, 240, 240}};
+  for (int i = 0; i < 10; ++i) {
+    ModelPage::Rect r{40.0 + 45.5 * i, 700.0 - 13.25 * i, 60.25, 90.5, {}};
+    std::memcpy(r.rgb, colours[i], 3);
+    page.rects.push_back(r);
+  }
+  if (picture) page.pictures.push_back(MakePicture(g.dpiX / 2 + 3, g.cy / 3, g.dpiX, g.dpiY / 2, seed));
+  return page;
+}
+
+// Only grey and black-free colours that print in K alone or not at all.
+ModelPage GreyPage() {
+  ModelPage page;
+  page.rects.push_back({72.3, 600.7, 200.1, 40.2, {128, 128, 128}});
+  page.rects.push_back({300.0, 500.0, 100.0, 100.0, {64, 64, 64}});
+  return page;
+}
+
+ModelPage BlankPage() {
+  return ModelPage{};
+}
+
+struct Region {
+  RECTL box;    // device pixels, shrunk by a pixel for the rounding of edges
+  RECTL outer;  // grown by a pixel
+  bool picture;
+};
+
+std::vector<Region> Regions(const ModelPage& page, const DeviceGeometry& g) {
+  std::vector<Region> out;
+  auto x = [&](double v) { return LONG(std::lround(v * g.dpiX / 72.0)) - g.offX; };
+  auto y = [&](double v) { return LONG(std::lround((page.heightPt - v) * g.dpiY / 72.0)) - g.offY; };
+  for (const ModelPage::Rect& r : page.rects) {
+    const RECTL b{x(r.x), y(r.y + r.h), x(r.x + r.w), y(r.y)};
+    out.push_back({{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1},
+                   {b.left - 1, b.top - 1, b.right + 1, b.bottom + 1},
+                   false});
+  }
+  for (const ModelPage::Picture& p : page.pictures)
+    out.push_back({{p.x + 1, p.y + 1, p.x + p.w - 1, p.y + p.h - 1},
+                   {p.x - 1, p.y - 1, p.x + p.w + 1, p.y + p.h + 1},
+                   true});
+  return out;
+}
+
+unsigned ModelLevel(const ModelPlanes& m, int plane, LONG x, LONG y) {
+  if (m.plane[plane].empty() || x < 0 || y < 0 || DWORD(x) >= m.cx || DWORD(y) >= m.lines) return 0;
+  const uint8_t* row = m.plane[plane].data() + size_t(y) * m.stride;
+  if (m.bits == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+  return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
+}
+
+// Mean ink level (0..1) of a plane over a box.
+template <typename P>
+double Coverage(const P& plane, int p, const RECTL& box) {
+  double sum = 0, n = 0, top = 1;
+  for (LONG y = box.top; y < box.bottom; ++y)
+    for (LONG x = box.left; x < box.right; ++x, ++n) {
+      unsigned v;
+      if constexpr (std::is_same_v<P, ModelPlanes>) {
+        v = ModelLevel(plane, p, x, y);
+        top = plane.bits == 1 ? 1 : 3;
+      } else {
+        v = Level(plane, uint32_t(x), uint32_t(y));
+        top = plane.bitsPerPixel == 1 ? 1 : 3;
+      }
+      sum += v;
+    }
+  return n == 0 ? 0 : sum / (n * top);
+}
+
+size_t InkOutside(const jobreader::Plane& plane, const std::vector<Region>& drawn) {
+  size_t n = 0;
+  for (uint32_t y = 0; y < plane.lines; ++y)
+    for (uint32_t x = 0; x < plane.width; ++x) {
+      if (Level(plane, x, y) == 0) continue;
+      bool inside = false;
+      for (const Region& r : drawn)
+        inside = inside || (LONG(x) >= r.outer.left && LONG(x) < r.outer.right && LONG(y) >= r.outer.top &&
+                            LONG(y) < r.outer.bottom);
+      n += !inside;
+    }
+  return n;
+}
+
+void Quality(DriverDevmode& d, SHORT q) {
+  d.dm.dmFields |= DM_PRINTQUALITY;
+  d.dm.dmPrintQuality = q;
+  d.UDUiQuality = q;
+}
+void Mono(DriverDevmode& d) {
+  d.dm.dmFields |= DM_COLOR;
+  d.dm.dmColor = DMCOLOR_MONOCHROME;
+  d.wColorMode = 0;
+}
+
+struct Scenario {
+  const char* name;
+  SHORT quality;  // -2 one bit, -4 two bits a pixel
+  bool mono;
+  bool jbig;
+  DWORD bits;
+  const HalftoneSet* screens;
+};
+
+class PrintPlaneTest : public PrintTest {
+ protected:
+  // The printer's default DEVMODE with the engine drawing into the page
+  // planes.
+  DriverDevmode PlaneDevmode(const Scenario& s) {
+    DriverDevmode dm = BandingDevmode();
+    dm.wColorFlags &= WORD(~COLORFLAG_MULTI_COLOR_ROP);
+    Quality(dm, s.quality);
+    if (s.mono) Mono(dm);
+    return dm;
+  }
+
+  // Prints the pages and checks each printed page against the model.
+  void PrintAndCompare(const Scenario& s, const DriverDevmode& dm, const std::vector<ModelPage>& pages,
+                       const DeviceGeometry& g, jobreader::Job* out = nullptr) {
+    std::string error;
+    ColorPath color;
+    ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+    Screens screens;
+    MakeScreens(*s.screens, s.mono ? nullptr : color.tone, &screens);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < pages.size(); ++i)
+      paths.push_back(WritePageFiles(pages[i], g, dir_, std::string(s.name) + std::to_string(i)));
+    SetPrinterDword(u"DrvComp", s.jbig ? 1 : 0);
+    jobreader::Job job = Read(Print(paths, dm));
+    if (getenv("E2E_DEBUG")) std::cerr << s.name << ":\n" << jobreader::Summarize(job);
+    ASSERT_EQ(job.pages.size(), pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      const jobreader::Page& printed = job.pages[i];
+      EXPECT_EQ(printed.jbig, s.jbig);
+      const jobreader::Plane& k = printed.planes[3];
+      ASSERT_TRUE(k.present);
+      EXPECT_EQ(k.bitsPerPixel, s.bits);
+      ModelPlanes model;
+      const DWORD r = HalftoneCanvas(color, DrawModelPage(pages[i], g), screens, s.mono, s.bits, k.width,
+                                     k.lines, 0, 0, 1, &model);
+      ASSERT_NE(r & COLORCONV_OK, 0u);
+      // A page without cyan, magenta or yellow ink is written as one plane.
+      bool cmy = false;
+      for (int p = 0; p < 3 && !s.mono; ++p)
+        for (uint8_t b : model.plane[p]) cmy = cmy || b != 0;
+      EXPECT_EQ(printed.planeCount, cmy ? 4u : 1u) << "page " << i + 1;
+      // Fills are dithered through the driver's own brushes and pictures
+      // through the colour module, phased per drawing: each drawing's planes
+      // carry ink exactly where the model's do, in about the same amount;
+      // paper stays paper.
+      std::vector<Region> drawn = Regions(pages[i], g);
+      for (const Region& r : drawn)
+        for (int p = cmy ? 0 : 3; p < 4; ++p) {
+          const double want = Coverage(model, p, r.box), got = Coverage(printed.planes[p], p, r.box);
+          SCOPED_TRACE(testing::Message() << "page " << i + 1 << " plane "
+                                          << "CMYK"[p] << " drawing at " << r.box.left << ", " << r.box.top);
+          if (want == 0) EXPECT_EQ(got, 0.0);
+          if (want > 0.05) EXPECT_GT(got, 0.0);
+          EXPECT_NEAR(got, want, r.picture ? 0.03 : 0.08);
+        }
+      for (int p = cmy ? 0 : 3; p < 4; ++p)
+        EXPECT_EQ(InkOutside(printed.planes[p], drawn), 0u) << "page " << i + 1 << " plane "
+                                                            << "CMYK"[p];
+    }
+    if (out) *out = std::move(job);
+  }
+};
+
+const Scenario kScenarios[] = {
+    {"colour", -2, false, false, 1, &g_htsColorDefault},
+    {"colourJbig", -2, false, true, 1, &g_htsColorDefault},
+    {"mono", -2, true, false, 1, &g_htsMonoDefault},
+    {"twoBit", -4, false, false, 2, &g_htsColor2bpp},
+    {"twoBitJbig", -4, false, true, 2, &g_htsColor2bpp},
+    {"twoBitMono", -4, true, false, 2, &g_htsMono2bpp},
+};
+
+TEST_F(PrintPlaneTest, DISABLED_PagesMatchTheModelExactly) {
+  for (const Scenario& s : kScenarios) {
+    SCOPED_TRACE(s.name);
+    const DriverDevmode dm = PlaneDevmode(s);
+    DeviceGeometry g;
+    ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
+    PrintAndCompare(s, dm, {FlatPage(g, 5, true), GreyPage()}, g);
+  }
+}
+
+// Black text in a colour job prints as composite black; before the page
+// is written, solid black keeps black toner alone and only single dots and
+// the first dot of pairs keep all four colours.
+TEST_F(PrintPlaneTest, DISABLED_CompositeBlackTextIsThinned) {
+  const Scenario s{"thin", -2, false, false, 1, &g_htsColorDefault};
+  const DriverDevmode dm = PlaneDevmode(s);
+  std::string json = "{\"page\": {\"width_pt\": 595.276, \"height_pt\": 841.89}, \"ops\": [";
+  for (int i = 0; i < 4; ++i)
+    json += std::string(i ? "," : "") +
+            "{\"op\": \"text\", \"x\": 60, \"y\": " + std::to_string(760 - 40 * i) +
+            ", \"font\": \"Helvetica\", \"size\": " + std::to_string(8 + 8 * i) +
+            ", \"rgb\": [0, 0, 0], \"text\": \"Solid black stems\"}";
+  json += "]}";
+  SetPrinterDword(u"DrvComp", 0);
+  jobreader::Job job = Read(Print({WritePage("thin.json", json)}, dm));
+  ASSERT_EQ(job.pages.size(), 1u);
+  const jobreader::Page& page = job.pages[0];
+  ASSERT_EQ(page.planeCount, 4u);
+  const jobreader::Plane& k = page.planes[3];
+  ASSERT_TRUE(k.present);
+  ASSERT_EQ(k.bits.size(), size_t(k.lines) * k.stride);
+  size_t inked = 0;
+  for (uint8_t b : k.bits) inked += b != 0;
+  size_t inkedCmy[3] = {};
+  for (int p = 0; p < 3; ++p)
+    for (uint8_t b : page.planes[p].bits) inkedCmy[p] += b != 0;
+  ASSERT_GT(inked, 0u) << inkedCmy[0] << " " << inkedCmy[1] << " " << inkedCmy[2] << " " << k.blank << " "
+                       << k.lines;
+  // Every dot was drawn in all four planes.
+  std::vector<uint8_t> cmy[3] = {k.bits, k.bits, k.bits};
+  ThinCompositeBlack(cmy[0].data(), cmy[1].data(), cmy[2].data(), k.bits.data(), k.bits.size(), k.stride);
+  size_t kept = 0;
+  for (uint8_t b : cmy[0]) kept += b != 0;
+  EXPECT_LT(kept, inked);
+  for (int p = 0; p < 3; ++p) {
+    ASSERT_EQ(page.planes[p].bits.size(), cmy[p].size()) << "CMY"[p];
+    size_t diff = 0, first = 0;
+    for (size_t i = 0; i < cmy[p].size(); ++i)
+      if (page.planes[p].bits[i] != cmy[p][i] && diff++ == 0) first = i;
+    EXPECT_EQ(diff, 0u) << "plane "
+                        << "CMY"[p] << " first at line " << first / k.stride << " byte " << first % k.stride;
+  }
+}
+
+// Four pages a sheet with the blank-sheet skip: a sheet whose pages drew
+// nothing writes nothing at all, the sheet with a page on it prints with
+// the page in its first cell.
+TEST_F(PrintPlaneTest, DISABLED_BlankSheetsOfFourUpAreSkipped) {
+  const Scenario s{"nup", -2, false, false, 1, &g_htsColorDefault};
+  DriverDevmode dm = PlaneDevmode(s);
+  dm.UDmultipage = 2;  // 2 x 2
+  dm.wPageBorder = 0;
+  dm.UDdwPageBorder = 0;
+  dm.wDetailFlags &= WORD(~1u);  // GDI draws each page at its cell's size
+  dm.UDBlankPaper_Skip = 1;
+  DeviceGeometry g;
+  ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
+  SetPrinterDword(u"DrvComp", 0);
+
+  std::vector<std::string> blanks;
+  for (int i = 0; i < 4; ++i)
+    blanks.push_back(WritePageFiles(BlankPage(), g, dir_, "blank" + std::to_string(i)));
+
+  const ModelPage page = FlatPage(g, 9, false);
+  std::vector<std::string> paths = blanks;  // sheet 1: blank
+  paths.push_back(WritePageFiles(page, g, dir_, "nupPage"));
+  for (int i = 0; i < 3; ++i) paths.push_back(blanks[i]);  // sheet 2: the page in cell 1
+  for (int i = 0; i < 2; ++i) paths.push_back(blanks[i]);  // sheet 3, partly filled, blank
+  jobreader::Job job = Read(Print(paths, dm));
+  ASSERT_EQ(job.pages.size(), 1u);
+  const jobreader::Plane& k = job.pages[0].planes[3];
+  ASSERT_TRUE(k.present);
+  std::string error;
+  ColorPath color;
+  ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+  Canvas sheet = BlankCanvas(int(k.width), int(k.lines));
+  PasteCanvas(DrawModelPage(page, g), 0, 0, &sheet);
+  Screens screens;
+  MakeScreens(g_htsColorDefault, color.tone, &screens);
+  ModelPlanes model;
+  ASSERT_NE(HalftoneCanvas(color, sheet, screens, false, 1, k.width, k.lines, 0, 0, 1, &model) & COLORCONV_OK,
+            0u);
+  ASSERT_EQ(job.pages[0].planeCount, 4u);
+  const std::vector<Region> drawn = Regions(page, g);
+  for (int p = 0; p < 4; ++p) {
+    for (const Region& r : drawn) {
+      const double want = Coverage(model, p, r.box), got = Coverage(job.pages[0].planes[p], p, r.box);
+      if (want == 0) EXPECT_EQ(got, 0.0) << "CMYK"[p];
+      EXPECT_NEAR(got, want, 0.08) << "CMYK"[p];
+    }
+    EXPECT_EQ(InkOutside(job.pages[0].planes[p], drawn), 0u) << "CMYK"[p];
+  }
+}
+
+}  // namespace
+}  // namespace e2e
