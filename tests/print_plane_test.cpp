@@ -198,7 +198,7 @@ const Scenario kScenarios[] = {
     {"twoBitMono", -4, true, false, 2, &g_htsMono2bpp},
 };
 
-TEST_F(PrintPlaneTest, DISABLED_PagesMatchTheModelExactly) {
+TEST_F(PrintPlaneTest, DISABLED_PagesCarryTheModelsInk) {
   for (const Scenario& s : kScenarios) {
     SCOPED_TRACE(s.name);
     const DriverDevmode dm = PlaneDevmode(s);
