@@ -162,8 +162,10 @@ PLATAPI HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* pdm) {
   }
   std::vector<BYTE> wanted = pdm ? CopyDevmode(pdm) : dc->devmode;
   DEVMODEW* handed = nullptr;
-  if (DocumentEvent(dc, hdc, DOCUMENTEVENT_RESETDCPRE, ULONG(wanted.size()), wanted.data(), sizeof(handed),
-                    &handed) == DOCUMENTEVENT_FAILURE)
+  // The event gets a pointer to the DEVMODE pointer.
+  DEVMODEW* incoming = wanted.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(wanted.data());
+  if (DocumentEvent(dc, hdc, DOCUMENTEVENT_RESETDCPRE, sizeof(incoming), &incoming, sizeof(handed), &handed) ==
+      DOCUMENTEVENT_FAILURE)
     return nullptr;
   if (handed) wanted = CopyDevmode(handed);
   const DEVMODEW* next = handed           ? handed

@@ -49,7 +49,8 @@ PLATAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* pdi) {
   InstallAbortHook();
   // The interface DLL sees the DOCINFOW first and may replace its name.
   DOCINFOW info = *pdi;
-  if (DocumentEvent(dc, hdc, DOCUMENTEVENT_STARTDOCPRE, sizeof(info), &info, 0, nullptr) ==
+  DOCINFOW* pinfo = &info;  // the event gets a pointer to the DOCINFOW pointer
+  if (DocumentEvent(dc, hdc, DOCUMENTEVENT_STARTDOCPRE, sizeof(pinfo), &pinfo, 0, nullptr) ==
       DOCUMENTEVENT_FAILURE)
     return SP_ERROR;
   dc->docName = info.lpszDocName ? info.lpszDocName : u"";

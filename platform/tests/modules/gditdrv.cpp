@@ -396,7 +396,7 @@ DLLEXPORT int WINAPI DrvDocumentEvent(HANDLE, HDC hdc, int iEsc, ULONG, PVOID pv
   if (iEsc == DOCUMENTEVENT_STARTDOCPOST && pvIn) line += " " + std::to_string(*static_cast<LONG*>(pvIn));
   Log(line);
   if (iEsc == DOCUMENTEVENT_STARTDOCPRE && events.find("rename") != std::string::npos && pvIn)
-    static_cast<DOCINFOW*>(pvIn)->lpszDocName = u"Renamed";
+    (*static_cast<DOCINFOW**>(pvIn))->lpszDocName = u"Renamed";
   if (iEsc == DOCUMENTEVENT_STARTPAGE && events.find("failpage") != std::string::npos)
     return DOCUMENTEVENT_FAILURE;
   if (iEsc == DOCUMENTEVENT_STARTDOCPOST && events.find("abortpost") != std::string::npos) AbortDoc(hdc);
