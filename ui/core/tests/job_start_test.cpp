@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_core/document_events.h"
+#include "ui_core/process_state.h"
 
 namespace {
 
@@ -30,6 +31,40 @@ TEST(OverlayBitmapBytes, HeaderFullPaletteAndPaddedRows) {
     bih.biBitCount = c.bits;
     EXPECT_EQ(OverlayBitmapBytes(&bih), c.expected) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The record table of this test program's own copy of the DLL's objects.
+class JobRecordTableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeCriticalSection(&DriverLock); }
+};
+
+TEST_F(JobRecordTableTest, RecordsAreBoundAtPostAndFreedAtDeleteDc) {
+  JobRecord* a = GetJobRecord(nullptr, DOCUMENTEVENT_CREATEDCPRE, nullptr);
+  JobRecord* b = GetJobRecord(nullptr, DOCUMENTEVENT_CREATEDCPRE, nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->id, a->id + 1);
+  LONG inUse = JobRecordTable.recordsInUse;
+
+  // CREATEDCPOST finds the record by the DEVMODE handed out at CREATEDCPRE.
+  HDC hdc = reinterpret_cast<HDC>(0x1234);
+  DEVMODEW* handed = &b->devmode.dm;
+  EXPECT_EQ(GetJobRecord(hdc, DOCUMENTEVENT_CREATEDCPOST, &handed), b);
+  EXPECT_EQ(b->hdc, hdc);
+  EXPECT_EQ(GetJobRecord(hdc, DOCUMENTEVENT_STARTPAGE, nullptr), b);
+  // Without an hdc only CREATEDCPRE makes a record.
+  EXPECT_EQ(GetJobRecord(nullptr, DOCUMENTEVENT_STARTDOC, nullptr), nullptr);
+
+  b->useCount = 0;
+  FreeJobRecordOf(hdc);
+  EXPECT_EQ(b->id, 0);
+  EXPECT_EQ(JobRecordTable.recordsInUse, inUse - 1);
+  EXPECT_EQ(GetJobRecord(hdc, DOCUMENTEVENT_STARTPAGE, nullptr), nullptr);
 }
 
 }  // namespace
