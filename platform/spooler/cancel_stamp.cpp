@@ -50,12 +50,7 @@ ULONGLONG* MapStamp() {
 
 }  // namespace
 
-ULONGLONG CancelStamp() {
-  ULONGLONG* s = MapStamp();
-  // Without a counter every check goes to the record: never a missed cancel.
-  if (!s) return ~0ull;
-  return __atomic_load_n(s, __ATOMIC_ACQUIRE);
-}
+const ULONGLONG* CancelStampCell() { return MapStamp(); }
 
 void BumpCancelStamp() {
   if (ULONGLONG* s = MapStamp()) __atomic_add_fetch(s, 1, __ATOMIC_ACQ_REL);

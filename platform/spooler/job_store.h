@@ -44,7 +44,9 @@ bool JobCancelledOrGone(const std::u16string& printer, DWORD id);
 // A counter shared by every process of the root, moved by each cancel or
 // deletion of any job: while it stands still, no job's cancel state changed
 // (the cheap check before JobCancelledOrGone).
-ULONGLONG CancelStamp();
+// The counter itself, or NULL when it cannot be mapped (then every check
+// reads the record: never a missed cancel); it stays mapped.
+const ULONGLONG* CancelStampCell();
 void BumpCancelStamp();
 // Single values, so that writers of other values are never overwritten.
 bool SaveJobDword(const std::u16string& printer, DWORD id, const char16_t* name, DWORD value);

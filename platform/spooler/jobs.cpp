@@ -26,6 +26,7 @@ struct OpenJob {
   bool aborted = false;  // AbortPrinter deleted it
   // The cancel stamp when the record was last read, and what it said.
   ULONGLONG seenStamp = ~0ull;
+  const ULONGLONG* stampCell = nullptr;  // the root's counter, mapped once a job
   bool seenCancelled = false;
   PortLink* channel = nullptr;  // a channel document's port
   std::u16string user;
@@ -79,7 +80,8 @@ bool Cancelled(const PrinterHandle* h) {
   if (job->aborted) return true;
   // The record is read again only when some job's cancel state may have
   // changed; a job deleted from another process counts as cancelled too.
-  ULONGLONG stamp = CancelStamp();
+  if (!job->stampCell) job->stampCell = CancelStampCell();
+  ULONGLONG stamp = job->stampCell ? __atomic_load_n(job->stampCell, __ATOMIC_ACQUIRE) : ~0ull;
   if (stamp != job->seenStamp || stamp == ~0ull) {
     job->seenStamp = stamp;
     job->seenCancelled = JobCancelledOrGone(h->name, job->id);
