@@ -17,6 +17,7 @@
 #include "page_player/page_player.h"
 #include "platform/windows.h"
 #include "platform_testing/install.h"
+#include "print_machine/print_machine.h"
 #include "print_setup/print_setup.h"
 
 namespace fs = std::filesystem;
@@ -28,38 +29,8 @@ std::string g_pages;
 std::map<std::string, double> g_gs;  // name -> seconds
 DriverDevmode g_devmode{};
 
-// Makes the pages and times Ghostscript on them.
-bool RunAnchor(const std::string& dir) {
-  std::string cmd = std::string("sh '") + VRDX_BENCH_PAGES + "/anchor_gs.sh' '" + dir + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  char name[64];
-  double seconds = 0;
-  while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) g_gs[name] = seconds;
-  return pclose(p) == 0 && !g_gs.empty();
-}
-
 bool SetUpMachine() {
-  std::string root = (fs::temp_directory_path() / "vrdx-print-plane-bench").string();
-  fs::remove_all(root);
-  for (const char* dir : {"C/Windows/System32/spool/drivers/x64/3", "C/ProgramData/Corvane/Drv/VRDX",
-                          "C/Users/User/AppData/Local", "C/Users/User/AppData/Roaming", "C/Windows/Temp"})
-    fs::create_directories(fs::path(root) / dir);
-  setenv("PLATFORM_ROOT", root.c_str(), 1);
-  plat_testing::DriverInstallOptions options;
-  options.driverName = kModel;
-  plat_testing::DriverInstallResult installed;
-  std::string error;
-  if (!plat_testing::InstallDriver(options, &installed, &error) ||
-      !plat_testing::AddPrinter(kModel, kModel, u"USB001", &error)) {
-    std::fprintf(stderr, "print_plane_bench: %s\n", error.c_str());
-    return false;
-  }
-  static CRITICAL_SECTION lock;
-  InitializeCriticalSection(&lock);
-  print_setup::HostDriverData(LoadLibraryW((installed.driverFolder + u"\\VRDX_UI.DLL").c_str()), &lock);
-  if (!print_setup::LoadModel(kModel, TRUE) ||
-      !print_setup::BandingDevmode(kModel, kModel, &g_devmode, DMPAPER_A4))
+  if (!print_machine::SetUpPrinter("print_plane_bench", "vrdx-print-plane-bench", kModel, &g_devmode))
     return false;
   // The engine draws into the page planes.
   g_devmode.wColorFlags &= WORD(~COLORFLAG_MULTI_COLOR_ROP);
@@ -139,7 +110,7 @@ int main(int argc, char** argv) {
   g_pages = (fs::temp_directory_path() / "vrdx-plane-bench-pages").string();
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--pages") g_pages = argv[i + 1];
-  if (!RunAnchor(g_pages)) {
+  if (!print_machine::RunGhostscriptAnchor(g_pages, &g_gs)) {
     std::fprintf(stderr, "print_plane_bench: anchor_gs.sh failed; pages and Ghostscript times are needed\n");
     return 1;
   }

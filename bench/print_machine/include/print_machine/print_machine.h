@@ -1,0 +1,22 @@
+// The machine a print benchmark runs on.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "driverdata/devmode.h"
+
+namespace print_machine {
+
+// Makes the benchmark pages in dir and times Ghostscript on them
+// (anchor_gs.sh): name -> seconds. False when the script fails.
+bool RunGhostscriptAnchor(const std::string& dir, std::map<std::string, double>* seconds);
+
+// A fresh platform root named rootName in the temporary folder, the driver
+// and a printer of the model installed, the model caches written as the
+// printer interface writes them, and the printer's DEVMODE in the banding
+// mode on A4. Errors go to stderr under the tool's name.
+bool SetUpPrinter(const char* tool, const std::string& rootName, const char16_t* model,
+                  DriverDevmode* devmode);
+
+}  // namespace print_machine
