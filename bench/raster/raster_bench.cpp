@@ -1,13 +1,16 @@
 // Device raster engine benchmarks: a full A4 page at 600 dpi of a 24-bit
 // bitmap blitted with SRCCOPY into the one-bit colour planes, on a portrait
 // page (converted straight into the planes) and on a landscape page
-// (converted in page orientation, turned and merged).
+// (converted in page orientation, turned and merged); and the landscape
+// blit clipped to 1,000 horizontal bands (the clip enumeration and the
+// landscape merge of the bands' column runs).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "platform/internal/gdi_engine.h"
 #include "render_core/draw_hooks.h"
 #include "render_core/driver_pdev.h"
 
@@ -19,6 +22,7 @@ extern "C" DWORD TranslateStretchRGBBitmapToBinary(HANDLE hTransform, const void
 namespace {
 
 constexpr LONG kSheetW = 4960, kSheetH = 7016;  // A4 at 600 dpi
+constexpr int kBands = 1000;
 
 // A plane-mode device with four page planes and 16 x 16 screens.
 class PageDevice {
@@ -117,6 +121,28 @@ void BM_FullPageSrcCopyLandscape(benchmark::State& state) {
 
 BENCHMARK(BM_FullPageSrcCopyPortrait)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullPageSrcCopyLandscape)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ThousandClipBandsLandscape(benchmark::State& state) {
+  PageDevice dev(true);
+  const LONG w = dev.Pdev()->cxLogical, h = dev.Pdev()->cyLogical;
+  Photo photo(w, h);
+  // Bands of 3 lines at an even pitch over the page's height.
+  std::vector<RECTL> bands;
+  const LONG pitch = h / kBands;
+  for (int i = 0; i < kBands; ++i) bands.push_back({0, i * pitch, w, i * pitch + 3});
+  const RECTL page{0, 0, w, h};
+  CLIPOBJ* clip = plat::gdi::CreateClip(bands.data(), ULONG(bands.size()), &page);
+  for (auto _ : state) {
+    RECTL trg = page;
+    POINTL org{0, 0};
+    if (!DeviceBitBlt(dev.Surface(), &photo.so, nullptr, clip, nullptr, &trg, &org, nullptr, nullptr, nullptr,
+                      0xCCCC))
+      state.SkipWithError("blit failed");
+  }
+  plat::gdi::DeleteClip(clip);
+  state.SetItemsProcessed(state.iterations() * int64_t(kBands));
+}
+BENCHMARK(BM_ThousandClipBandsLandscape)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
