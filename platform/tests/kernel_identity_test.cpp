@@ -137,7 +137,8 @@ TEST_F(IdentityTest, ProcessStartedAsTheConsoleUserRecordsIt) {
   ASSERT_TRUE(WTSQueryUserToken(2, &token));
   char line[] = "C:\\Tools\\child.exe bogus";
   char desktop[] = "WinSta0\\Default";
-  STARTUPINFOA si{sizeof si};
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
   si.lpDesktop = desktop;
   si.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION pi{};

@@ -43,7 +43,8 @@ class PortControlsTest : public plat_testing::PlatformTest {
 
   LPMONITOR2 Init() {
     auto init = Bind<PFN_InitializePrintMonitor2>("InitializePrintMonitor2");
-    MONITORINIT mi{sizeof(MONITORINIT)};
+    MONITORINIT mi{};
+    mi.cbSize = sizeof(MONITORINIT);
     return init(&mi, &monitor_);
   }
 

@@ -95,7 +95,8 @@ class StatusMonitorTest : public plat_testing::DriverTest {
   PROCESS_INFORMATION Start(const std::string& script) {
     std::ofstream(root_.Host(u"C:\\Status\\statusmon.txt")) << script;
     char line[] = " EXEC2LM Kalto-C Color 1";
-    STARTUPINFOA si{sizeof si};
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     EXPECT_TRUE(CreateProcessA("C:\\Status\\statusmon.exe", line, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
                                nullptr, "C:\\Status", &si, &pi));

@@ -92,10 +92,10 @@ enum class ObjKind { Pen, Brush, Font, Bitmap };
 struct GdiObject {
   ObjKind kind;
   bool stock = false;
-  PenAttrs pen;
-  BrushAttrs brush;
+  PenAttrs pen{};
+  BrushAttrs brush{};
   LOGFONTW font{};
-  std::shared_ptr<Dib> bitmap;
+  std::shared_ptr<Dib> bitmap{};
 };
 GdiObject* ObjectOf(HGDIOBJ h);
 

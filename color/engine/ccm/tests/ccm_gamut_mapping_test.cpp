@@ -136,8 +136,12 @@ TEST_F(Mapping, HueTurnsWithoutAStepWhereAPrimarysBandBegins) {
                     static_cast<float>(20.0 * std::sin(3.141593 * h))};
     m.mapColour(lab, false);
     const float out = HueAngle(lab[1], lab[2]);
-    if (t < 0.0011f) EXPECT_NEAR(out, primary, 2e-5f) << t;
-    if (previous >= 0.0f) EXPECT_LT(std::fabs(out - previous), 2.0f * step + 2e-5f) << t;
+    if (t < 0.0011f) {
+      EXPECT_NEAR(out, primary, 2e-5f) << t;
+    }
+    if (previous >= 0.0f) {
+      EXPECT_LT(std::fabs(out - previous), 2.0f * step + 2e-5f) << t;
+    }
     previous = out;
   }
 }

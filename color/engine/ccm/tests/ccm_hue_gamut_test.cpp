@@ -138,7 +138,9 @@ TEST(HueGamutGeometry, CuspOfNearlyEqualChromasMovesWithoutAJump) {
     CMS_CCM_HueGamut g = Polyline({{0, 100}, {50, 80}, {46.0f + i * 0.01f, 60}, {0, 0}});
     double arc = 0, length = 0;
     g.CuspArc(&arc, &length);
-    if (previous >= 0) EXPECT_LT(std::fabs(arc - previous), 0.15) << 46.0 + i * 0.01;
+    if (previous >= 0) {
+      EXPECT_LT(std::fabs(arc - previous), 0.15) << 46.0 + i * 0.01;
+    }
     previous = arc;
   }
 }

@@ -98,9 +98,13 @@ TEST_F(CcmBlockQuality, GreysPrintNeutralAtEveryLevelAndDarkenToTheFullBlack) {
       w = std::max(w, chroma);
       printer_model::XYZToLabD50(xyz, lab);
       EXPECT_LE(lab[0], previousL + 0.25) << "level " << level;
-      if (level == 0) EXPECT_LT(lab[0], previousL - 0.5) << "the full black is the darkest print";
+      if (level == 0) {
+        EXPECT_LT(lab[0], previousL - 0.5) << "the full black is the darkest print";
+      }
       if (level == 16) level16L = lab[0];
-      if (level == 0) EXPECT_LT(lab[0], level16L - 0.5);
+      if (level == 0) {
+        EXPECT_LT(lab[0], level16L - 0.5);
+      }
       previousL = lab[0];
     }
     std::printf("%-32s block grey chroma (paper-relative) max: 0-15 %.2f, 16-239 %.2f, 240-255 %.2f\n",
