@@ -4,8 +4,8 @@
 
 #include "platform/windows.h"
 
-// The LOGFONTW of a font (cb at least its size); the bytes written, 0 for
-// another object or a bad handle.
+// The object's LOGFONTW, LOGPEN, LOGBRUSH, BITMAP, DIBSECTION or palette
+// entry count; the bytes written, 0 for a bad handle.
 PLATAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
 
 #ifndef PRINTER_CHANGE_PRINTER
