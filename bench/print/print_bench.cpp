@@ -35,31 +35,10 @@ bool SetUpMachine() {
   return print_machine::SetUpPrinter("print_bench", "vrdx-print-bench", kModel, &g_devmode);
 }
 
-void SetCompression(DWORD on) {
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  std::u16string name = kModel;
-  if (!OpenPrinterW(name.data(), &h, &d)) return;
-  SetPrinterDataW(h, const_cast<LPWSTR>(u"DrvComp"), REG_DWORD, reinterpret_cast<LPBYTE>(&on), sizeof on);
-  ClosePrinter(h);
-}
-
 void PrintPage(benchmark::State& state, const char* page, DWORD compress, const char* anchor) {
-  SetCompression(compress);
-  const std::string path = g_pages + "/" + page;
-  for (auto _ : state) {
-    std::string error;
-    if (!page_player::PrintPages(kModel, {path}, u"bench", &error, &g_devmode.dm)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
-  }
-  auto it = g_gs.find(anchor);
-  if (it != g_gs.end()) {
-    state.counters["gs_s"] = it->second;
-    state.counters["gs_ratio"] = benchmark::Counter(
-        it->second * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  }
+  auto it = anchor ? g_gs.find(anchor) : g_gs.end();
+  print_machine::PrintPageTimed(state, kModel, g_pages + "/" + page, &g_devmode, compress,
+                                it != g_gs.end() ? it->second : 0);
 }
 
 // gs_ratio: this page's time over Ghostscript's (below 0.5 meets the goal).

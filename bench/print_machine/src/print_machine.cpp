@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "page_player/page_player.h"
 #include "platform/windows.h"
 #include "platform_testing/install.h"
 #include "print_setup/print_setup.h"
@@ -44,6 +45,37 @@ bool SetUpPrinter(const char* tool, const std::string& rootName, const char16_t*
   print_setup::HostDriverData(LoadLibraryW((installed.driverFolder + u"\\VRDX_UI.DLL").c_str()), &lock);
   return print_setup::LoadModel(model, TRUE) &&
          print_setup::BandingDevmode(model, model, devmode, DMPAPER_A4);
+}
+
+namespace {
+
+void SetCompression(const char16_t* model, DWORD on) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string name = model;
+  if (!OpenPrinterW(name.data(), &h, &d)) return;
+  SetPrinterDataW(h, const_cast<LPWSTR>(u"DrvComp"), REG_DWORD, reinterpret_cast<LPBYTE>(&on), sizeof on);
+  ClosePrinter(h);
+}
+
+}  // namespace
+
+void PrintPageTimed(benchmark::State& state, const char16_t* model, const std::string& path,
+                    DriverDevmode* devmode, DWORD compress, double anchorSeconds) {
+  SetCompression(model, compress);
+  for (auto _ : state) {
+    std::string error;
+    if (!page_player::PrintPages(model, {path}, u"bench", &error, &devmode->dm)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  if (anchorSeconds > 0) {
+    state.counters["gs_s"] = anchorSeconds;
+    state.counters["gs_ratio"] =
+        benchmark::Counter(anchorSeconds * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
 }
 
 }  // namespace print_machine
