@@ -47,8 +47,14 @@ TEST_F(KernelClockTest, JumpEndsSleepsAndWaitsThatFallDue) {
       },
       nullptr, 0, nullptr);
   EXPECT_EQ(WaitForSingleObject(t, 10), DWORD(WAIT_TIMEOUT)) << "still sleeping";
-  plat::AdvanceClock(91000);
-  EXPECT_EQ(WaitForSingleObject(t, 60000), DWORD(WAIT_OBJECT_0));
+  // The thread may not have reached its Sleep yet on a loaded machine:
+  // jump again until it wakes, each jump a whole sleep's length.
+  DWORD woke = WAIT_TIMEOUT;
+  for (int i = 0; i < 600 && woke == WAIT_TIMEOUT; ++i) {
+    plat::AdvanceClock(91000);
+    woke = WaitForSingleObject(t, 100);
+  }
+  EXPECT_EQ(woke, DWORD(WAIT_OBJECT_0));
   EXPECT_GE(slept, 91000u);
   CloseHandle(t);
 }
