@@ -1,10 +1,16 @@
-// VRDXRENU.DLL: the English template only.
+// VRDXRENU.DLL: the English templates and bitmaps, one header per area.
+#include "dialogs_controls.h"
+#include "dialogs_core.h"
+#include "dialogs_preview.h"
+#include "dialogs_settings.h"
+#include "dialogs_subst.h"
 #include "templates.h"
 
 namespace {
 using namespace outside_dialogs;
 constexpr PLAT_RESOURCE_ENTRY kResources[] = {
     plat_res::Dialog(kTemplateId, kEnglishTemplate, 0x0409),
+    ENU_DIALOGS_PREVIEW ENU_DIALOGS_CONTROLS ENU_DIALOGS_SETTINGS ENU_DIALOGS_SUBST ENU_DIALOGS_CORE
 };
 }  // namespace
 

@@ -1,0 +1,7 @@
+// English templates and bitmaps of the layout and watermark previews, booklet and poster pictures.
+// Lists its resource entries in ENU_DIALOGS_PREVIEW (each ending in a comma).
+#pragma once
+
+#include "platform/windows.h"
+
+#define ENU_DIALOGS_PREVIEW

@@ -1,0 +1,7 @@
+// English templates and bitmaps of font substitution, overlays, setting conflicts.
+// Lists its resource entries in ENU_DIALOGS_SUBST (each ending in a comma).
+#pragma once
+
+#include "platform/windows.h"
+
+#define ENU_DIALOGS_SUBST
