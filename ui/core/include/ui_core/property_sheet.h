@@ -7,6 +7,7 @@
 #include "driverdata/model_record.h"
 #include "platform/windows.h"
 #include "ui_pages/handle_list.h"
+#include "ui_pages/watermark_records.h"
 
 // fMode bits of DOCUMENTPROPERTYHEADER.
 #ifndef DM_UPDATE
@@ -104,6 +105,7 @@ struct PropertySheetContext {
   WCHAR helpFile[MAX_PATH];           // the sheet's help file
   HICON iconCache[SHEET_ICON_SLOTS];  // icons the pages show
   WCHAR pageTitles[4][128];           // tab titles, alive as long as the pages
+  WatermarkElement watermarkWork;     // the watermark the dialogs show and edit
 };
 
 // Allocates a zeroed context block, locked for the sheet's life; NULL on
