@@ -10,10 +10,10 @@
 // stalls the others; the port's reply buffer belongs to whoever holds it.
 #pragma once
 
+#include <atomic>
+
 #include "platform/windows.h"
 #include "platform/winsplp.h"
-
-#include <atomic>
 
 // dwFlags bits of a PortContext.
 #define LMF_DOC_STARTED 0x1u
@@ -148,7 +148,7 @@ typedef struct PortContext {
   BYTE* abReadBuffer;  // LM_READ_BUFFER_SIZE bytes, owned by the holder of csPortIo
   // Status fields of a shared-block update skipped on a mutex time-out,
   // written at the next update (SHARED_PENDING_* bits).
-  DWORD dwSharedPending;
+  std::atomic<DWORD> dwSharedPending;
   CHAR szPortNameText[1];  // the port name, NUL-terminated, runs past the record
 } PortContext;
 

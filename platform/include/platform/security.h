@@ -118,6 +118,18 @@ PLATAPI BOOL WINAPI InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityD
 PLATAPI BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bDaclPresent,
                                               PACL pDacl, BOOL bDaclDefaulted);
 
+// The owner of a named kernel object (a shared mutex or file mapping): the
+// SID of the account that made it (S-1-5-18 the system, S-1-5-32-544 the
+// administrators, S-1-5-21-... an ordinary user). *ppSecurityDescriptor is
+// freed with LocalFree; *ppsidOwner points into it.
+typedef enum _SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE = 0, SE_FILE_OBJECT, SE_KERNEL_OBJECT = 6 } SE_OBJECT_TYPE;
+typedef DWORD SECURITY_INFORMATION;
+#define OWNER_SECURITY_INFORMATION 0x00000001L
+PLATAPI DWORD WINAPI GetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE ObjectType, SECURITY_INFORMATION SecurityInfo,
+                                     PSID* ppsidOwner, PSID* ppsidGroup, PACL* ppDacl, PACL* ppSacl,
+                                     PSECURITY_DESCRIPTOR* ppSecurityDescriptor);
+PLATAPI BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2);
+
 // ---- test hooks ----
 // The console session (0xFFFFFFFF: none) and who is logged on in it.
 PLATAPI void PlatSecuritySetConsoleSession(DWORD sessionId, LPCWSTR userName);

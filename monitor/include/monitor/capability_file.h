@@ -1,0 +1,21 @@
+// The model's capability file (zb*.cap in the driver folder): the texts and
+// numbers the monitor takes from the section its driver name points to.
+#pragma once
+
+#include "platform/windows.h"
+
+struct PortContext;
+
+#define LM_CAPABILITY_PATTERN "zb*.cap"
+#define LM_CAPABILITY_SECTION "Capability"
+#define LM_CAPABILITY_NONE "NONE"
+#define LM_CAPABILITY_TEXT_BYTES 260u
+
+// Fills the port's capability fields from the first file (in the order the
+// file system lists them) whose [Capability] names the driver; FALSE when
+// none does or the driver folder is unknown (the fields are then clear).
+BOOL ReadCapabilityFile(PortContext* pPort, LPCSTR pszDriverName);
+// The same on a known driver folder.
+BOOL ReadCapabilityFileIn(PortContext* pPort, LPCSTR pszDriverFolder, LPCSTR pszDriverName);
+// Frees the capability texts and clears the numbers.
+void FreeCapabilityValues(PortContext* pPort);

@@ -1,0 +1,21 @@
+// Calls the port's open and close make into the network road and the
+// status-monitor launcher. Until those are built they do nothing (weak
+// stand-ins in port_seams.cpp).
+#pragma once
+
+#include "platform/windows.h"
+
+struct PortContext;
+
+// Network road: TRUE when the network option library knows the printer
+// (the port then gets kind and subtype LM_PORT_NETWORK).
+BOOL DetectNetworkPrinter(PortContext* pPort);
+void LoadWinsock(PortContext* pPort);
+void UnloadWinsock(PortContext* pPort);
+// Frees the SNMP reply copy, the driver folder and the address texts.
+void FreeNetworkPrinterState(PortContext* pPort);
+
+// Status-monitor launcher: started at open when the shared block exists;
+// the started status monitors' process handles closed at ClosePort.
+BOOL StartLauncherThread(PortContext* pPort);
+void CloseStartedStatusMonitors(PortContext* pPort);
