@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/winsplp.h"
+#include "platform/printer_driver.h"
 #include "platform/security.h"
 #include "platform/winddi.h"
 #include "platform/wingdi.h"
