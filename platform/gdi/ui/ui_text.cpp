@@ -2,6 +2,8 @@
 // boxes and clipping, DrawTextW's lines, word breaks and prefixes, and the
 // metrics dialogs measure with.
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 #include "platform/winuser.h"
 #include "ui_draw.h"
@@ -62,6 +64,43 @@ void DrawGlyph(Canvas& c, FONTOBJ* fo, const client::Glyph& g, COLORREF colour, 
       if (!((gb->aj[y * stride + x / 8] >> (7 - x % 8)) & 1)) continue;
       LONG px = g.at.x + gb->ptlOrigin.x + x, py = g.at.y + gb->ptlOrigin.y + y;
       if (InClip(clip, px, py)) c.Put(px, py, colour);
+    }
+}
+
+// Glyphs of a font with an escapement: their pixels gathered upright, then
+// each target pixel of the turned box sampled back from them, turning
+// counter-clockwise about the reference point (x, y).
+void DrawTurnedGlyphs(Canvas& c, FONTOBJ* fo, const std::vector<client::Glyph>& glyphs, LONG x, LONG y,
+                      LONG tenths, COLORREF colour, const RECT* clip) {
+  std::set<std::pair<LONG, LONG>> on;
+  for (const auto& g : glyphs) {
+    HGLYPH hg = g.hg;
+    GLYPHDATA* gd = nullptr;
+    if (FONTOBJ_cGetGlyphs(fo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<void**>(&gd)) != 1 || !gd || !gd->gdf.pgb)
+      continue;
+    const GLYPHBITS* gb = gd->gdf.pgb;
+    LONG stride = (gb->sizlBitmap.cx + 7) / 8;
+    for (LONG gy = 0; gy < gb->sizlBitmap.cy; ++gy)
+      for (LONG gx = 0; gx < gb->sizlBitmap.cx; ++gx)
+        if ((gb->aj[gy * stride + gx / 8] >> (7 - gx % 8)) & 1)
+          on.insert({g.at.x + gb->ptlOrigin.x + gx - x, g.at.y + gb->ptlOrigin.y + gy - y});
+  }
+  if (on.empty()) return;
+  double a = double(tenths) * 3.14159265358979323846 / 1800.0, cs = std::cos(a), sn = std::sin(a);
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  bool first = true;
+  for (const auto& p : on)
+    for (int k = 0; k < 4; ++k) {
+      double px = p.first + (k & 1), py = p.second + (k >> 1);
+      double tx = px * cs + py * sn, ty = -px * sn + py * cs;
+      if (first) minX = maxX = tx, minY = maxY = ty, first = false;
+      minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+    }
+  for (LONG ty = LONG(std::floor(minY)); ty <= LONG(std::ceil(maxY)); ++ty)
+    for (LONG tx = LONG(std::floor(minX)); tx <= LONG(std::ceil(maxX)); ++tx) {
+      double cx = tx + 0.5, cy = ty + 0.5;
+      LONG sx = LONG(std::floor(cx * cs - cy * sn)), sy = LONG(std::floor(cx * sn + cy * cs));
+      if (on.count({sx, sy}) && InClip(clip, x + tx, y + ty)) c.Put(x + tx, y + ty, colour);
     }
 }
 
@@ -157,6 +196,10 @@ BOOL ExtTextOut(Dc* dc, int x, int y, UINT options, const RECT* rc, LPCWSTR text
     Fill(c, box, bk, clip);
   COLORREF fg = Resolve(dc, dc->textColor);
   FONTOBJ* fo = client::FaceFontObject(face.get());
+  if (lf.lfEscapement % 3600) {
+    DrawTurnedGlyphs(c, fo, glyphs, x, y, lf.lfEscapement, fg, clip);
+    return TRUE;
+  }
   for (const auto& g : glyphs) DrawGlyph(c, fo, g, fg, clip);
   if (lf.lfUnderline) {
     LONG uy = baseline + std::max<LONG>(1, m.descent / 2);
