@@ -141,15 +141,17 @@ void ReadPrinterTimeSettings(PortContext* pPort) {
 }
 
 void ReadWarningProgramName(PortContext* pPort) {
-  CHAR szName[LM_NAME_CHARS + 1] = {};
-  DWORD cb = LM_NAME_CHARS;
+  // Texts come back from the spooler's functions in UTF-16.
+  WCHAR wszName[LM_NAME_CHARS + 1] = {};
+  DWORD cb = LM_NAME_CHARS * sizeof(WCHAR);
   pPort->szWarningProgram[0] = 0;
   if (!ReadMonitorSetting(pPort->pMonitor, pPort->pszPrinterName, nullptr, "Warning Display Application Name",
-                          reinterpret_cast<BYTE*>(szName), &cb))
+                          reinterpret_cast<BYTE*>(wszName), &cb))
     return;
-  szName[cb < LM_NAME_CHARS ? cb : LM_NAME_CHARS - 1] = 0;
-  std::memcpy(pPort->szWarningProgram, szName, LM_NAME_CHARS);
-  pPort->szWarningProgram[LM_NAME_CHARS - 1] = 0;
+  wszName[cb / sizeof(WCHAR) < LM_NAME_CHARS ? cb / sizeof(WCHAR) : LM_NAME_CHARS] = 0;
+  if (WideCharToMultiByte(CP_OEMCP, 0, wszName, -1, pPort->szWarningProgram, LM_NAME_CHARS, nullptr,
+                          nullptr) <= 0)
+    pPort->szWarningProgram[0] = 0;
 }
 
 DWORD ReadBusyTimeOut(PortContext* pPort) {

@@ -31,7 +31,8 @@ bool ReadDword(HKEY root, const char16_t* key, const char16_t* name, DWORD* valu
   HKEY k = nullptr;
   if (RegOpenKeyExW(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
   DWORD cb = 4, type = 0;
-  const bool ok = RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &cb) == ERROR_SUCCESS;
+  const bool ok =
+      RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &cb) == ERROR_SUCCESS;
   RegCloseKey(k);
   return ok && type == REG_DWORD;
 }
@@ -41,7 +42,8 @@ class SettingsTest : public MonitorTest {
   void SetPrinterData(const char16_t* name, DWORD value) {
     HANDLE h = nullptr;
     std::u16string printer = kPrinterName;
-    ASSERT_TRUE(OpenPrinterW(printer.data(), &h, nullptr));
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printer.data(), &h, &defaults));
     EXPECT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", name, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
               DWORD(ERROR_SUCCESS));
     ClosePrinter(h);
@@ -57,7 +59,7 @@ TEST_F(SettingsTest, PollIntervalsBelowTheirFloorsTakeTheDefaults) {
     DWORD local, network;  // 0: not set
     DWORD expectLocal, expectNetwork;
   } cases[] = {
-      {0, 0, 500, 5000},     {299, 999, 500, 5000},   {300, 1000, 300, 1000},
+      {0, 0, 500, 5000},          {299, 999, 500, 5000}, {300, 1000, 300, 1000},
       {2500, 60000, 2500, 60000}, {1, 0, 500, 5000},
   };
   PortContext* port = Open(u"USB001");
@@ -65,7 +67,8 @@ TEST_F(SettingsTest, PollIntervalsBelowTheirFloorsTakeTheDefaults) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.local << "/" << c.network);
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\Kalto-C Color");
-    if (c.local) SetHklmDword(u"Software\\Corvane\\Kalto-C Color", u"Local Status Read Interval Time", c.local);
+    if (c.local)
+      SetHklmDword(u"Software\\Corvane\\Kalto-C Color", u"Local Status Read Interval Time", c.local);
     if (c.network)
       SetHklmDword(u"Software\\Corvane\\Kalto-C Color", u"Network Status Read Interval Time", c.network);
     ReadPollIntervals(port);
@@ -107,14 +110,15 @@ TEST_F(SettingsTest, PrinterDataTimesAreReadWhenThePortOpens) {
   SetLastError(0);
   EXPECT_FALSE(ReadPrinterDriverDataValue(Monitor(), "", "BusyTimeOut", reinterpret_cast<BYTE*>(&v), &cb));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
-  EXPECT_FALSE(ReadPrinterDriverDataValue(Monitor(), nullptr, "BusyTimeOut", reinterpret_cast<BYTE*>(&v), &cb));
+  EXPECT_FALSE(
+      ReadPrinterDriverDataValue(Monitor(), nullptr, "BusyTimeOut", reinterpret_cast<BYTE*>(&v), &cb));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
 }
 
 TEST_F(SettingsTest, TheWarningProgramIsReadAtOpen) {
   HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\Kalto-C Color", 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &k, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\Kalto-C Color", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &k, nullptr),
             ERROR_SUCCESS);
   const char16_t program[] = u"C:\\Status\\warn.exe";
   RegSetValueExW(k, u"Warning Display Application Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(program),
@@ -128,10 +132,11 @@ TEST_F(SettingsTest, TheWarningProgramIsReadAtOpen) {
 
 TEST_F(SettingsTest, TheFirstCapabilityFileThatNamesTheDriverWins) {
   const std::string folder = DriverFolderHost();
-  std::ofstream(folder + "/zbone.cap") << "[Capability]\r\nKalto-C Color=ModelOne\r\n\r\n[ModelOne]\r\n"
-                                          "StatusMonitorPath=SOFTWARE\\Corvane\\Status\r\nPrinterCode=KC1\r\n"
-                                          "StatusMonitorSupportCode=none\r\nGetIPDll=ip.dll\r\nAdjustDCS=2\r\n"
-                                          "StatusRequest=3\r\nUSBBufferClear=1\r\nManualDuplex=1\r\n";
+  std::ofstream(folder + "/zbone.cap")
+      << "[Capability]\r\nKalto-C Color=ModelOne\r\n\r\n[ModelOne]\r\n"
+         "StatusMonitorPath=SOFTWARE\\Corvane\\Status\r\nPrinterCode=KC1\r\n"
+         "StatusMonitorSupportCode=none\r\nGetIPDll=ip.dll\r\nAdjustDCS=2\r\n"
+         "StatusRequest=3\r\nUSBBufferClear=1\r\nManualDuplex=1\r\n";
   std::ofstream(folder + "/zbtwo.cap") << "[Capability]\r\nKalto-C Color=ModelTwo\r\n\r\n[ModelTwo]\r\n"
                                           "PrinterCode=KC2\r\nStatusRequest=1\r\n";
   std::ofstream(folder + "/zbnone.cap") << "[Capability]\r\nKalto-C Color=NONE\r\n";
@@ -186,8 +191,14 @@ TEST_F(SettingsTest, TheWriterStoresInTheSpoolersHiveNotTheCallers) {
   PortContext* port = Open(u"USB001");
   ASSERT_NE(port, nullptr);
   const DWORD value = 20261218;
-  RegistryWriteRequest request{HKEY_CURRENT_USER, "Software\\Corvane\\USB001", REG_OPTION_VOLATILE,
-                               KEY_ALL_ACCESS, "Date", REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4};
+  RegistryWriteRequest request{HKEY_CURRENT_USER,
+                               "Software\\Corvane\\USB001",
+                               REG_OPTION_VOLATILE,
+                               KEY_ALL_ACCESS,
+                               "Date",
+                               REG_DWORD,
+                               reinterpret_cast<const BYTE*>(&value),
+                               4};
   // The poster impersonates the job's user, as the spooler's port threads do.
   plat::SetThreadImpersonation(u"User");
   EXPECT_TRUE(PostRegistryWrite(port, &request));
@@ -197,8 +208,8 @@ TEST_F(SettingsTest, TheWriterStoresInTheSpoolersHiveNotTheCallers) {
   EXPECT_EQ(read, value);
 
   // A key without a value is made all the same.
-  RegistryWriteRequest keyOnly{HKEY_LOCAL_MACHINE, "Software\\Corvane\\Made", 0, KEY_ALL_ACCESS, nullptr, 0,
-                               nullptr, 0};
+  RegistryWriteRequest keyOnly{
+      HKEY_LOCAL_MACHINE, "Software\\Corvane\\Made", 0, KEY_ALL_ACCESS, nullptr, 0, nullptr, 0};
   EXPECT_TRUE(PostRegistryWrite(port, &keyOnly));
   HKEY k = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\Made", 0, KEY_READ, &k), ERROR_SUCCESS);
@@ -210,8 +221,9 @@ TEST_F(SettingsTest, TheWriterStoresInTheSpoolersHiveNotTheCallers) {
     posters.emplace_back([port, i] {
       const std::string name = "Poster" + std::to_string(i);
       for (DWORD n = 0; n < 50; ++n) {
-        RegistryWriteRequest r{HKEY_LOCAL_MACHINE, "Software\\Corvane\\Posts", 0, KEY_ALL_ACCESS, name.c_str(),
-                               REG_DWORD, reinterpret_cast<const BYTE*>(&n), 4};
+        RegistryWriteRequest r{
+            HKEY_LOCAL_MACHINE, "Software\\Corvane\\Posts",        0, KEY_ALL_ACCESS, name.c_str(),
+            REG_DWORD,          reinterpret_cast<const BYTE*>(&n), 4};
         EXPECT_TRUE(PostRegistryWrite(port, &r));
       }
     });

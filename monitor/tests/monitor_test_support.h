@@ -106,7 +106,8 @@ struct SpoolerRegistry {
     if (!Ours(hSpooler)) return ERROR_INVALID_HANDLE;
     return RegSetValueExW(static_cast<HKEY>(hcKey), name, 0, type, data, cb);
   }
-  static LONG WINAPI QueryValue(HANDLE hcKey, LPCWSTR name, PDWORD type, PBYTE data, PDWORD cb, HANDLE hSpooler) {
+  static LONG WINAPI QueryValue(HANDLE hcKey, LPCWSTR name, PDWORD type, PBYTE data, PDWORD cb,
+                                HANDLE hSpooler) {
     if (!Ours(hSpooler)) return ERROR_INVALID_HANDLE;
     return RegQueryValueExW(static_cast<HKEY>(hcKey), name, nullptr, type, data, cb);
   }

@@ -1,5 +1,7 @@
 // What a port's name and the system version decide: the port's kind, the
 // port part, the shared block's and mutex's names, the version tests.
+#include "monitor/port_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "monitor/language_monitor.h"
 #include "monitor/os_version.h"
-#include "monitor/port_names.h"
 #include "monitor/shared_block.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(PortPart, CutAtTheFirstCommaWithoutATrailingColon) {
     const char* name;
     const char* part;
   } cases[] = {
-      {"NE01:,x", "NE01"}, {"USB001", "USB001"}, {"LPT1:", "LPT1"},     {"a:b,c:,d", "a:b"},
+      {"NE01:,x", "NE01"}, {"USB001", "USB001"}, {"LPT1:", "LPT1"}, {"a:b,c:,d", "a:b"},
       {"COM1::", "COM1:"}, {",x", ""},           {"", ""},
   };
   for (const auto& c : cases) {
@@ -125,15 +126,15 @@ TEST(OsVersionTest, NtByServicePackNineXByMinor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.have.dwPlatformId << " " << c.have.dwMajorVersion << "."
-                                    << c.have.dwMinorVersion << " '" << c.have.szCSDVersion << "' vs " << c.major
-                                    << "." << c.minor << " sp" << c.sp);
+                                    << c.have.dwMinorVersion << " '" << c.have.szCSDVersion << "' vs "
+                                    << c.major << "." << c.minor << " sp" << c.sp);
     EXPECT_EQ(IsOsVersionAtLeast(&c.have, c.platform, c.major, c.minor, c.sp), c.expected);
   }
 }
 
 TEST(PortFlags, StartDocClearsTheListedBitsOnly) {
-  const DWORD listed = 0x2 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800 | 0x2000 | 0x4000 | 0x8000 | 0x80000 |
-                       0x4000000 | 0x8000000;
+  const DWORD listed = 0x2 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800 | 0x2000 | 0x4000 | 0x8000 |
+                       0x80000 | 0x4000000 | 0x8000000;
   EXPECT_EQ(DWORD(LMF_CLEAR_AT_STARTDOC), listed);
 }
 

@@ -220,8 +220,9 @@ TEST_F(MonitorTest, WithoutABlockThePortPrintsAndTheWriterStillRuns) {
   EXPECT_EQ(port->dwWriterFlags & LMW_WRITER_RUNNING, DWORD(LMW_WRITER_RUNNING));
 
   const DWORD value = 0x1234;
-  RegistryWriteRequest request{HKEY_LOCAL_MACHINE, "Software\\Corvane\\USB001", 0, KEY_ALL_ACCESS, "Date",
-                               REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4};
+  RegistryWriteRequest request{
+      HKEY_LOCAL_MACHINE, "Software\\Corvane\\USB001",           0, KEY_ALL_ACCESS, "Date",
+      REG_DWORD,          reinterpret_cast<const BYTE*>(&value), 4};
   EXPECT_TRUE(PostRegistryWrite(port, &request));
 
   std::u16string doc = u"Letter";
@@ -237,9 +238,11 @@ TEST_F(MonitorTest, WithoutABlockThePortPrintsAndTheWriterStillRuns) {
   CloseHandle(foreign);
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\USB001", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\USB001", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   DWORD read = 0, cb = 4, type = 0;
-  EXPECT_EQ(RegQueryValueExW(key, u"Date", nullptr, &type, reinterpret_cast<BYTE*>(&read), &cb), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, u"Date", nullptr, &type, reinterpret_cast<BYTE*>(&read), &cb),
+            ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_EQ(type, DWORD(REG_DWORD));
   EXPECT_EQ(read, value);

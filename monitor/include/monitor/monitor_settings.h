@@ -20,7 +20,7 @@ struct PortContext;
 #define LM_DEFAULT_BUSY_TIMEOUT 90000u
 
 // One value: TRUE when it was read with a size other than 0; the last error
-// is the spooler function's result.
+// is the spooler function's result. Texts come back in UTF-16.
 BOOL QueryMonitorRegValue(const LanguageMonitor* pMonitor, HANDLE hRoot, LPCSTR pszPath, LPCSTR pszValue,
                           DWORD* pdwType, BYTE* pData, DWORD* pcbData);
 // A value under HKLM "Software\Corvane\<driver>" or, with a port part,
