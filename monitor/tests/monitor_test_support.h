@@ -154,23 +154,34 @@ class BlockReader {
   BYTE* view_ = nullptr;
 };
 
+// Stand-ins of the driver's files in a folder of their own, so an install
+// copies three small files instead of every built DLL.
+struct StandInDriverFiles {
+  std::string src;
+  plat_testing::DriverInstallOptions InstallOptionsFor() {
+    char pattern[] = "/tmp/vrdx-mona-src-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    src = made ? made : "";
+    std::filesystem::create_directories(src + "/bin");
+    std::filesystem::create_directories(src + "/testdata/models");
+    for (const char* f : {"bin/VRDX_UI.DLL", "bin/VRDX_UM.DLL", "testdata/VRDX.DAT"})
+      std::ofstream(src + "/" + f) << f;
+    plat_testing::DriverInstallOptions o;
+    o.binDir = src + "/bin";
+    o.testdataDir = src + "/testdata";
+    return o;
+  }
+  void Remove() {
+    if (!src.empty()) std::filesystem::remove_all(src);
+    src.clear();
+  }
+};
+
 // A root with the driver (stand-in files) and a printer on USB001; the test
 // thread runs as the spooler's account, as the monitor does.
 class MonitorTest : public plat_testing::DriverTest {
  protected:
-  plat_testing::DriverInstallOptions InstallOptions() const override {
-    char pattern[] = "/tmp/vrdx-mona-src-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    src_ = made ? made : "";
-    std::filesystem::create_directories(src_ + "/bin");
-    std::filesystem::create_directories(src_ + "/testdata/models");
-    for (const char* f : {"bin/VRDX_UI.DLL", "bin/VRDX_UM.DLL", "testdata/VRDX.DAT"})
-      std::ofstream(src_ + "/" + f) << f;
-    plat_testing::DriverInstallOptions o;
-    o.binDir = src_ + "/bin";
-    o.testdataDir = src_ + "/testdata";
-    return o;
-  }
+  plat_testing::DriverInstallOptions InstallOptions() const override { return stand_.InstallOptionsFor(); }
   void SetUp() override {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
@@ -189,7 +200,7 @@ class MonitorTest : public plat_testing::DriverTest {
   void TearDown() override {
     if (monitor_) Shutdown(monitor_);
     plat::SetThreadBaseIdentity(savedIdentity_);
-    if (!src_.empty()) std::filesystem::remove_all(src_);
+    stand_.Remove();
   }
 
   PortContext* Open(const char16_t* port, DWORD* pError = nullptr) {
@@ -202,7 +213,7 @@ class MonitorTest : public plat_testing::DriverTest {
   }
   LanguageMonitor* Monitor() { return static_cast<LanguageMonitor*>(monitor_); }
 
-  mutable std::string src_;
+  mutable StandInDriverFiles stand_;
   std::u16string savedIdentity_;
   MONITORREG reg_{};
   MONITORINIT init_{};
