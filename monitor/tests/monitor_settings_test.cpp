@@ -12,6 +12,7 @@
 
 #include "monitor/capability_file.h"
 #include "monitor/registry_writer.h"
+#include "monitor/value_day.h"
 #include "monitor_test_support.h"
 #include "platform/internal/identity.h"
 
@@ -237,6 +238,29 @@ TEST_F(SettingsTest, TheWriterStoresInTheSpoolersHiveNotTheCallers) {
   StopRegistryWriter(port);
   EXPECT_EQ(port->dwWriterFlags & LMW_WRITER_RUNNING, 0u);
   EXPECT_FALSE(PostRegistryWrite(port, &request));
+  EXPECT_TRUE(ClosePort(port));
+}
+
+TEST_F(SettingsTest, ValueDayLivesInTheCallersOwnHive) {
+  PortContext* port = Open(u"USB001");
+  ASSERT_NE(port, nullptr);
+  plat::SetThreadImpersonation(u"User");
+  EXPECT_EQ(ReadValueDay(port), 0u);  // missing counts as 0
+  EXPECT_TRUE(WriteValueDay(port, 20261218));
+  EXPECT_EQ(ReadValueDay(port), 20261218u);
+  plat::SetThreadImpersonation(u"");
+  DWORD stored = 0;
+  const std::u16string userKey = plat::HiveOfIdentity(u"User") + u"\\Software\\Corvane\\USB001";
+  EXPECT_TRUE(ReadDword(HKEY_USERS, userKey.c_str(), u"ValueDay", &stored));
+  EXPECT_EQ(stored, 20261218u);
+  EXPECT_FALSE(ReadDword(HKEY_USERS, u".DEFAULT\\Software\\Corvane\\USB001", u"ValueDay", &stored));
+  EXPECT_EQ(ReadValueDay(port), 0u);  // the spooler's own hive holds none
+
+  plat::SetThreadImpersonation(u"User");
+  EXPECT_TRUE(DeleteValueDay(port));
+  EXPECT_EQ(ReadValueDay(port), 0u);
+  EXPECT_FALSE(DeleteValueDay(port));
+  plat::SetThreadImpersonation(u"");
   EXPECT_TRUE(ClosePort(port));
 }
 

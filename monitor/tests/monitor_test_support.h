@@ -106,6 +106,9 @@ struct SpoolerRegistry {
     if (!Ours(hSpooler)) return ERROR_INVALID_HANDLE;
     return RegSetValueExW(static_cast<HKEY>(hcKey), name, 0, type, data, cb);
   }
+  static LONG WINAPI DeleteValue(HANDLE hcKey, LPCWSTR name, HANDLE hSpooler) {
+    return Ours(hSpooler) ? RegDeleteValueW(static_cast<HKEY>(hcKey), name) : ERROR_INVALID_HANDLE;
+  }
   static LONG WINAPI QueryValue(HANDLE hcKey, LPCWSTR name, PDWORD type, PBYTE data, PDWORD cb,
                                 HANDLE hSpooler) {
     if (!Ours(hSpooler)) return ERROR_INVALID_HANDLE;
@@ -118,6 +121,7 @@ struct SpoolerRegistry {
     r.fnOpenKey = OpenKey;
     r.fnCloseKey = CloseKey;
     r.fnSetValue = SetValue;
+    r.fnDeleteValue = DeleteValue;
     r.fnQueryValue = QueryValue;
     return r;
   }
