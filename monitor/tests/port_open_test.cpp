@@ -178,6 +178,19 @@ TEST_F(MonitorTest, PortsAreListedInOrderOfOpening) {
   EXPECT_EQ(Monitor()->pPortList, nullptr);
 }
 
+TEST_F(MonitorTest, WithoutAPortNameThePrintersPortIsTaken) {
+  std::u16string printer = kPrinterName;
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPortEx(monitor_, nullptr, nullptr, printer.data(), &h, &lower_));
+  auto* port = static_cast<PortContext*>(h);
+  EXPECT_STREQ(port->pszPortName, "USB001");
+  EXPECT_EQ(port->dwPortSubtype, 0x20020000u);
+  EXPECT_TRUE(ClosePort(port));
+  // Neither a port name nor a printer to take one from.
+  EXPECT_FALSE(OpenPortEx(monitor_, nullptr, nullptr, nullptr, &h, &lower_));
+  EXPECT_TRUE(LockIsFree(Monitor()));
+}
+
 TEST_F(MonitorTest, NullHandlesAreRefused) {
   SetLastError(0);
   EXPECT_FALSE(ClosePort(nullptr));
