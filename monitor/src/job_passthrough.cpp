@@ -6,7 +6,7 @@
 
 #include "monitor/language_monitor.h"
 #include "monitor/monitor_entry.h"
-#include "monitor/pjl_status.h"
+#include "monitor/port_seams.h"
 #include "monitor/shared_block.h"
 
 namespace {

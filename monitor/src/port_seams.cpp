@@ -1,5 +1,5 @@
-// Stand-ins for the roads not built yet: no network printer, no launcher.
-// The real definitions replace these.
+// Stand-ins for the roads not built yet: no network printer, no launcher,
+// no job-start status check. The real definitions replace these.
 #include "monitor/port_seams.h"
 
 #include "monitor/language_monitor.h"
@@ -19,3 +19,7 @@ __attribute__((weak)) BOOL StartLauncherThread(PortContext*) {
 }
 
 __attribute__((weak)) void CloseStartedStatusMonitors(PortContext*) {}
+
+__attribute__((weak)) BOOL CheckInitialStatus(PortContext*) {
+  return TRUE;
+}

@@ -1,6 +1,6 @@
-// Calls the port's open and close make into the network road and the
-// status-monitor launcher. Until those are built they do nothing (weak
-// stand-ins in port_seams.cpp).
+// Calls the port's open, close and first write make into the network
+// road, the status-monitor launcher and the job-start status check. Until
+// those are built they do nothing (weak stand-ins in port_seams.cpp).
 #pragma once
 
 #include "platform/windows.h"
@@ -19,3 +19,7 @@ void FreeNetworkPrinterState(PortContext* pPort);
 // the started status monitors' process handles closed at ClosePort.
 BOOL StartLauncherThread(PortContext* pPort);
 void CloseStartedStatusMonitors(PortContext* pPort);
+
+// The job-start status check at the first write of a document; FALSE with
+// the last error set. Called without csMonitor held.
+BOOL CheckInitialStatus(PortContext* pPort);
