@@ -239,8 +239,9 @@ void SetSharedJobActive(PortContext* pPort, BOOL bActive) {
 void ClearSharedAtClose(PortContext* pPort) {
   if (!pPort->pShared || !pPort->hSharedMutex) return;
   const BOOL bLocked = LockSharedStatus(pPort);
-  // The block goes away with this call: a port-open bit left pending would
-  // never be written, so a time-out still clears it (one atomic word).
+  // The block goes away with this call: words left pending would never be
+  // written, so a time-out still writes them (one atomic word each).
+  if (!bLocked) FlushPending(pPort);
   SetBit0(&pPort->pShared->dwPortOpen, FALSE);
   std::atomic_ref<DWORD>(pPort->pShared->dwWarningRequest).store(0);
   std::atomic_ref<DWORD>(pPort->pShared->dwWarningShown).store(0);

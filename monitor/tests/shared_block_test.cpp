@@ -248,6 +248,28 @@ TEST_F(SharedBlockTest, AHeldMutexLeavesTheJobStateWordPendingNotLost) {
   ClearSharedDocWords(port.get());
   EXPECT_EQ(block[montest::kOffJobActive], 1u);
   EXPECT_EQ(port->dwSharedPending.load(), 0u);
+
+  // Closing while the mutex stays taken still leaves the block saying that
+  // neither the job nor the port is active any more.
+  SetSharedPortOpen(port.get(), TRUE);
+  ResetEvent(held);
+  ResetEvent(release);
+  std::thread holder2([&] {
+    HANDLE m = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "QXLMDUMAROMUTEX_USB003");
+    WaitForSingleObject(m, INFINITE);
+    SetEvent(held);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(m);
+    CloseHandle(m);
+  });
+  WaitForSingleObject(held, INFINITE);
+  SetSharedJobActive(port.get(), FALSE);
+  EXPECT_EQ(block[montest::kOffJobActive], 1u);
+  ClearSharedAtClose(port.get());
+  EXPECT_EQ(block[montest::kOffJobActive], 0u);
+  EXPECT_EQ(block[montest::kOffPortOpen], 0u);
+  SetEvent(release);
+  holder2.join();
   CloseHandle(held);
   CloseHandle(release);
 }
