@@ -15,6 +15,9 @@ constexpr PLAT_STRING_ENTRY kControlsTexts[] = {
     {1916, u"No more papers can be added to the list."},
     {2202, u"Custom Paper Size"},
     {2204, u"User Defined Paper"},
+    // The OK and Cancel buttons of every dialog.
+    {2210, u"OK"},
+    {2211, u"Cancel"},
     {2900, u"Width:"},
     {2901, u"Length:"},
     {2904, u"Unit"},
