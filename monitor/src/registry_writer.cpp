@@ -117,8 +117,15 @@ BOOL PostRegistryWrite(PortContext* pPort, const RegistryWriteRequest* pRequest)
   pWriter->dwKind = LM_WRITE_KIND_WRITE;
   InterlockedExchange(&pWriter->lBusy, 1);
   SetEvent(pWriter->hRequestEvent);
-  while (InterlockedCompareExchange(&pWriter->lBusy, 0, 0) != 0) Sleep(1);
-  const DWORD dwResult = pWriter->dwResult;
+  // 1 ms steps; a writer thread that has ended answers no more.
+  BOOL bAnswered = TRUE;
+  while (InterlockedCompareExchange(&pWriter->lBusy, 0, 0) != 0) {
+    if (WaitForSingleObject(pWriter->hThread, 1) == WAIT_OBJECT_0) {
+      bAnswered = FALSE;
+      break;
+    }
+  }
+  const DWORD dwResult = bAnswered ? pWriter->dwResult : 0;
   pWriter->pRequest = nullptr;
   InterlockedExchange(&pWriter->lPosting, 0);
   GlobalFree(pCopy);
