@@ -71,7 +71,9 @@ int Diagonal(int w, int h) {
 // The outline of a w x h box turned about its centre c.
 void TurnedOutline(const Turn& t, POINT c, SIZE size, POINT* pts) {
   int hw = size.cx / 2, hh = size.cy / 2;
-  POINT corners[4] = {{-hw, -hh}, {size.cx - hw, -hh}, {size.cx - hw, size.cy - hh}, {-hw, size.cy - hh}};
+  // The outline's far edges lie on the box's last pixels.
+  int r = size.cx - 1 - hw, b = size.cy - 1 - hh;
+  POINT corners[4] = {{-hw, -hh}, {r, -hh}, {r, b}, {-hw, b}};
   for (int i = 0; i < 4; ++i) {
     POINT p = Rotate(t, corners[i].x, corners[i].y);
     pts[i] = POINT{c.x + p.x, c.y + p.y};

@@ -245,19 +245,19 @@ TEST_F(BookletPosterTest, PicturesOfBookletsAndPosters) {
   Send(LPVM_SETPICTUREMODULE, WPARAM(Pictures()), 0);
   SendBooklet(2100, 2970, false, -1);
   Send(LPVM_SETBINDING, 1, 100);
-  SavePicture(Paint(), "booklet_portrait_two_pages");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "booklet_portrait_two_pages");
   SendBooklet(2970, 2100, true, 3);
-  SavePicture(Paint(), "booklet_landscape_four_pictures_signature_3");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "booklet_landscape_four_pictures_signature_3");
   SendBooklet(2100, 2970, true, -1, false, true);
-  SavePicture(Paint(), "booklet_portrait_four_pictures_mono_right_to_left");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "booklet_portrait_four_pictures_mono_right_to_left");
   SendPoster(9, 3, 3);
   Send(LPVM_SETCOLOR, 1, 0);
-  SavePicture(Paint(), "poster_9_pages");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "poster_9_pages");
   SendPoster(4, 2, 2);
   Send(LPVM_SETPOSTERBIT2, 1, 0);
   Send(LPVM_SETPOSTERBIT3, 1, 0);
   Send(LPVM_SETOVERLAPWIDTH, 100, 0);
-  SavePicture(Paint(), "poster_4_pages_marks_strips");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "poster_4_pages_marks_strips");
 }
 
 }  // namespace

@@ -91,9 +91,9 @@ class PreviewWindow {
   PreviewWindow& operator=(const PreviewWindow&) = delete;
   HWND hwnd() const { return hwnd_; }
   LRESULT Send(UINT msg, WPARAM wp, LPARAM lp) { return SendMessageW(hwnd_, msg, wp, lp); }
-  // A fresh paint of the control.
-  const Surface& Paint() {
-    surface_ = std::make_unique<Surface>(cx_, cy_, kUnpainted);
+  // A fresh paint of the control onto a surface of colour fill.
+  const Surface& Paint(COLORREF fill = kUnpainted) {
+    surface_ = std::make_unique<Surface>(cx_, cy_, fill);
     plat::user::SetPaintTarget(hwnd_, surface_->dc());
     SendMessageW(hwnd_, WM_PAINT, 0, 0);
     plat::user::SetPaintTarget(hwnd_, nullptr);

@@ -9,6 +9,39 @@
 #include "pages_fixture.h"
 #include "ui_pages/control_classes.h"
 #include "ui_pages/dialog_helpers.h"
+#include "ui_pages/preview_pending.h"
+
+// The popup menu as a user sees it: the entries appended, and the one the
+// user picks sent back to the owner as WM_COMMAND.
+namespace {
+struct MenuRecord {
+  int opened = 0;
+  int separators = 0;
+  std::vector<std::pair<UINT, std::u16string>> items;
+  UINT pick = 0;
+} g_menu;
+}  // namespace
+
+extern "C" HMENU WINAPI CreatePopupMenu(void) {
+  g_menu.items.clear();
+  g_menu.separators = 0;
+  return reinterpret_cast<HMENU>(&g_menu);
+}
+extern "C" BOOL WINAPI AppendMenuW(HMENU, UINT flags, UINT_PTR id, LPCWSTR text) {
+  if (flags & MF_SEPARATOR)
+    ++g_menu.separators;
+  else
+    g_menu.items.push_back({UINT(id), text ? std::u16string(text) : std::u16string()});
+  return TRUE;
+}
+extern "C" BOOL WINAPI TrackPopupMenu(HMENU, UINT, int, int, int, HWND owner, const RECT*) {
+  ++g_menu.opened;
+  if (g_menu.pick) SendMessageW(owner, WM_COMMAND, g_menu.pick, 0);
+  return TRUE;
+}
+extern "C" BOOL WINAPI DestroyMenu(HMENU) {
+  return TRUE;
+}
 
 namespace pagestest {
 namespace {
@@ -328,7 +361,7 @@ TEST_F(LayoutPreviewTest, FirstPagePictureGoesToPageOne) {
   const Surface& m = Paint();
   EXPECT_GT(CountColor(m, kMonoTitle, 114, 45, 159, 108), 20);
   EXPECT_EQ(CountColor(m, kColourTitle, 0, 0, kSide, kSide), 0);
-  SavePicture(m, "layout_4up_mono_order3");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "layout_4up_mono_order3");
 }
 
 // ---- Binding, duplex, staple and punch ----------------------------------------------
@@ -510,6 +543,26 @@ TEST_F(LayoutPreviewTest, DeveloperCommandsChangeOnlyTheControlsState) {
   Release();
 }
 
+TEST_F(LayoutPreviewTest, CtrlShiftClickOpensTheDeveloperMenu) {
+  g_menu = MenuRecord{};
+  SendSheet(1, 0);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(20, 20));
+  Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(20, 20));
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  EXPECT_EQ(g_menu.opened, 0);
+  g_menu.pick = 63;  // "6-UP"
+  Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(20, 20));
+  EXPECT_EQ(g_menu.opened, 1);
+  EXPECT_EQ(g_menu.items.size(), 26u);
+  EXPECT_EQ(g_menu.separators, 5);
+  ASSERT_FALSE(g_menu.items.empty());
+  EXPECT_EQ(g_menu.items.front(), (std::pair<UINT, std::u16string>{60, u"1-UP"}));
+  EXPECT_EQ(g_menu.items.back(), (std::pair<UINT, std::u16string>{44, u"Bainding Bottom"}));
+  EXPECT_EQ(State()->nupCode, 6);
+  Release();
+  g_menu = MenuRecord{};
+}
+
 TEST_F(LayoutPreviewTest, WithoutAStateBlockMessagesAreNoOps) {
   DestroyControlState(view_->hwnd());
   EXPECT_EQ(Send(LPVM_SETOUTPUTSIZE, 0, MAKELPARAM(2100, 2970)), 0);
@@ -524,15 +577,15 @@ TEST_F(LayoutPreviewTest, PicturesOfTheNupSheet) {
   SendSheet(4, 1);
   Send(LPVM_SETBINDING, 1, 200);
   Send(LPVM_SETFINISHING, 0x0001, 1);
-  SavePicture(Paint(), "layout_4up_left_binding_staple_punch");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "layout_4up_left_binding_staple_punch");
   SendSheet(2, 3);
   Send(LPVM_SETBINDING, 0, 0);
   Send(LPVM_SETFINISHING, 0, 0);
   Send(LPVM_SETDUPLEX, 1, 0);
-  SavePicture(Paint(), "layout_2up_right_to_left_duplex");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "layout_2up_right_to_left_duplex");
   SendSheet(0x0403, 2);
   Send(LPVM_SETDUPLEX, 0, 0);
-  SavePicture(Paint(), "layout_grid_4x3_by_columns");
+  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "layout_grid_4x3_by_columns");
 }
 
 }  // namespace

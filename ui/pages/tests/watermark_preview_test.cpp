@@ -304,7 +304,7 @@ TEST_F(WatermarkPreviewTest, PicturesOfWatermarks) {
     Send(WMKM_SETSIZE, 0, 200);
     Send(WMKM_SETSTYLE, 0, shot.style);
     Send(WMKM_SETCOLOR, 0, LPARAM(shot.colour));
-    SavePicture(Paint(), shot.name);
+    SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), shot.name);
   }
 }
 
