@@ -45,7 +45,8 @@ BOOL FindLineEnd(const BYTE* p, DWORD cb, DWORD pos, DWORD* pEnd) {
 DWORD HeaderType(const Line& line) {
   const DWORD cch = line.end + 1 - line.begin;
   for (const Header& h : kHeaders) {
-    if (cch == std::strlen(h.pszLine) && std::memcmp(line.p + line.begin, h.pszLine, cch) == 0) return h.dwType;
+    if (cch == std::strlen(h.pszLine) && std::memcmp(line.p + line.begin, h.pszLine, cch) == 0)
+      return h.dwType;
   }
   return 0;
 }
@@ -148,7 +149,8 @@ class BlockParser {
     const DWORD offText = c.Pos();
     while (!c.AtEnd() && c.Peek() != '"') c.Advance();
     if (c.AtEnd() || c.Pos() == offText) return FALSE;
-    if (!HasCodes() || !lastKept_ || lastIndex_ != dwIndex) return FALSE;
+    if (!HasCodes() || lastIndex_ != dwIndex) return FALSE;
+    if (!lastKept_) return TRUE;  // its code did not fit in the record
     PjlCodeEntry& e = r_->aCodes[r_->cCodes - 1];
     e.offDisplay = offText;
     e.cchDisplay = c.Pos() - offText;
@@ -255,7 +257,8 @@ DWORD BuildPjlCodeList(const PjlStatusRecord* pRecord, DWORD* pCodes, DWORD cMax
   pCodes[n++] = PjlMainCode(pRecord);
   if (dwSub) pCodes[n++] = dwSub;
   pCodes[n++] = 0;
-  for (DWORD i = firstExtra; i < pRecord->cCodes && n < cMax - 2; ++i) pCodes[n++] = pRecord->aCodes[i].dwCode;
+  for (DWORD i = firstExtra; i < pRecord->cCodes && n < cMax - 2; ++i)
+    pCodes[n++] = pRecord->aCodes[i].dwCode;
   pCodes[n++] = 0;
   pCodes[n++] = 0;
   return n;

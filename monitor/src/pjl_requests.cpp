@@ -47,19 +47,22 @@ BOOL WritePortBytes(PortContext* pPort, const BYTE* pData, DWORD cb, DWORD* pcbW
   DWORD cbWritten = 0;
   const BOOL bOk = pPort->LowerMonitor.pfnWritePort(pPort->hPort, const_cast<BYTE*>(pData), cb, &cbWritten);
   *pcbWritten = cbWritten > cb ? cb : cbWritten;
-  return bOk && *pcbWritten == cb;
+  if (!bOk) return FALSE;
+  if (*pcbWritten == cb) return TRUE;
+  SetLastError(ERROR_IO_DEVICE);  // taken in part: not an error of the port monitor's
+  return FALSE;
 }
 
 BOOL SendPjlStatusRequest(PortContext* pPort) {
   BYTE abRequest[PJL_REQUEST_MAX];
-  const DWORD cb = BuildPjlStatusRequest(pPort->dwStatusRequestMode, pPort->dwAdjustDCS != 0, abRequest,
-                                         sizeof abRequest);
+  const DWORD cb =
+      BuildPjlStatusRequest(pPort->dwStatusRequestMode, pPort->dwAdjustDCS != 0, abRequest, sizeof abRequest);
   EnterCriticalSection(&pPort->csPortIo);
   BOOL bComplete = pPort->cbRequestWritten >= cb;
   if (!bComplete) {
     DWORD cbWritten = 0;
-    bComplete = WritePortBytes(pPort, abRequest + pPort->cbRequestWritten, cb - pPort->cbRequestWritten,
-                               &cbWritten);
+    bComplete =
+        WritePortBytes(pPort, abRequest + pPort->cbRequestWritten, cb - pPort->cbRequestWritten, &cbWritten);
     pPort->cbRequestWritten += cbWritten;
   }
   LeaveCriticalSection(&pPort->csPortIo);

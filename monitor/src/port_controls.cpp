@@ -44,8 +44,8 @@ __attribute__((weak)) BOOL QuerySnmpCapabilities(PortContext*) {
   return FALSE;
 }
 
-BOOL SendPortControl(PortContext* pPort, DWORD dwControl, const void* pIn, DWORD cbIn, void* pOut, DWORD cbOut,
-                     DWORD* pcbReturned) {
+BOOL SendPortControl(PortContext* pPort, DWORD dwControl, const void* pIn, DWORD cbIn, void* pOut,
+                     DWORD cbOut, DWORD* pcbReturned) {
   *pcbReturned = 0;
   auto pfn = pPort->LowerMonitor.pfnGetPrinterDataFromPort;
   if (!pfn) {
@@ -125,7 +125,8 @@ BOOL IsLptPrinterPresent(PortContext* pPort) {
   if (!IsLpt(pPort)) return TRUE;
   BYTE bStatus = 0;
   DWORD cb = 0;
-  if (!SendPortControl(pPort, IOCTL_PAR_QUERY_INFORMATION, nullptr, 0, &bStatus, 1, &cb) || cb == 0) return TRUE;
+  if (!SendPortControl(pPort, IOCTL_PAR_QUERY_INFORMATION, nullptr, 0, &bStatus, 1, &cb) || cb == 0)
+    return TRUE;
   const BYTE kPowerOff = 0x10, kNotConnected = 0x20;
   return (bStatus & (kPowerOff | kNotConnected)) == 0;
 }

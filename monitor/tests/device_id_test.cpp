@@ -1,10 +1,10 @@
 // The IEEE 1284 device ID parser and the language bits of its command set.
+#include "monitor/device_id.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "monitor/device_id.h"
 
 namespace {
 
@@ -51,7 +51,10 @@ TEST(ParseDeviceId, PairsKeysAndCommandSet) {
        "CMD:A,B,C,D,E,F,G,H,I;MFG:X;",
        "",
        {"A", "B", "C", "D", "E", "F", "G", "H,I;MFG:X;"}},
-      {"eight entries exactly", "CMD:A,B,C,D,E,F,G,H;MFG:X;", "", {"A", "B", "C", "D", "E", "F", "G", "H;MFG:X;"}},
+      {"eight entries exactly",
+       "CMD:A,B,C,D,E,F,G,H;MFG:X;",
+       "",
+       {"A", "B", "C", "D", "E", "F", "G", "H;MFG:X;"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,11 +69,11 @@ TEST(MapLanguageToken, FirstMatchingPrefixWithCase) {
     const char* token;
     DWORD bit;
   } cases[] = {
-      {"PJL", 0x2},          {"KALTO-C", 0x100},     {"KALTOC", 0x100},        {"ZQT", 0x200},
-      {"POSTSCRIPT3", 0x800}, {"PCLXL", 0x10},       {"PCL6", 0x8},            {"PCL", 0x8},
-      {"ENHANCED PCL", 0x8}, {"HP ENHANCED PCL5", 0x8}, {"QXEL", 0x1},         {"KALTOWINDOWS", 0x4},
-      {"UVN3", 0x22},        {"ESCP2", 0x400},       {"pjl", 0x80000000},      {"", 0x80000000},
-      {"KALTO", 0x80000000}, {"XPJL", 0x80000000},
+      {"PJL", 0x2},           {"KALTO-C", 0x100},        {"KALTOC", 0x100},   {"ZQT", 0x200},
+      {"POSTSCRIPT3", 0x800}, {"PCLXL", 0x10},           {"PCL6", 0x8},       {"PCL", 0x8},
+      {"ENHANCED PCL", 0x8},  {"HP ENHANCED PCL5", 0x8}, {"QXEL", 0x1},       {"KALTOWINDOWS", 0x4},
+      {"UVN3", 0x22},         {"ESCP2", 0x400},          {"pjl", 0x80000000}, {"", 0x80000000},
+      {"KALTO", 0x80000000},  {"XPJL", 0x80000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);

@@ -1,11 +1,11 @@
 // The PJL status reply grammar and the shared code list built from a
 // record's extra codes.
+#include "monitor/pjl_reply.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "monitor/pjl_reply.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ struct Parsed {
 Parsed Parse(const std::string& reply) {
   Parsed p;
   static PjlReply result;
-  p.ok = ParsePjlStatusReply(reinterpret_cast<const BYTE*>(reply.data()), DWORD(reply.size()), &result, Collect,
-                             &p.records);
+  p.ok = ParsePjlStatusReply(reinterpret_cast<const BYTE*>(reply.data()), DWORD(reply.size()), &result,
+                             Collect, &p.records);
   EXPECT_EQ(result.cRecords, p.records.size());
   if (!p.records.empty()) {
     EXPECT_EQ(result.last.cCodes, p.records.back().codes.size());
@@ -119,7 +119,8 @@ TEST(ParsePjlStatusReply, Grammar) {
 }
 
 TEST(ParsePjlStatusReply, DisplaysAttachToTheirCodes) {
-  Parsed p = Parse(kInfo + "CODE=40021\r\nDISPLAY=\"Close cover\"\r\nCODE2=10001\r\nDISPLAY2 = \"Ready\"\r\n" + kFF);
+  Parsed p =
+      Parse(kInfo + "CODE=40021\r\nDISPLAY=\"Close cover\"\r\nCODE2=10001\r\nDISPLAY2 = \"Ready\"\r\n" + kFF);
   ASSERT_EQ(p.displays.size(), 2u);
   EXPECT_EQ(p.displays[0], "Close cover");
   EXPECT_EQ(p.displays[1], "Ready");
@@ -128,8 +129,8 @@ TEST(ParsePjlStatusReply, DisplaysAttachToTheirCodes) {
 TEST(ParsePjlStatusReply, KeepsThePreviousRecordsCodes) {
   const std::string reply = kInfo + "CODE=40021\r\nCODE2=10006\r\n\f" + kInfo + "CODE=10001\r\n\f";
   static PjlReply r;
-  ASSERT_TRUE(ParsePjlStatusReply(reinterpret_cast<const BYTE*>(reply.data()), DWORD(reply.size()), &r, nullptr,
-                                  nullptr));
+  ASSERT_TRUE(ParsePjlStatusReply(reinterpret_cast<const BYTE*>(reply.data()), DWORD(reply.size()), &r,
+                                  nullptr, nullptr));
   EXPECT_EQ(r.cRecords, 2u);
   EXPECT_EQ(PjlMainCode(&r.last), 10001u);
   EXPECT_EQ(r.dwPrevMainCode, 40021u);
@@ -152,8 +153,8 @@ TEST(ParsePjlStatusReply, EveryTruncationOfAReplyIsSafe) {
 
 DWORD ListOf(const std::string& reply, std::vector<DWORD>* list, DWORD cMax = 255) {
   static PjlReply r;
-  EXPECT_TRUE(ParsePjlStatusReply(reinterpret_cast<const BYTE*>(reply.data()), DWORD(reply.size()), &r, nullptr,
-                                  nullptr));
+  EXPECT_TRUE(ParsePjlStatusReply(reinterpret_cast<const BYTE*>(reply.data()), DWORD(reply.size()), &r,
+                                  nullptr, nullptr));
   list->assign(cMax, 0xDEAD);
   DWORD n = BuildPjlCodeList(&r.last, list->data(), cMax);
   list->resize(n);
@@ -162,7 +163,8 @@ DWORD ListOf(const std::string& reply, std::vector<DWORD>* list, DWORD cMax = 25
 
 TEST(BuildPjlCodeList, MainSubZeroExtrasAndTwoZeros) {
   std::vector<DWORD> list;
-  EXPECT_EQ(ListOf(kInfo + "CODE=40021\r\nCODE2=10001\r\nONLINE=FALSE\r\n40018\r\n40019\r\n" + kFF, &list), 7u);
+  EXPECT_EQ(ListOf(kInfo + "CODE=40021\r\nCODE2=10001\r\nONLINE=FALSE\r\n40018\r\n40019\r\n" + kFF, &list),
+            7u);
   EXPECT_EQ(list, (std::vector<DWORD>{40021, 10001, 0, 40018, 40019, 0, 0}));
   // Without a sub code the extra codes follow a single 0.
   EXPECT_EQ(ListOf(kInfo + "CODE=40021\r\nONLINE=FALSE\r\n40018\r\n40019\r\n" + kFF, &list), 6u);

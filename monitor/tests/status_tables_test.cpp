@@ -1,8 +1,8 @@
 // Status classification: the tables' order, the manual-feed and unknown
 // rules, the monitor's own codes, and the main/sub code choice.
-#include <gtest/gtest.h>
-
 #include "monitor/status_tables.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

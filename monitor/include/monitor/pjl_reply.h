@@ -4,10 +4,10 @@
 
 #include "platform/windows.h"
 
-#define PJL_RECORD_INFO_STATUS 1u       // "@PJL INFO STATUS"
-#define PJL_RECORD_USTATUS_DEVICE 2u    // "@PJL USTATUS DEVICE"
-#define PJL_RECORD_USTATUS_TIMED 3u     // "@PJL USTATUS TIMED"
-#define PJL_RECORD_INFO_ZEBSTATUS 4u    // "@PJL INFO ZEBSTATUS"
+#define PJL_RECORD_INFO_STATUS 1u        // "@PJL INFO STATUS"
+#define PJL_RECORD_USTATUS_DEVICE 2u     // "@PJL USTATUS DEVICE"
+#define PJL_RECORD_USTATUS_TIMED 3u      // "@PJL USTATUS TIMED"
+#define PJL_RECORD_INFO_ZEBSTATUS 4u     // "@PJL INFO ZEBSTATUS"
 #define PJL_RECORD_USTATUS_ZEBDEVICE 5u  // "@PJL USTATUS ZEBDEVICE"
 
 // Codes kept per record: the shared code list has no room for more.

@@ -28,8 +28,8 @@ struct PortContext;
 
 // One control through pfnGetPrinterDataFromPort with no value name; FALSE
 // with ERROR_NOT_SUPPORTED when the port monitor has no such entry.
-BOOL SendPortControl(PortContext* pPort, DWORD dwControl, const void* pIn, DWORD cbIn, void* pOut, DWORD cbOut,
-                     DWORD* pcbReturned);
+BOOL SendPortControl(PortContext* pPort, DWORD dwControl, const void* pIn, DWORD cbIn, void* pOut,
+                     DWORD cbOut, DWORD* pcbReturned);
 
 // Reads the device ID into the shared block and takes the languages from
 // it; TRUE when the printer speaks PJL.

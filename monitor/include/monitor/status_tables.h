@@ -34,11 +34,11 @@ typedef struct StatusCodeRange {
   DWORD dwLevel;
 } StatusCodeRange;
 
-extern const StatusCodeEntry kStatusNormalCodes[];   // table A
+extern const StatusCodeEntry kStatusNormalCodes[];    // table A
 extern const StatusCodeRange kStatusWarningRanges[];  // table B
-extern const StatusCodeEntry kStatusWarningCodes[];  // table C
+extern const StatusCodeEntry kStatusWarningCodes[];   // table C
 extern const StatusCodeRange kStatusAlarmRanges[];    // table D
-extern const StatusCodeEntry kStatusAlarmCodes[];    // table E, the monitor's own codes at its end
+extern const StatusCodeEntry kStatusAlarmCodes[];     // table E, the monitor's own codes at its end
 
 // The first range holding the code, else the first single row; the entry
 // found carries the code itself. Either table may be NULL.
