@@ -53,6 +53,10 @@ void ResetColorGroup(PropertySheetContext* ctx, int fromStored) {
   SetI16(dm, OFF_COLOR_ENABLED, monochrome ? 0 : 1);
   dm->dm.dmColor = monochrome ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
   NormalizeBlackFinishFlags(dm);
+  // Without MKK the black finish is the select word alone; the detail bits
+  // left in the word (the detail reset's, cleared after this one) must not
+  // turn it.
+  if (!mkk) SetI16(dm, OFF_BLACK_FINISH_SELECT, blackFinish == 2 ? 0 : 1);
 }
 
 void ResetDetailGroup(PropertySheetContext* ctx, int fromStored) {
