@@ -295,6 +295,57 @@ TEST_F(BitmapControlTest, ValuesAndAMissingPicture) {
   EXPECT_EQ(Shot().At(kX + 10, kY + 10), GetSysColor(COLOR_BTNFACE));
 }
 
+// The classic button frame: raised edges, sunken once the value is set.
+TEST_F(BitmapControlTest, ClassicFrameRaisedAndSunken) {
+  HWND c = Make(MBS_BUTTONFRAME);
+  // The picture sits 2 pixels in; the frame's outer edge is the client's
+  // edge, its inner edge one pixel in.
+  struct Probe {
+    const char* name;
+    POINT at;
+    int raised, sunken;  // system colours
+  } probes[] = {
+      {"OuterLeft", {0, 10}, COLOR_BTNFACE, COLOR_BTNSHADOW},
+      {"InnerLeft", {1, 10}, COLOR_BTNHIGHLIGHT, COLOR_WINDOWFRAME},
+      {"OuterRight", {35, 20}, COLOR_WINDOWFRAME, COLOR_BTNHIGHLIGHT},
+      {"InnerBottom", {10, 42}, COLOR_BTNSHADOW, COLOR_BTNFACE},
+  };
+  sheetshot::Picture raised = Shot();
+  SendMessageW(c, MBM_SETVALUE, 1, 1);
+  sheetshot::Picture sunken = Shot();
+  Keep(sunken, "bitmap_control_classic_selected");
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(Pixel(raised, p.at), GetSysColor(p.raised));
+    EXPECT_EQ(Pixel(sunken, p.at), GetSysColor(p.sunken));
+  }
+}
+
+// The first move over a button asks for the leave once; the leave ends
+// the hover and the next move asks again.
+TEST_F(BitmapControlTest, HoverTracksTheMouseLeaveOnce) {
+  plat::user::DeclareThemeModules(true);
+  BindThemeFunctions();
+  HWND c = Make(MBS_PUSHBUTTON);
+  auto tracked = [] {
+    int n = 0;
+    for (const plat::user::UserCall& call : plat::user::TakeUserCalls()) n += call.name == "TrackMouseEvent";
+    return n;
+  };
+  tracked();
+  SendMessageW(c, WM_MOUSEMOVE, 0, At(10, 10));
+  SendMessageW(c, WM_MOUSEMOVE, 0, At(11, 10));
+  EXPECT_EQ(tracked(), 1);
+  SendMessageW(c, WM_MOUSELEAVE, 0, 0);
+  SendMessageW(c, WM_MOUSEMOVE, 0, At(10, 10));
+  EXPECT_EQ(tracked(), 1);
+  DestroyWindow(parent_);
+  parent_ = nullptr;
+  UnbindThemeFunctions();
+  themesAvailable = 0;
+  plat::user::DeclareThemeModules(false);
+}
+
 // A bitmap the caller made stays the caller's: the control neither draws
 // over it nor deletes it when it goes.
 TEST_F(BitmapControlTest, NeverDeletesABitmapItDidNotMake) {

@@ -37,6 +37,7 @@ TEST_F(PosCustomTest, OkWritesTheSquareGridAndOrders) {
               UserType(GetDlgItem(d, IDC_POS_COLUMNS), u"2");
               UserSelect(GetDlgItem(d, IDC_POS_PORTRAIT_ORDER), 3);
               UserSelect(GetDlgItem(d, IDC_POS_LANDSCAPE_ORDER), 0);
+              Keep(sheetshot::RenderWindow(d), "pos_custom_dialog");
               UserClick(GetDlgItem(d, IDOK));
             }),
             1);

@@ -162,6 +162,25 @@ TEST_F(RegionControlTest, SelectedRegionIsDottedOverThePicture) {
   EXPECT_EQ(p.At(2, 2), GetSysColor(COLOR_BTNFACE));
 }
 
+// While the button is held inside a region its outline is framed black;
+// leaving the region takes the frame away.
+TEST_F(RegionControlTest, PressedRegionIsFramed) {
+  HWND c = Make(26, 0);
+  auto blackOnRow = [&](int y) {
+    sheetshot::Picture p = Shot();
+    int n = 0;
+    for (int x = 30; x < 118; ++x) n += p.At(x, y) == RGB(0, 0, 0);
+    return n;
+  };
+  EXPECT_EQ(blackOnRow(80), 0);  // the picture's outlines are not pure black
+  SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, At(kInTray[0].x, kInTray[0].y));
+  EXPECT_GE(blackOnRow(80), 4);  // two pixels at each side of the tray
+  SendMessageW(c, WM_MOUSEMOVE, MK_LBUTTON, At(kOutside.x, kOutside.y));
+  EXPECT_EQ(blackOnRow(80), 0);
+  SendMessageW(c, WM_LBUTTONUP, 0, At(kOutside.x, kOutside.y));
+  EXPECT_TRUE(Notified().empty());
+}
+
 TEST_F(RegionControlTest, PicturesShowTheirTraysWhereTheRegionsLie) {
   const int kinds[] = {17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
   for (int kind : kinds) {

@@ -350,6 +350,39 @@ TEST_F(UserPaperDialogTest, UnitSwitchConvertsOrRefusesAndKeepsTheUnit) {
   EXPECT_EQ(Messages(), std::vector<std::u16string>{Text(IDS_WIDTH_OUT_OF_RANGE)});
 }
 
+// Two dialogs at once (as two sheets would open them) keep their own
+// lists: what one adds the other never sees.
+TEST_F(UserPaperDialogTest, TwoDialogsKeepTheirOwnWorkingState) {
+  param_.ctx = ctx_;
+  SetStoredPapers({Paper(357, u"Card", 1000, 1500)});
+  UserPaperDialogParam other{ctx_, nullptr, nullptr, nullptr};
+  ASSERT_EQ(Run([&](HWND d) {
+              Fill(d, u"One", u"100.0", u"150.0");
+              UserClick(Item(d, IDC_UP_ADD));
+              HRSRC r = FindResourceW(dialogs_, MAKEINTRESOURCEW(IDD_USER_PAPER), RT_DIALOG);
+              auto* t = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(dialogs_, r)));
+              ScriptDialog(nullptr, [&](HWND d2) {
+                EXPECT_EQ(SendMessageW(Item(d2, IDC_UP_LIST), LB_GETCOUNT, 0, 0), 1);
+                Fill(d2, u"One", u"100.0", u"150.0");  // free in this dialog
+                UserClick(Item(d2, IDC_UP_ADD));
+                Fill(d2, u"Two", u"100.0", u"150.0");
+                UserClick(Item(d2, IDC_UP_ADD));
+                UserClick(Item(d2, IDOK));
+              });
+              EXPECT_EQ(DialogBoxIndirectParamW(hDriverModule, t, d, DialogDm_UdefPaper, LPARAM(&other)), 1);
+              EXPECT_EQ(SendMessageW(Item(d, IDC_UP_LIST), LB_GETCOUNT, 0, 0), 2);
+              UserClick(Item(d, IDOK));
+            }),
+            1);
+  EXPECT_EQ(ResultIds(), (std::vector<int>{357, -1}));
+  UserPaperRecord r;
+  EXPECT_EQ(FindEditedPaper(param_.hEditList, &r, -2), -1);
+  ASSERT_EQ(FindEditedPaper(other.hEditList, &r, -2), 0);
+  EXPECT_EQ(Name(r), u"Two");
+  for (HGLOBAL h : {other.hEditList, other.hDeletedIds, other.hResultList})
+    if (h) GlobalFree(h);
+}
+
 TEST_F(UserPaperDialogTest, PictureOfTheDialog) {
   param_.ctx = ctx_;
   SetStoredPapers({Paper(357, u"Card", 1000, 1500), Paper(358, u"Label", 850, 1100, 1)});
