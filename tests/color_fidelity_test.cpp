@@ -124,7 +124,7 @@ TEST_F(ColorFidelityTest, ChartPrintsTheIntendedColours) {
   ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
   std::string error;
   ColorPath color;
-  ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+  ASSERT_TRUE(color.Load(installed_.driverFolder, JobColor{}, &error)) << error;
 
   // A 6 x 6 x 6 grid of the RGB cube and a 17-step grey ramp.
   std::vector<Patch> patches;

@@ -74,7 +74,7 @@ class PrintLayoutTest : public PrintTest {
                        const std::vector<Sheet>& sheets, jobreader::Job* out = nullptr, DWORD bits = 1) {
     std::string error;
     ColorPath color;
-    ASSERT_TRUE(color.Load(installed_.driverFolder, drawn, &error)) << error;
+    ASSERT_TRUE(color.Load(installed_.driverFolder, {false, bits == 2, false}, &error)) << error;
     std::vector<std::string> paths;
     std::vector<Canvas> scaled;
     for (size_t i = 0; i < pages.size(); ++i) {

@@ -142,7 +142,7 @@ class PrintPlaneTest : public PrintTest {
                        const DeviceGeometry& g, jobreader::Job* out = nullptr) {
     std::string error;
     ColorPath color;
-    ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+    ASSERT_TRUE(color.Load(installed_.driverFolder, {false, s.bits == 2, s.mono}, &error)) << error;
     Screens screens;
     MakeScreens(*s.screens, s.mono ? nullptr : color.tone, &screens);
     std::vector<std::string> paths;
@@ -282,7 +282,7 @@ TEST_F(PrintPlaneTest, DISABLED_BlankSheetsOfFourUpAreSkipped) {
   ASSERT_TRUE(k.present);
   std::string error;
   ColorPath color;
-  ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+  ASSERT_TRUE(color.Load(installed_.driverFolder, JobColor{}, &error)) << error;
   Canvas sheet = BlankCanvas(int(k.width), int(k.lines));
   PasteCanvas(DrawModelPage(page, g), 0, 0, &sheet);
   Screens screens;

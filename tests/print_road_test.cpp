@@ -49,7 +49,7 @@ class PrintRoadTest : public PrintTest {
                        const Decorate& decorate = nullptr) {
     std::string error;
     ColorPath color;
-    ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+    ASSERT_TRUE(color.Load(installed_.driverFolder, {s.lineScale == 2, s.bits == 2, s.mono}, &error)) << error;
     Screens screens;
     MakeScreens(*s.screens, s.mono ? nullptr : color.tone, &screens);
     std::vector<std::string> paths;
@@ -215,7 +215,7 @@ TEST_F(PrintRoadTest, FourUpSheetMatchesTheModel) {
 
   std::string error;
   ColorPath color;
-  ASSERT_TRUE(color.Load(installed_.driverFolder, g, &error)) << error;
+  ASSERT_TRUE(color.Load(installed_.driverFolder, JobColor{}, &error)) << error;
   std::vector<ModelPage> pages;
   std::vector<std::string> paths;
   for (int i = 0; i < 3; ++i) {

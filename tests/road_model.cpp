@@ -174,7 +174,7 @@ ColorPath::~ColorPath() {
   if (cmsc_) FreeLibrary(cmsc_);
 }
 
-bool ColorPath::Load(const std::u16string& driverFolder, const DeviceGeometry& g, std::string* error) {
+bool ColorPath::Load(const std::u16string& driverFolder, const JobColor& job, std::string* error) {
   using PfnCreate =
       HGLOBAL(WINAPI*)(const CCMTransformParams*, const ColorAdjustment*, DWORD, int, const char*);
   using PfnDelete = BOOL(WINAPI*)(HGLOBAL);
@@ -201,24 +201,23 @@ bool ColorPath::Load(const std::u16string& driverFolder, const DeviceGeometry& g
     *error = "an export of the colour modules is missing";
     return false;
   }
-  // The band transform and the tone table as the printer interface makes
-  // them for the device's resolution.
+  // The band transform and the tone table for the job: 600 dpi across,
+  // 1200 down for fine lines; two-bit output takes the second table type;
+  // a black-and-white job takes the lookup table in place of the colour
+  // correction.
   CCMTransformParams params{};
   params.ccmEnabled = 1;
   params.lutKind = 1;
   params.inkMode = 3;
+  params.lutFlag = job.mono ? 1 : 0;
+  params.xResolution = 600;
+  params.yResolution = job.fineLines ? 1200 : 600;
   DCSGammaParams toneParams{};
   toneParams.kind = 1;
   toneParams.curveSet = 1;
-  if (g.dpiX <= 300) {
-    params.xResolution = params.yResolution = 300;
-    toneParams.xResolution = toneParams.yResolution = 600;
-  } else {
-    params.xResolution = 600;
-    params.yResolution = g.dpiY >= 1200 ? 1200 : 600;
-    toneParams.xResolution = 600;
-    toneParams.yResolution = uint16_t(params.yResolution);
-  }
+  toneParams.xResolution = 600;
+  toneParams.yResolution = uint16_t(params.yResolution);
+  if (job.twoBit) params.tableType2 = toneParams.tableType2 = 2;
   ColorAdjustment adjustment{};
   HGLOBAL block = create(&params, &adjustment, 3, 1, nullptr);
   DWORD size = 0;

@@ -66,12 +66,21 @@ Canvas BlankCanvas(int cx, int cy);
 // Copies the canvas into `into` with its top left at (x, y), cut to `into`.
 void PasteCanvas(const Canvas& page, int x, int y, Canvas* into);
 
-// The colour module with the transform block and tone tables the printer
-// interface sends for the device's resolution.
+// What sets a job's band transform and tone tables apart, as the printer
+// interface chooses them from the job's settings: lines at 1200 dpi down the
+// page, two bits a pixel, black and white.
+struct JobColor {
+  bool fineLines = false;
+  bool twoBit = false;
+  bool mono = false;
+};
+
+// The colour module with the band transform block and tone tables the
+// printer interface sends for the job.
 class ColorPath {
  public:
   ~ColorPath();
-  bool Load(const std::u16string& driverFolder, const DeviceGeometry& g, std::string* error);
+  bool Load(const std::u16string& driverFolder, const JobColor& job, std::string* error);
 
   HANDLE transform = nullptr;
   BYTE tone[1024] = {};

@@ -171,7 +171,7 @@ bool PrintPages(const std::u16string& printer, const std::vector<std::string>& p
     return false;
   }
   DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
-  bool ok = StartDocW(hdc, &di) > 0 && SendJobColorData(hdc, error);
+  bool ok = StartDocW(hdc, &di) > 0;
   for (size_t i = 0; ok && i < pages.size(); ++i) {
     std::string dir = pagePaths[i].substr(0, pagePaths[i].find_last_of('/') + 1);
     if (dir.empty()) dir = ".";

@@ -185,8 +185,8 @@ void SendOsVersionEscape(HDC hdc) {
   Escape32(hdc, DRVESC_SET_OS_VERSION, sizeof(version), &version);
 }
 
-int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
-                            PVOID pvOut) {
+DLLEXPORT int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
+                                      PVOID pvOut) {
   (void)cjIn;
   (void)cjOut;
   JobRecord* r = GetJobRecord(hdc, iEsc, pvIn);

@@ -64,10 +64,6 @@ bool ReadPictureDib(const std::string& path, DibPicture* pic, std::string* error
 // Draws the page's ops on a DC inside StartPage/EndPage; images are looked
 // up beside baseDir.
 bool DrawPage(HDC hdc, const Page& page, const std::string& baseDir, std::string* error);
-// Sends the job's colour data (transform blocks and tone tables) through
-// the driver's private escapes, as the printer interface DLL does at the
-// start of a document. True when sent or when there is nothing to send.
-bool SendJobColorData(HDC hdc, std::string* error);
 // A whole document of the pages on the named printer, with the given
 // DEVMODE or the printer's defaults.
 bool PrintPages(const std::u16string& printer, const std::vector<std::string>& pagePaths,

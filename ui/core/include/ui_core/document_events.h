@@ -66,10 +66,8 @@ DcDevmodeNode* FindDcDevmode(HDC hdc);
 void AddDcDevmode(HDC hdc, const DriverDevmode* pdm);
 void RemoveDcDevmode(HDC hdc);
 
-// Not exported yet: the end-to-end model still builds its transforms from
-// fixed parameters rather than from the job's DEVMODE.
-int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
-                            PVOID pvOut);
+DLLEXPORT int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
+                                      PVOID pvOut);
 
 void SendOsVersionEscape(HDC hdc);
 // 1 to go on with the job, 0 when the user cancelled the density question.
