@@ -1,6 +1,7 @@
 // Marks the preview pictures share: the sunken frame, the page pictures of
 // the picture module, the order arrow and the whole-degree sine table.
 #include "ui_pages/layout_preview.h"
+#include "ui_pages/mem_bitmap.h"
 
 namespace {
 
@@ -14,28 +15,6 @@ const short kSine[91] = {0,    175,  349,  523,  698,  872,  1045, 1219, 1392, 1
 
 constexpr int kHeadLength = 5;
 constexpr int kDotRadius = 5;
-
-// Bytes of the colour table that sit between the header and the bits.
-bool PictureBitsOffset(const BITMAPINFOHEADER* bih, DWORD size, DWORD* offset) {
-  if (size < sizeof(BITMAPINFOHEADER) || bih->biSize < sizeof(BITMAPINFOHEADER) || bih->biSize > size)
-    return false;
-  if (bih->biWidth <= 0 || bih->biHeight == 0 || bih->biPlanes != 1) return false;
-  WORD bpp = bih->biBitCount;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-  unsigned long long table = 0;
-  if (bpp <= 8) {
-    unsigned long long most = 1ull << bpp;
-    table = bih->biClrUsed && bih->biClrUsed < most ? bih->biClrUsed : most;
-  }
-  unsigned long long at = bih->biSize + table * sizeof(RGBQUAD);
-  if (bih->biCompression == BI_BITFIELDS && bih->biSize == sizeof(BITMAPINFOHEADER)) at += 3 * sizeof(DWORD);
-  long long height = bih->biHeight < 0 ? -(long long)bih->biHeight : bih->biHeight;
-  unsigned long long stride = ((unsigned long long)bih->biWidth * bpp + 31) / 32 * 4;
-  if (bih->biCompression != BI_RGB && bih->biCompression != BI_BITFIELDS) return false;
-  if (at + stride * (unsigned long long)height > size) return false;
-  *offset = DWORD(at);
-  return true;
-}
 
 }  // namespace
 
@@ -72,13 +51,11 @@ BOOL DrawModulePicture(HDC hdc, HMODULE module, UINT id, int x, int y, int cx, i
   HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
   if (!res) return FALSE;
   HGLOBAL data = LoadResource(module, res);
-  auto* bih = static_cast<const BITMAPINFOHEADER*>(data ? LockResource(data) : nullptr);
-  DWORD offset = 0;
-  if (!bih || !PictureBitsOffset(bih, SizeofResource(module, res), &offset)) return FALSE;
-  LONG height = bih->biHeight < 0 ? -bih->biHeight : bih->biHeight;
-  const BYTE* bits = reinterpret_cast<const BYTE*>(bih) + offset;
-  int lines = StretchDIBits(hdc, x, y, cx, cy, 0, 0, bih->biWidth, height, bits,
-                            reinterpret_cast<const BITMAPINFO*>(bih), DIB_RGB_COLORS, rop);
+  const void* packed = data ? LockResource(data) : nullptr;
+  ResourceDib dib;
+  if (!packed || !ReadResourceDib(packed, SizeofResource(module, res), &dib)) return FALSE;
+  int lines = StretchDIBits(hdc, x, y, cx, cy, 0, 0, dib.width, dib.height, dib.bits,
+                            static_cast<const BITMAPINFO*>(packed), DIB_RGB_COLORS, rop);
   return lines > 0;
 }
 

@@ -364,6 +364,15 @@ TEST_F(LayoutPreviewTest, FirstPagePictureGoesToPageOne) {
   SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "layout_4up_mono_order3");
 }
 
+TEST_F(LayoutPreviewTest, PicturesTheModuleDoesNotHoldAreSkipped) {
+  SendSheet(4, 0);
+  Send(LPVM_SETPICTUREMODULE, WPARAM(ctx_->hStringModule), 0);
+  const Surface& s = Paint();
+  // The cells keep their borders and stay white inside.
+  EXPECT_EQ(s.At(66, 75), Shadow());
+  EXPECT_EQ(CountColor(s, kWhite, 67, 46, 110, 107), 43 * 61);
+}
+
 // ---- Binding, duplex, staple and punch ----------------------------------------------
 
 // A left binding of 30 mm: margin 14 pixels, and 3 more with numbered
