@@ -142,6 +142,27 @@ TEST_F(CustomSizeDialogTest, SwitchingWithAWidthOutOfRangeKeepsTheUnit) {
   EXPECT_EQ(record_.unit, 0);
 }
 
+// The default-size button shows the model's default paper in the unit
+// shown; the limits follow the unit.
+TEST_F(CustomSizeDialogTest, DefaultSizeAndLimitsInTheUnitShown) {
+  SHORT w = 0, l = 0;
+  ASSERT_TRUE(GetPaperSizeTenthMm(&ctx_->modelCaps, ctx_->modelCaps.PaperOrder, &w, &l));
+  record_ = CustomSizeRecord{1000, 1500, 0, 1, ctx_};
+  ASSERT_EQ(Run(IDD_CUSTOM_SIZE,
+                [&](HWND d) {
+                  WCHAR inch[16];
+                  FormatScaledNumber(inch, 16, TenthMmToHundredthInch(limits_.maxWidth), 2);
+                  EXPECT_EQ(Edit(d, IDC_FS_LIMITS + 2), inch);
+                  UserClick(GetDlgItem(d, IDC_FS_DEFAULT));
+                  FormatScaledNumber(inch, 16, TenthMmToHundredthInch(w), 2);
+                  EXPECT_EQ(Edit(d, IDC_FS_WIDTH), inch);
+                  UserClick(GetDlgItem(d, IDOK));
+                }),
+            1);
+  EXPECT_EQ(record_.width, w);
+  EXPECT_EQ(record_.length, l);
+}
+
 TEST_F(CustomSizeDialogTest, KindRadiosOfTheSecondTemplate) {
   ASSERT_EQ(Run(IDD_CUSTOM_SIZE_KIND,
                 [&](HWND d) {
