@@ -7,6 +7,10 @@
 namespace {
 constexpr PLAT_STRING_ENTRY kStrings[] = {
     {IDS_WATERMARK_SECTION, u"Watermark"},
+    {2041, u"TrueType Substitutions"},
+    {2042, u"TrueType Substitutions Heisei"},
+    {2043, u"TrueType Substitutions QX"},
+    {2044, u"Defined Overlay"},
     {IDS_SETTINGS_FILE, u"VRDX.INI"},
     {IDS_USER_PAPER_SECTION, u"UserDefPaper"},
     {IDS_KEY_NUM_DEFINE, u"numDefine"},

@@ -115,7 +115,9 @@ LPWSTR FontSubstSectionName(const PropertySheetContext* ctx, LPWSTR out, int cch
 }
 
 int LoadFontSubstitutionTable(PropertySheetContext* ctx) {
-  if (!ctx->pDeviceFontTable) return 1;
+  // Without printer fonts there is nothing to substitute; the sheet still
+  // opens, and the section is neither read nor rewritten.
+  if (!ctx->pDeviceFontTable) return 0;
   if (!ctx->fontSubstList) ctx->fontSubstList = &ctx->fontSubstListHeader;
   HandleList* list = ctx->fontSubstList;
   if (list->count) ClearHandleList(list);

@@ -33,8 +33,8 @@ static_assert(sizeof(FontSubstRow) == 68);
 // The section of the model's capability flags; returns out.
 LPWSTR FontSubstSectionName(const PropertySheetContext* ctx, LPWSTR out, int cchOut);
 
-// Returns 1, list untouched, without a device font table; else 0, or 1 when
-// memory runs out (the rows read so far stay).
+// 0 when loaded; 0 with the list untouched without a device font table; 1
+// when memory runs out (the rows read so far stay).
 int LoadFontSubstitutionTable(PropertySheetContext* ctx);
 // Rewrites the section from the list; nothing without a device font table
 // (the section was never read, so it is not replaced).
