@@ -87,6 +87,7 @@ PLATAPI RPC_STATUS RpcBindingFromStringBindingA(RPC_CSTR StringBinding, RPC_BIND
   if (open != std::string::npos) {
     if (rest.back() != ']') return RPC_S_INVALID_STRING_BINDING;
     endpoint = rest.substr(open + 1, rest.size() - open - 2);
+    if (endpoint.find('[') != std::string::npos) return RPC_S_INVALID_STRING_BINDING;  // "[" in the address
     rest.resize(open);
     size_t comma = endpoint.find(',');
     if (comma != std::string::npos) endpoint.resize(comma);

@@ -131,6 +131,7 @@ TEST(RpcStringBinding, RefusesWhatCannotBeBound) {
       {"ncacn_ip_tcp:h[pipe]", RPC_S_INVALID_ENDPOINT_FORMAT},
       {"ncacn_ip_tcp:h[70000]", RPC_S_INVALID_ENDPOINT_FORMAT},
       {"ncacn_np:h[\\pipe\\x", RPC_S_INVALID_STRING_BINDING},
+      {"ncacn_np:bad[host[\\pipe\\x]", RPC_S_INVALID_STRING_BINDING},
   };
   for (const Case& c : cases) {
     RPC_BINDING_HANDLE h = reinterpret_cast<RPC_BINDING_HANDLE>(1);
