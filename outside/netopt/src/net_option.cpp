@@ -26,9 +26,10 @@ struct State {
   std::vector<NETOPT_CALL> calls;
 };
 
+// Freed with the module, as its callers load and free it.
 State& S() {
-  static State* s = new State();
-  return *s;
+  static State s;
+  return s;
 }
 
 std::string Str(LPCSTR s) {
