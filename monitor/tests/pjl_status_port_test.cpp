@@ -41,6 +41,7 @@ class SimPrinterPort : public montest::MonitorTest {
     LPMONITOR2 sim = Bind<PFN_InitializePrintMonitor2>("InitializePrintMonitor2")(&mi, &simMonitor_);
     ASSERT_NE(sim, nullptr);
     lower_ = *sim;
+    PlatSpoolerClearCallLogs();
   }
   void TearDown() override {
     if (port_) ClosePort(port_);
