@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* end = static_cast<const char*>(std::memchr(text.data(), '\0', DCS_TEXT_BYTES));
   bool pushed = text[0] != '\x7f';
   if (pushed && !end) std::abort();
-  if (end && IsDensityText(text.data(), size_t(end - text.data())) != PlainValueText(text.data())) std::abort();
+  if (end && IsDensityText(text.data(), size_t(end - text.data())) != PlainValueText(text.data()))
+    std::abort();
   return 0;
 }
