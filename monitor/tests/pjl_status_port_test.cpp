@@ -202,3 +202,32 @@ TEST_F(SimPrinterPort, LptPrinterOffAndItsModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Port I/O never runs under csMonitor: the stand-in notes, with every call,
+// whether the calling thread held it.
+TEST_F(SimPrinterPort, NoPortExchangeUnderTheMonitorLock) {
+  OpenOver(u"LPT1");
+  Bind<PFN_PortMonWatchLock>("PortMonWatchLock")(&Monitor()->csMonitor);
+  PjlReply reply;
+  ASSERT_TRUE(CheckInitialStatus(port_));
+  ASSERT_EQ(Poll(&reply), 0u);
+  UpdateStatusFromRecords(port_, &reply);
+  printer_->SetState(simprinter::State::Jam);
+  ASSERT_TRUE(SendPjlStatusPoll(port_));
+  ASSERT_EQ(Poll(&reply), 0u);
+  UpdateStatusFromRecords(port_, &reply);
+  EXPECT_NE(QueryInstalledMemory(port_), PJL_MEMORY_UNKNOWN);
+  QueryLocalDeviceIdFresh(port_);
+  SetPortTimeouts(port_);
+  Bind<PFN_PortMonWatchLock>("PortMonWatchLock")(nullptr);
+
+  PORTMON_CALL calls[512];
+  const DWORD n = Bind<PFN_PortMonCalls>("PortMonCalls")(calls, 512);
+  ASSERT_GT(n, 10u);
+  for (DWORD i = 0; i < n && i < 512; ++i) EXPECT_FALSE(calls[i].bLockHeld) << calls[i].szCall << " #" << i;
+  EXPECT_EQ(port_->dwMainCode, 40051u);
+}
+
+}  // namespace
