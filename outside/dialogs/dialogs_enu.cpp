@@ -1,6 +1,7 @@
 // VRDXRENU.DLL: the English templates and bitmaps, one header per area.
 #include "dialogs_controls.h"
 #include "dialogs_core.h"
+#include "dialogs_device.h"
 #include "dialogs_preview.h"
 #include "dialogs_settings.h"
 #include "dialogs_subst.h"
@@ -10,7 +11,7 @@ namespace {
 using namespace outside_dialogs;
 constexpr PLAT_RESOURCE_ENTRY kResources[] = {
     plat_res::Dialog(kTemplateId, kEnglishTemplate, 0x0409),
-    ENU_DIALOGS_PREVIEW ENU_DIALOGS_CONTROLS ENU_DIALOGS_SETTINGS ENU_DIALOGS_SUBST ENU_DIALOGS_CORE
+    ENU_DIALOGS_PREVIEW ENU_DIALOGS_CONTROLS ENU_DIALOGS_SETTINGS ENU_DIALOGS_SUBST ENU_DIALOGS_CORE ENU_DIALOGS_DEVICE
 };
 }  // namespace
 
