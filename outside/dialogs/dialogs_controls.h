@@ -79,31 +79,45 @@ constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr WORD kNoId = 0xFFFF;
 
 // The size and limit rows shared by the custom size dialogs.
-#define CONTROLS_SIZE_ROWS                                                                                \
-  {u"Static", 1910, SS_LEFT, u"Width:", 10, 12, 50, 9}, {u"Edit", 1911, kEdit, u"", 62, 10, 50, 13},      \
-      {u"Static", 1912, SS_LEFT, u"Length:", 10, 30, 50, 9}, {u"Edit", 1913, kEdit, u"", 62, 28, 50, 13}, \
-      {u"Static", kNoId, SS_LEFT, u"Width range:", 10, 50, 60, 9},                                        \
-      {u"Static", 1923, SS_RIGHT, u"", 72, 50, 30, 9}, {u"Static", kNoId, SS_LEFT, u"-", 104, 50, 6, 9},  \
-      {u"Static", 1922, SS_RIGHT, u"", 110, 50, 30, 9},                                                   \
-      {u"Static", kNoId, SS_LEFT, u"Length range:", 10, 62, 60, 9},                                       \
-      {u"Static", 1921, SS_RIGHT, u"", 72, 62, 30, 9}, {u"Static", kNoId, SS_LEFT, u"-", 104, 62, 6, 9},  \
-      {u"Static", 1920, SS_RIGHT, u"", 110, 62, 30, 9},                                                   \
-      {u"Button", 1930, BS_GROUPBOX, u"Unit", 150, 6, 80, 44},                                            \
-      {u"Button", 1931, kRadio | WS_GROUP, u"mm", 158, 18, 60, 10},                                       \
-      {u"Button", 1932, kRadio, u"inch", 158, 32, 60, 10},                                                \
-      {u"Button", 1950, kButton, u"Default Size", 150, 56, 80, 14},                                       \
-      {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"OK", 96, 124, 64, 14}, {                         \
-    u"Button", IDCANCEL, kButton, u"Cancel", 166, 124, 64, 14                                             \
-  }
-
-constexpr Control kFreeSizeControls[] = {CONTROLS_SIZE_ROWS};
-constexpr Control kFreeSizeKindControls[] = {
-    CONTROLS_SIZE_ROWS,
-    {u"Button", 1940, BS_GROUPBOX, u"Paper Kind", 10, 78, 220, 40},
-    {u"Button", 1941, kRadio | WS_GROUP, u"Paper", 18, 92, 90, 10},
-    {u"Button", 1942, kRadio, u"Envelope", 118, 92, 90, 10},
+constexpr Control kFreeSizeControls[] = {
+    {u"Button", kNoId, BS_GROUPBOX, u"Range", 10, 46, 134, 32},
+    {u"Static", 1910, SS_LEFT, u"Width:", 10, 12, 50, 9},
+    {u"Edit", 1911, kEdit, u"", 62, 10, 50, 13},
+    {u"Static", 1912, SS_LEFT, u"Length:", 10, 30, 50, 9},
+    {u"Edit", 1913, kEdit, u"", 62, 28, 50, 13},
+    {u"Static", kNoId, SS_LEFT, u"Width", 16, 56, 46, 9},
+    {u"Static", 1923, SS_RIGHT, u"", 64, 56, 30, 9},
+    {u"Static", kNoId, SS_LEFT, u"-", 98, 56, 6, 9},
+    {u"Static", 1922, SS_RIGHT, u"", 104, 56, 30, 9},
+    {u"Static", kNoId, SS_LEFT, u"Length", 16, 66, 46, 9},
+    {u"Static", 1921, SS_RIGHT, u"", 64, 66, 30, 9},
+    {u"Static", kNoId, SS_LEFT, u"-", 98, 66, 6, 9},
+    {u"Static", 1920, SS_RIGHT, u"", 104, 66, 30, 9},
+    {u"Button", 1930, BS_GROUPBOX, u"Unit", 150, 6, 80, 44},
+    {u"Button", 1931, kRadio | WS_GROUP, u"mm", 158, 18, 60, 10},
+    {u"Button", 1932, kRadio, u"inch", 158, 32, 60, 10},
+    {u"Button", 1950, kButton, u"Default Size", 150, 56, 80, 14},
+    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"OK", 96, 124, 64, 14},
+    {u"Button", IDCANCEL, kButton, u"Cancel", 166, 124, 64, 14},
 };
-#undef CONTROLS_SIZE_ROWS
+constexpr Control kKindControls[] = {
+    {u"Button", 1940, BS_GROUPBOX, u"Paper Kind", 10, 84, 220, 32},
+    {u"Button", 1941, kRadio | WS_GROUP, u"Paper", 18, 98, 90, 10},
+    {u"Button", 1942, kRadio, u"Envelope", 118, 98, 90, 10},
+};
+
+template <size_t N, size_t M>
+struct JoinedControls {
+  Control items[N + M]{};
+};
+template <size_t N, size_t M>
+constexpr JoinedControls<N, M> Join(const Control (&a)[N], const Control (&b)[M]) {
+  JoinedControls<N, M> j;
+  for (size_t i = 0; i < N; ++i) j.items[i] = a[i];
+  for (size_t i = 0; i < M; ++i) j.items[N + i] = b[i];
+  return j;
+}
+constexpr auto kFreeSizeKindControls = Join(kFreeSizeControls, kKindControls);
 
 constexpr Control kUserPaperControls[] = {
     {u"ListBox", 2010, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, u"", 10, 10, 140, 120},
@@ -113,14 +127,15 @@ constexpr Control kUserPaperControls[] = {
     {u"Edit", 2014, kEdit, u"", 212, 40, 58, 13},
     {u"Static", 2015, SS_LEFT, u"Length:", 160, 58, 50, 9},
     {u"Edit", 2016, kEdit, u"", 212, 56, 58, 13},
-    {u"Static", kNoId, SS_LEFT, u"Width range:", 160, 76, 56, 9},
-    {u"Static", 2023, SS_RIGHT, u"", 216, 76, 26, 9},
-    {u"Static", kNoId, SS_LEFT, u"-", 244, 76, 6, 9},
-    {u"Static", 2022, SS_RIGHT, u"", 250, 76, 26, 9},
-    {u"Static", kNoId, SS_LEFT, u"Length range:", 160, 88, 56, 9},
-    {u"Static", 2021, SS_RIGHT, u"", 216, 88, 26, 9},
-    {u"Static", kNoId, SS_LEFT, u"-", 244, 88, 6, 9},
-    {u"Static", 2020, SS_RIGHT, u"", 250, 88, 26, 9},
+    {u"Button", kNoId, BS_GROUPBOX, u"Range", 160, 72, 116, 28},
+    {u"Static", kNoId, SS_LEFT, u"Width", 166, 81, 40, 9},
+    {u"Static", 2023, SS_RIGHT, u"", 208, 81, 30, 9},
+    {u"Static", kNoId, SS_LEFT, u"-", 240, 81, 6, 9},
+    {u"Static", 2022, SS_RIGHT, u"", 244, 81, 30, 9},
+    {u"Static", kNoId, SS_LEFT, u"Length", 166, 90, 40, 9},
+    {u"Static", 2021, SS_RIGHT, u"", 208, 90, 30, 9},
+    {u"Static", kNoId, SS_LEFT, u"-", 240, 90, 6, 9},
+    {u"Static", 2020, SS_RIGHT, u"", 244, 90, 30, 9},
     {u"Button", 2030, BS_GROUPBOX, u"Unit", 160, 102, 116, 28},
     {u"Button", 2031, kRadio | WS_GROUP, u"mm", 168, 114, 48, 10},
     {u"Button", 2032, kRadio, u"inch", 220, 114, 48, 10},
@@ -150,7 +165,7 @@ constexpr Control kPosCustomControls[] = {
 };
 
 constexpr Template kFreeSize = MakeTemplate(u"Custom Paper Size", 240, 144, kFreeSizeControls);
-constexpr Template kFreeSizeKind = MakeTemplate(u"Custom Paper Size", 240, 144, kFreeSizeKindControls);
+constexpr Template kFreeSizeKind = MakeTemplate(u"Custom Paper Size", 240, 144, kFreeSizeKindControls.items);
 constexpr Template kUserPaper = MakeTemplate(u"User Defined Paper", 286, 190, kUserPaperControls);
 constexpr Template kPosCustom = MakeTemplate(u"Custom Layout", 200, 110, kPosCustomControls);
 
