@@ -222,6 +222,7 @@ TEST_F(FontSubstTest, OkSavesTheRowsTheUserChose) {
     UserSelect(faces, dejavu);
     EXPECT_EQ(SendDlgItemMessageW(dlg, 1624, LB_GETCURSEL, 0, 0), 0) << "no row: no printer font";
     UserSelect(GetDlgItem(dlg, 1624), 2);  // Kalto Serif
+    Keep(dlg, "font_dialog");
     UserClick(GetDlgItem(dlg, IDOK));
   });
   EXPECT_EQ(OpenFontDialog(ctx_), IDOK);

@@ -2,9 +2,12 @@
 // dialog, the job's four slots, and the two dialogs driven as a user would.
 #include "ui_pages/overlay_groups.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "platform/internal/host.h"
 #include "platform/internal/user_host.h"
+#include "print_setup/print_setup.h"
 #include "subst_fixture.h"
 #include "ui_core/property_sheet.h"
 #include "ui_core/resource_modules.h"
@@ -208,6 +211,7 @@ TEST_F(OverlayTest, AddRemoveAndCancelKeepTheGroupsButNotTheSwitch) {
     UserClickRow(all, 0, true);
     UserClick(GetDlgItem(dlg, 1313));
     EXPECT_EQ(ListView_GetItemCount(GetDlgItem(dlg, 1312)), 2);
+    Keep(dlg, "overlay_dialog");
     UserClickRow(GetDlgItem(dlg, 1312), 0);
     UserClick(GetDlgItem(dlg, 1314));
     UserClick(GetDlgItem(dlg, 1310));
@@ -250,6 +254,7 @@ TEST_F(OverlayTest, DefinitionDialogAddsCheckedGroupsAndSavesOnClose) {
     UserClick(GetDlgItem(dlg, 1412));
     EXPECT_EQ(ControlText(dlg, 1423), u"1,2,3");
     EXPECT_EQ(ListView_GetItemCount(GetDlgItem(dlg, 1411)), 3);
+    Keep(dlg, "overlay_group_dialog");
     UserClick(GetDlgItem(dlg, IDOK));
   });
   OpenDefinitions(ctx_, &work);
@@ -291,6 +296,32 @@ TEST_F(OverlayTest, PendingEditIsModifiedOnOkWhenTheUserSaysYes) {
   OpenDefinitions(ctx_, &work);
   EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{String(4313)});
   EXPECT_EQ(IniValue(kSection, u"1"), u"A!1!4!2,7") << "a typed range chooses the range entry";
+}
+
+TEST_F(OverlayTest, TestPageSendsItsEscapesIntoTheJobAndPutsTheDevmodeBack) {
+  SetOverlayMode(Dm(), OVERLAY_MODE_ON);
+  SetWatermarkFlags(Dm(), 0x5);
+  AddJobOverlayGroup(Dm(), 2);
+  AddJobOverlayGroup(Dm(), 4);
+  DriverDevmode before = *Dm();
+  ASSERT_TRUE(OverlayTestPrint(ctx_, 8));
+  EXPECT_EQ(std::memcmp(&before, Dm(), sizeof before), 0);
+
+  DWORD next = 1, id = 0;
+  std::u16string spool;
+  ASSERT_TRUE(print_setup::NewestJob(kPrinterName, &next, &id, &spool));
+  std::string host;
+  ASSERT_TRUE(plat::MapPath(spool, host));
+  FILE* f = std::fopen(host.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string job;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) job.append(buffer, n);
+  std::fclose(f);
+  size_t at = job.find("\x1b\x1b");
+  ASSERT_NE(at, std::string::npos) << "the two ESC bytes, without their count";
+  EXPECT_EQ(job.find(std::string("\x02\x00\x1b\x1b", 4)), std::string::npos);
+  EXPECT_LT(at, job.rfind("@PJL EOJ")) << "inside the job";
 }
 
 }  // namespace

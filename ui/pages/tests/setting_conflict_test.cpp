@@ -318,6 +318,7 @@ TEST_F(ConflictTest, DialogListsTheChangesAndOkAppliesThem) {
     EXPECT_EQ(ListView_GetItemCount(list), 1);
     row = {ItemText(list, 0, 0), ItemText(list, 0, 1), ItemText(list, 0, 2)};
     message = ControlText(dlg, 2211);
+    Keep(dlg, "conflict_dialog");
     UserClick(GetDlgItem(dlg, IDOK));
   });
   EXPECT_EQ(CheckSettingConflict(nullptr, ctx_, kRowLetter, 1, 0, 2, 0, 0, 0, 0, 0), CONFLICT_KEEP);

@@ -1,7 +1,10 @@
 #include "subst_fixture.h"
 
+#include <filesystem>
+
 #include "driverdata/common_tables.h"
 #include "driverdata/model_cache.h"
+#include "sheetshot/sheetshot.h"
 #include "ui_core/process_state.h"
 #include "ui_core/resource_modules.h"
 #include "ui_pages/control_classes.h"
@@ -114,6 +117,14 @@ std::u16string SubstTest::IniKeys(LPCWSTR section) {
 
 void SubstTest::WriteIni(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
   ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, SettingsFilePath));
+}
+
+void SubstTest::Keep(HWND window, const std::string& name) const {
+  std::string dir = std::string(VRDX_SOURCE_DIR) + "/out/pictures/subst";
+  std::filesystem::create_directories(dir);
+  std::string error;
+  EXPECT_TRUE(sheetshot::WritePng(sheetshot::RenderWindow(window), dir + "/" + name + ".png", &error))
+      << error;
 }
 
 }  // namespace pagestest

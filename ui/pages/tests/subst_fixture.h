@@ -36,6 +36,8 @@ class SubstTest : public PagesTest {
   std::u16string IniValue(LPCWSTR section, LPCWSTR key);
   std::u16string IniKeys(LPCWSTR section);
   void WriteIni(LPCWSTR section, LPCWSTR key, LPCWSTR value);
+  // Writes the window as out/pictures/subst/<name>.png, for a person to look at.
+  void Keep(HWND window, const std::string& name) const;
 
   HMODULE strings_ = nullptr;
   HMODULE dialogs_ = nullptr;
