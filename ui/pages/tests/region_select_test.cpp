@@ -4,6 +4,9 @@
 // region sets put them.
 #include "ui_pages/region_select.h"
 
+#include <set>
+#include <string>
+
 #include "mem_bitmap_support.h"
 #include "platform/internal/kernel_hooks.h"
 #include "ui_pages/control_classes.h"
@@ -183,6 +186,7 @@ TEST_F(RegionControlTest, PressedRegionIsFramed) {
 
 TEST_F(RegionControlTest, PicturesShowTheirTraysWhereTheRegionsLie) {
   const int kinds[] = {17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+  std::set<WORD> kept;
   for (int kind : kinds) {
     for (DWORD caps : {0u, 0x08000000u}) {
       for (int code : {0, 1, 2, 8, 9, 10}) {
@@ -192,6 +196,7 @@ TEST_F(RegionControlTest, PicturesShowTheirTraysWhereTheRegionsLie) {
         HWND c = MakeControl(u"ZEBPAGE_REGION_CTL", 0, 0, 0, 124, 140, IDC_SOURCE_REGIONS);
         SendMessageW(c, RSM_SETBITMAP, WPARAM(dialogs_), set.bitmapId);
         sheetshot::Picture p = Shot();
+        if (kept.insert(set.bitmapId).second) Keep(p, "printer_" + std::to_string(set.bitmapId));
         POINT manual = set.polygons[1].points[1].y < 40 ? kInManualOpen : kInManual;
         EXPECT_EQ(p.At(manual.x, manual.y), kManualInk);
         for (int t = 0; t + 2 < set.polygonCount; ++t) EXPECT_EQ(p.At(kInTray[t].x, kInTray[t].y), kTrayInk);
