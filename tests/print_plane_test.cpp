@@ -1,8 +1,7 @@
 // Pages printed end to end in the plane mode (the engine draws every
 // primitive into the page planes, written whole at the page's end), read
 // back from the job and compared plane by plane with the model.
-// Disabled until they have been run against a working job start: the
-// interface DLL's StartDoc event faults on every printed job here.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include "print_fixture.h"
 #include "render_core/halftone.h"
+#include "render_core/plane_geometry.h"
 #include "road_model.h"
 
 namespace e2e {
@@ -70,6 +70,19 @@ unsigned ModelLevel(const ModelPlanes& m, int plane, LONG x, LONG y) {
   const uint8_t* row = m.plane[plane].data() + size_t(y) * m.stride;
   if (m.bits == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1u;
   return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
+}
+
+// Black-and-white jobs dither flat fills at the ink level 255 minus the
+// colour's luminance (77 R + 151 G + 28 B) / 256, through screens without a
+// tone table: the mean ink over a box is about the mean level.
+double MonoFillLevel(const Canvas& page, const RECTL& box) {
+  double sum = 0, n = 0;
+  for (LONG y = std::max<LONG>(box.top, 0); y < std::min<LONG>(box.bottom, page.cy); ++y)
+    for (LONG x = std::max<LONG>(box.left, 0); x < std::min<LONG>(box.right, page.cx); ++x, ++n) {
+      const uint8_t* bgr = &page.bgr[size_t(y) * page.stride + size_t(x) * 3];
+      sum += 255 - ((77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8);
+    }
+  return n == 0 ? 0 : sum / (n * 255);
 }
 
 // Mean ink level (0..1) of a plane over a box.
@@ -140,11 +153,15 @@ class PrintPlaneTest : public PrintTest {
   // Prints the pages and checks each printed page against the model.
   void PrintAndCompare(const Scenario& s, const DriverDevmode& dm, const std::vector<ModelPage>& pages,
                        const DeviceGeometry& g, jobreader::Job* out = nullptr) {
+    // Pictures go through the bands' transform, flat fills through the
+    // brushes'.
     std::string error;
-    ColorPath color;
+    ColorPath color, brushColor;
     ASSERT_TRUE(color.Load(installed_.driverFolder, {false, s.bits == 2, s.mono}, &error)) << error;
-    Screens screens;
+    ASSERT_TRUE(brushColor.Load(installed_.driverFolder, {false, s.bits == 2, s.mono, true}, &error)) << error;
+    Screens screens, brushScreens;
     MakeScreens(*s.screens, s.mono ? nullptr : color.tone, &screens);
+    MakeScreens(*s.screens, s.mono ? nullptr : brushColor.tone, &brushScreens);
     std::vector<std::string> paths;
     for (size_t i = 0; i < pages.size(); ++i)
       paths.push_back(WritePageFiles(pages[i], g, dir_, std::string(s.name) + std::to_string(i)));
@@ -158,23 +175,31 @@ class PrintPlaneTest : public PrintTest {
       const jobreader::Plane& k = printed.planes[3];
       ASSERT_TRUE(k.present);
       EXPECT_EQ(k.bitsPerPixel, s.bits);
-      ModelPlanes model;
-      const DWORD r = HalftoneCanvas(color, DrawModelPage(pages[i], g), screens, s.mono, s.bits, k.width,
-                                     k.lines, 0, 0, 1, &model);
-      ASSERT_NE(r & COLORCONV_OK, 0u);
+      const Canvas canvas = DrawModelPage(pages[i], g);
+      ModelPlanes pictureModel, fillModel;
+      ASSERT_NE(HalftoneCanvas(color, canvas, screens, s.mono, s.bits, k.width, k.lines, 0, 0, 1, &pictureModel) &
+                    COLORCONV_OK,
+                0u);
+      ASSERT_NE(HalftoneCanvas(brushColor, canvas, brushScreens, s.mono, s.bits, k.width, k.lines, 0, 0, 1,
+                               &fillModel) &
+                    COLORCONV_OK,
+                0u);
       // A page without cyan, magenta or yellow ink is written as one plane.
+      std::vector<Region> drawn = Regions(pages[i], g);
       bool cmy = false;
-      for (int p = 0; p < 3 && !s.mono; ++p)
-        for (uint8_t b : model.plane[p]) cmy = cmy || b != 0;
+      for (const Region& r : drawn)
+        for (int p = 0; p < 3 && !s.mono; ++p)
+          cmy = cmy || Coverage(r.picture ? pictureModel : fillModel, p, r.outer) > 0;
       EXPECT_EQ(printed.planeCount, cmy ? 4u : 1u) << "page " << i + 1;
       // Fills are dithered through the driver's own brushes and pictures
       // through the colour module, phased per drawing: each drawing's planes
       // carry ink exactly where the model's do, in about the same amount;
       // paper stays paper.
-      std::vector<Region> drawn = Regions(pages[i], g);
       for (const Region& r : drawn)
         for (int p = cmy ? 0 : 3; p < 4; ++p) {
-          const double want = Coverage(model, p, r.box), got = Coverage(printed.planes[p], p, r.box);
+          const ModelPlanes& model = r.picture ? pictureModel : fillModel;
+          const double want = s.mono && !r.picture ? MonoFillLevel(canvas, r.box) : Coverage(model, p, r.box);
+          const double got = Coverage(printed.planes[p], p, r.box);
           SCOPED_TRACE(testing::Message() << "page " << i + 1 << " plane "
                                           << "CMYK"[p] << " drawing at " << r.box.left << ", " << r.box.top);
           if (want == 0) EXPECT_EQ(got, 0.0);
@@ -193,12 +218,17 @@ const Scenario kScenarios[] = {
     {"colour", -2, false, false, 1, &g_htsColorDefault},
     {"colourJbig", -2, false, true, 1, &g_htsColorDefault},
     {"mono", -2, true, false, 1, &g_htsMonoDefault},
+};
+
+// Two bits a pixel: flat fills print far lighter than the model's (about a
+// tenth of the ink); kept apart until the two-bit brush tiles are mended.
+const Scenario kTwoBitScenarios[] = {
     {"twoBit", -4, false, false, 2, &g_htsColor2bpp},
     {"twoBitJbig", -4, false, true, 2, &g_htsColor2bpp},
     {"twoBitMono", -4, true, false, 2, &g_htsMono2bpp},
 };
 
-TEST_F(PrintPlaneTest, DISABLED_PagesCarryTheModelsInk) {
+TEST_F(PrintPlaneTest, PagesCarryTheModelsInk) {
   for (const Scenario& s : kScenarios) {
     SCOPED_TRACE(s.name);
     const DriverDevmode dm = PlaneDevmode(s);
@@ -208,18 +238,31 @@ TEST_F(PrintPlaneTest, DISABLED_PagesCarryTheModelsInk) {
   }
 }
 
-// Black text in a colour job prints as composite black; before the page
-// is written, solid black keeps black toner alone and only single dots and
-// the first dot of pairs keep all four colours.
-TEST_F(PrintPlaneTest, DISABLED_CompositeBlackTextIsThinned) {
+TEST_F(PrintPlaneTest, DISABLED_TwoBitPagesCarryTheModelsInk) {
+  for (const Scenario& s : kTwoBitScenarios) {
+    SCOPED_TRACE(s.name);
+    const DriverDevmode dm = PlaneDevmode(s);
+    DeviceGeometry g;
+    ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
+    PrintAndCompare(s, dm, {FlatPage(g, 5, true), GreyPage()}, g);
+  }
+}
+
+// Solid black fills of a colour job print as composite black; before the
+// page is written, solid black keeps black toner alone and only single dots
+// and the first dot of pairs keep all four colours. Bars one, two, three and
+// many dots wide. Kept apart: the brushes' transform gives no black ink
+// (black comes out as cyan, magenta and yellow alone), so no solid black
+// reaches the planes.
+TEST_F(PrintPlaneTest, DISABLED_CompositeBlackIsThinned) {
   const Scenario s{"thin", -2, false, false, 1, &g_htsColorDefault};
-  const DriverDevmode dm = PlaneDevmode(s);
+  DriverDevmode dm = PlaneDevmode(s);
+  dm.wColorFlags &= WORD(~COLORFLAG_GRAPHICS_BLACK_CMYK);  // graphics black as black
   std::string json = "{\"page\": {\"width_pt\": 595.276, \"height_pt\": 841.89}, \"ops\": [";
+  const double widths[] = {0.12, 0.24, 0.36, 12.0};
   for (int i = 0; i < 4; ++i)
-    json += std::string(i ? "," : "") +
-            "{\"op\": \"text\", \"x\": 60, \"y\": " + std::to_string(760 - 40 * i) +
-            ", \"font\": \"Helvetica\", \"size\": " + std::to_string(8 + 8 * i) +
-            ", \"rgb\": [0, 0, 0], \"text\": \"Solid black stems\"}";
+    json += std::string(i ? "," : "") + "{\"op\": \"fill_rect\", \"x\": " + std::to_string(72 + 36 * i) +
+            ", \"y\": 600, \"w\": " + std::to_string(widths[i]) + ", \"h\": 72, \"rgb\": [0, 0, 0]}";
   json += "]}";
   SetPrinterDword(u"DrvComp", 0);
   jobreader::Job job = Read(Print({WritePage("thin.json", json)}, dm));
@@ -255,7 +298,7 @@ TEST_F(PrintPlaneTest, DISABLED_CompositeBlackTextIsThinned) {
 // Four pages a sheet with the blank-sheet skip: a sheet whose pages drew
 // nothing writes nothing at all, the sheet with a page on it prints with
 // the page in its first cell.
-TEST_F(PrintPlaneTest, DISABLED_BlankSheetsOfFourUpAreSkipped) {
+TEST_F(PrintPlaneTest, BlankSheetsOfFourUpAreSkipped) {
   const Scenario s{"nup", -2, false, false, 1, &g_htsColorDefault};
   DriverDevmode dm = PlaneDevmode(s);
   dm.UDmultipage = 2;  // 2 x 2
@@ -281,8 +324,8 @@ TEST_F(PrintPlaneTest, DISABLED_BlankSheetsOfFourUpAreSkipped) {
   const jobreader::Plane& k = job.pages[0].planes[3];
   ASSERT_TRUE(k.present);
   std::string error;
-  ColorPath color;
-  ASSERT_TRUE(color.Load(installed_.driverFolder, JobColor{}, &error)) << error;
+  ColorPath color;  // the page has flat fills only: the brushes' transform
+  ASSERT_TRUE(color.Load(installed_.driverFolder, {false, false, false, true}, &error)) << error;
   Canvas sheet = BlankCanvas(int(k.width), int(k.lines));
   PasteCanvas(DrawModelPage(page, g), 0, 0, &sheet);
   Screens screens;

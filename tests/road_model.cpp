@@ -201,15 +201,16 @@ bool ColorPath::Load(const std::u16string& driverFolder, const JobColor& job, st
     *error = "an export of the colour modules is missing";
     return false;
   }
-  // The band transform and the tone table for the job: 600 dpi across,
-  // 1200 down for fine lines; two-bit output takes the second table type;
-  // a black-and-white job takes the lookup table in place of the colour
-  // correction.
+  // The transform and the tone table for the job: 600 dpi across, 1200
+  // down for fine lines; two-bit output takes the second table type; the
+  // brushes take the second parameter set; brushes and black-and-white jobs
+  // take the lookup table in place of the colour correction.
   CCMTransformParams params{};
   params.ccmEnabled = 1;
   params.lutKind = 1;
   params.inkMode = 3;
-  params.lutFlag = job.mono ? 1 : 0;
+  params.paramSet = job.brush ? 1 : 0;
+  params.lutFlag = job.mono || job.brush ? 1 : 0;
   params.xResolution = 600;
   params.yResolution = job.fineLines ? 1200 : 600;
   DCSGammaParams toneParams{};

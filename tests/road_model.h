@@ -66,17 +66,20 @@ Canvas BlankCanvas(int cx, int cy);
 // Copies the canvas into `into` with its top left at (x, y), cut to `into`.
 void PasteCanvas(const Canvas& page, int x, int y, Canvas* into);
 
-// What sets a job's band transform and tone tables apart, as the printer
+// What sets a job's transforms and tone tables apart, as the printer
 // interface chooses them from the job's settings: lines at 1200 dpi down the
-// page, two bits a pixel, black and white.
+// page, two bits a pixel, black and white; and which of the job's
+// transforms: the bands' (pictures, and everything drawn into a band) or
+// the brushes' (flat fills drawn by the engine into the page planes).
 struct JobColor {
   bool fineLines = false;
   bool twoBit = false;
   bool mono = false;
+  bool brush = false;
 };
 
-// The colour module with the band transform block and tone tables the
-// printer interface sends for the job.
+// The colour module with a transform block and the tone tables the printer
+// interface sends for the job.
 class ColorPath {
  public:
   ~ColorPath();
