@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kBigText = 221;
 
-int Abs(int v) {
-  return v < 0 ? -v : v;
-}
-
 void Shift(RECT* r, int dx, int dy) {
   r->left += dx, r->right += dx, r->top += dy, r->bottom += dy;
 }
