@@ -4,4 +4,12 @@
 
 #include "platform/windows.h"
 
-#define ENU_TEXTS_CORE
+namespace core_texts {
+
+constexpr PLAT_STRING_ENTRY kCoreTexts[] = {
+    {3300, u"Kalto Sans"},  // the printer's default device font
+};
+
+}  // namespace core_texts
+
+#define ENU_TEXTS_CORE plat_res::StringTable(0x0409, core_texts::kCoreTexts),

@@ -83,18 +83,6 @@ int HexDigit(WCHAR c) {
   return -1;
 }
 
-// Digit pairs into bytes; -1 for an empty, odd, malformed or too long text.
-int ParseHexPairs(LPCWSTR text, BYTE out[CCM_RECORD_DATA_MAX]) {
-  int cch = lstrlenW(text);
-  if (cch == 0 || cch % 2 != 0 || cch / 2 > CCM_RECORD_DATA_MAX) return -1;
-  for (int i = 0; i < cch / 2; ++i) {
-    int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return -1;
-    out[i] = BYTE(hi << 4 | lo);
-  }
-  return cch / 2;
-}
-
 BOOL CopyRecordFromIni(LPCWSTR path, LPCWSTR section, LPCWSTR keyBase, int id, BYTE* dm, size_t recordOffset,
                        size_t lengthOffset) {
   WCHAR key[32];
@@ -104,13 +92,24 @@ BOOL CopyRecordFromIni(LPCWSTR path, LPCWSTR section, LPCWSTR keyBase, int id, B
   WCHAR value[CCM_INI_VALUE_CCH + 1] = {};
   GetPrivateProfileStringW(section, key, u"", value, CCM_INI_VALUE_CCH + 1, path);
   BYTE data[CCM_RECORD_DATA_MAX];
-  int count = ParseHexPairs(value, data);
+  int count = ParseCcmHexRecord(value, data);
   if (count < 0) return FALSE;
   StoreRecord(dm, recordOffset, lengthOffset, data, count);
   return TRUE;
 }
 
 }  // namespace
+
+int ParseCcmHexRecord(LPCWSTR text, BYTE out[CCM_RECORD_DATA_MAX]) {
+  int cch = text ? lstrlenW(text) : 0;
+  if (cch == 0 || cch % 2 != 0 || cch / 2 > CCM_RECORD_DATA_MAX) return -1;
+  for (int i = 0; i < cch / 2; ++i) {
+    int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return -1;
+    out[i] = BYTE(hi << 4 | lo);
+  }
+  return cch / 2;
+}
 
 BYTE CcmCheckByte(const BYTE* data, int n) {
   unsigned sum = 0;

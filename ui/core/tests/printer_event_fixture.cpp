@@ -9,6 +9,12 @@
 
 namespace eventtest {
 
+plat_testing::DriverInstallOptions AttachedDriverTest::InstallOptions() const {
+  plat_testing::DriverInstallOptions o;
+  o.driverName = kPrinterName;
+  return o;
+}
+
 void AttachedDriverTest::SetUp() {
   plat::ResetSystemConfig();
   DriverTest::SetUp();

@@ -16,6 +16,8 @@ inline constexpr char16_t kSettingsFile[] = u"C:\\ProgramData\\Corvane\\Drv\\VRD
 
 class AttachedDriverTest : public plat_testing::DriverTest {
  protected:
+  // The driver is the model "Kalto-C Color 1".
+  plat_testing::DriverInstallOptions InstallOptions() const override;
   void SetUp() override;
   void TearDown() override;
 

@@ -24,6 +24,9 @@ struct PropertySheetContext;
 
 // 0x55 minus the sum of the data bytes, modulo 256.
 BYTE CcmCheckByte(const BYTE* data, int n);
+// An INI value of hexadecimal digit pairs (high digit first) into bytes;
+// the byte count, or -1 for an empty, odd, malformed or too long text.
+int ParseCcmHexRecord(LPCWSTR text, BYTE out[CCM_RECORD_DATA_MAX]);
 
 // Both records from the model's CCM data file (records of 256 bytes, the
 // first byte the count) or from the capability file's CCM INI keys
