@@ -1,18 +1,10 @@
 // A list loader that refuses the sheet: the document sheet answers -1 and
-// frees everything it had made. The sheet here is this program's own copy
-// of the printer interface, whose list loaders the test replaces.
+// frees everything it had made. The watermark loader refuses when its key
+// buffer, the largest block the sheet asks for, cannot be had.
 #include "platform/internal/kernel_hooks.h"
 #include "sheet_fixture.h"
 #include "ui_core/process_state.h"
 #include "ui_pages/pages.h"
-
-namespace {
-int g_refuseWatermarks = 0;
-}  // namespace
-
-int LoadWatermarkList(PropertySheetContext*) {
-  return g_refuseWatermarks;
-}
 
 namespace sheettest {
 namespace {
@@ -27,7 +19,7 @@ class SheetRefusalTest : public SheetTest {
     ASSERT_TRUE(DllMain(ui_, DLL_PROCESS_ATTACH, nullptr));
   }
   void TearDown() override {
-    g_refuseWatermarks = 0;
+    plat::FailAllocationsAbove(0);
     DllMain(ui_, DLL_PROCESS_DETACH, nullptr);
     SheetTest::TearDown();
   }
@@ -38,7 +30,7 @@ TEST_F(SheetRefusalTest, RefusedListEndsTheSheetWithNothingLeft) {
   RunPropertySheet(DrvDocumentPropertySheets, LPARAM(&header),
                    [](HWND sheet) { UserClick(GetDlgItem(sheet, IDCANCEL)); });
   Counts before = Take();
-  g_refuseWatermarks = 1;
+  plat::FailAllocationsAbove(16000);
   bool shown = false;
   SheetRun run = RunPropertySheet(DrvDocumentPropertySheets, LPARAM(&header), [&](HWND) { shown = true; });
   EXPECT_EQ(run.initResult, -1);

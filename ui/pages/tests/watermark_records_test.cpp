@@ -277,6 +277,24 @@ TEST_F(WatermarkListTest, AModelWithJobInformationGetsItsRecordBuiltWhenTheFileH
   EXPECT_EQ(std::u16string(records[2].key), u"W0000729");
 }
 
+TEST_F(WatermarkListTest, WithTheJobInformationAddOnInstalledTheModelsRecordIsNeitherKeptNorBuilt) {
+  SetUd16(UD_JobInfo, 1);
+  const std::u16string cap = DriverFile(u"zbtest.cap");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"KC1", u"JobInfoWMK", u"JIWMK.DLL", cap.c_str()));
+  EXPECT_FALSE(JobInfoAddOnPresent(ctx_)) << "named, but the file is missing";
+  const std::u16string addOn = DriverFile(u"JIWMK.DLL");
+  HANDLE h =
+      CreateFileW(addOn.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  ASSERT_TRUE(JobInfoAddOnPresent(ctx_));
+
+  PutIni(kSection, u"W0000500", u"50,45,255,0,0,400,0,0,Arial,,Job Information,,,3,0,4103");
+  PutIni(kSection, u"W0000729", kTopSecret);
+  ASSERT_EQ(LoadWatermarkList(ctx_), 0);
+  EXPECT_EQ(Keys(), (std::vector<std::u16string>{u"", u"W0000729"}));
+}
+
 TEST_F(WatermarkListTest, TheChosenWatermarkLandsInTheDevmodeFieldsTheRendererReads) {
   BYTE* dm = reinterpret_cast<BYTE*>(Dm());
   std::fill(dm + 474, dm + 798, BYTE(0xAA));
