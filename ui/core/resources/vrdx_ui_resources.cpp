@@ -11,12 +11,18 @@ constexpr PLAT_STRING_ENTRY kStrings[] = {
     {2042, u"TrueType Substitutions Heisei"},
     {2043, u"TrueType Substitutions QX"},
     {2044, u"Defined Overlay"},
+    {2058, u"MediaTypeCustom"},
+    {2060, u"ShowCustomMediaType"},
+    {2061, u"ShowSpecial1"},
+    {2062, u"ShowSpecial2"},
+    {2100, u"Version 1.0.0.1"},
     {IDS_SETTINGS_FILE, u"VRDX.INI"},
     {IDS_USER_PAPER_SECTION, u"UserDefPaper"},
     {IDS_KEY_NUM_DEFINE, u"numDefine"},
     {IDS_KEY_PAPER_ENTRY, u"PaperEntry"},
     {IDS_KEY_PAPER_FORMAT, u"Paper%d"},
     {IDS_KEY_UPDATE_NO, u"UpdateNo"},
+    {2108, u"This driver prints through the Kalto-C raster language with PJL job control."},
 };
 constexpr PLAT_VERSION_STRING kVersionStrings[] = {
     {u"FileDescription", u"Kalto-C printer interface"},
