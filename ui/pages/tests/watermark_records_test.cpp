@@ -10,6 +10,7 @@
 
 #include "devmode_bytes.h"
 #include "driverdata/model_data.h"
+#include "platform/internal/gdi_ui_host.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -293,6 +294,21 @@ TEST_F(WatermarkListTest, WithTheJobInformationAddOnInstalledTheModelsRecordIsNe
   PutIni(kSection, u"W0000729", kTopSecret);
   ASSERT_EQ(LoadWatermarkList(ctx_), 0);
   EXPECT_EQ(Keys(), (std::vector<std::u16string>{u"", u"W0000729"}));
+}
+
+TEST_F(WatermarkListTest, TheDefaultsTakeTheCharacterSetOfTheLastFontOfTheFace) {
+  plat::gdi::SetFontFamilies({{u"Arial", ANSI_CHARSET}, {u"Courier", 2}, {u"Arial", 161}, {u"Arial", 204}});
+  WatermarkRecord r;
+  SetWatermarkDefaults(nullptr, ctx_, &r);
+  EXPECT_EQ(std::u16string(r.faceName), u"Arial");
+  EXPECT_EQ(r.charSet, 204);
+  EXPECT_EQ(r.key[0], 0);
+  EXPECT_EQ(r.text[0], 0);
+  EXPECT_EQ(r.jobInfoFlags, 0);
+  plat::gdi::SetFontFamilies({{u"Courier", 2}});
+  SetWatermarkDefaults(nullptr, ctx_, &r);
+  EXPECT_EQ(r.charSet, DEFAULT_CHARSET) << "a face no font has";
+  plat::gdi::SetFontFamilies({});
 }
 
 TEST_F(WatermarkListTest, TheChosenWatermarkLandsInTheDevmodeFieldsTheRendererReads) {
