@@ -139,7 +139,8 @@ BOOL QuerySnmpCapabilities(PortContext* pPort) {
     PublishDeviceId(pPort, reinterpret_cast<const BYTE*>(szId), cbId);
     const DWORD dwFromId = LanguagesFromDeviceId(reinterpret_cast<const BYTE*>(szId), cbId);
     SetLanguages(pPort, dwFromId, FALSE);
-    bFromId = dwFromId != 0;
+    // An ID naming only unknown commands gives no language.
+    bFromId = (dwFromId & ~LANG_UNKNOWN) != 0;
   }
   if (!bFromId) ReadSnmpLanguageTable(pPort);
 
