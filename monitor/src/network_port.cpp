@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "monitor/language_monitor.h"
+#include "monitor/snmp_client.h"
 
 namespace {
 
@@ -99,6 +100,12 @@ BOOL DetectNetworkPrinter(PortContext* pPort) {
 }
 
 void FreeNetworkPrinterState(PortContext* pPort) {
+  // No reply may reach a port that is going away: the client is closed
+  // (its late replies are dropped) and its module freed.
+  UnloadSnmpClient(pPort);
+  if (pPort->hSnmpModule) FreeLibrary(pPort->hSnmpModule);
+  pPort->hSnmpModule = nullptr;
+  pPort->pfnSnmpOpen = pPort->pfnSnmpPost = pPort->pfnSnmpClose = nullptr;
   EnterCriticalSection(&pPort->pMonitor->csMonitor);
   if (pPort->pSnmpReply) GlobalFree(pPort->pSnmpReply);
   pPort->pSnmpReply = nullptr;
