@@ -30,7 +30,7 @@ constexpr PLAT_STRING_ENTRY kControlsTexts[] = {
     {2915, u"Change"},
     {2916, u"Paper Name:"},
     {3800, u"Delete the selected paper?"},
-    {3801, u"Delete Paper"},
+    {3801, u"Kalto-C Printer Driver"},
     {7400, u"Left to Right, then Down"},
     {7401, u"Top to Bottom, then Right"},
     {7402, u"Right to Left, then Down"},
