@@ -144,6 +144,32 @@ TEST_F(DeviceOptionsTest, InstalledMaskIsClampedAndAppliedLikeTheCheckBoxes) {
   EXPECT_EQ(Dm()->UDOutputBin, 1);
 }
 
+TEST_F(DeviceOptionsTest, ReportedOptionsOneRowPerField) {
+  const char16_t* file = u"C:\\ProgramData\\options.dat";
+  WritePrivateProfileStringW(u"P", u"Installed", u"7", file);
+  WritePrivateProfileStringW(u"P", u"Memory", u"512 MB", file);
+  WritePrivateProfileStringW(u"P", u"Trays", u"Tray 2,Tray 3,Tray 4", file);
+  WritePrivateProfileStringW(u"P", u"zeb tolbrix", u"x", file);
+  FillInstalledOptionsList(dlg_, ctx_, u"P", file);
+  HWND list = GetDlgItem(dlg_, IDC_NETWORK_LIST);
+  auto cell = [&](int row, int col) {
+    WCHAR s[64] = {};
+    LVITEMW item{};
+    item.iSubItem = col;
+    item.pszText = s;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+    return std::u16string(s);
+  };
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
+  const std::u16string want[4][2] = {
+      {u"Memory", u"512 MB"}, {u"Trays", u"Tray 2"}, {u" ", u"Tray 3"}, {u" ", u"Tray 4"}};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(cell(r, 0), want[r][0]) << r;
+    EXPECT_EQ(cell(r, 1), want[r][1]) << r;
+  }
+}
+
 TEST(DeviceBitmapIdTest, ByModelAndPanel) {
   PropertySheetContext ctx{};
   struct Case {
