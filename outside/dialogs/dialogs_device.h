@@ -5,7 +5,7 @@
 // (about).
 #pragma once
 
-#include "../../ui/core/tests/modules/template_bytes.h"
+#include "template_bytes.h"
 #include "platform/commctrl.h"
 #include "platform/windows.h"
 

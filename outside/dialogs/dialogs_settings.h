@@ -2,7 +2,7 @@
 // Lists its resource entries in ENU_DIALOGS_SETTINGS (each ending in a comma).
 #pragma once
 
-#include "../../ui/core/tests/modules/template_bytes.h"
+#include "template_bytes.h"
 #include "platform/windows.h"
 
 namespace settings_dialogs {

@@ -3,7 +3,7 @@
 // link font.
 #include "ui_pages/dialog_helpers.h"
 
-#include "../../core/tests/modules/template_bytes.h"
+#include "../../../outside/dialogs/template_bytes.h"
 #include "pages_fixture.h"
 #include "platform/ui_extras_sheets.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/tests/modules/template_bytes.h"
+#include "../../../outside/dialogs/template_bytes.h"
 #include "platform/internal/user_host.h"
 #include "ui_pages/dialog_helpers.h"
 

@@ -2,7 +2,7 @@
 // by the sheet tests in place of the stand-in's, and a plain dialog for the
 // localized dialog test. The pages carry the custom controls the sheets
 // register, so their windows come and go with the pages.
-#include "template_bytes.h"
+#include "../../../../outside/dialogs/template_bytes.h"
 
 namespace {
 using namespace sheet_modules;

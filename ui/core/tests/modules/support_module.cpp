@@ -1,6 +1,6 @@
 // VRDXSUPT.DLL: the support module a capability file may name, with the
 // support page's template.
-#include "template_bytes.h"
+#include "../../../../outside/dialogs/template_bytes.h"
 
 namespace {
 using namespace sheet_modules;

@@ -1,5 +1,5 @@
-// Dialog templates written out at compile time, for the resource modules
-// of the tests: a DLGTEMPLATE with DS_SETFONT and controls named by class.
+// Dialog templates written out at compile time, for the dialog resource
+// modules and the tests' own: a DLGTEMPLATE with DS_SETFONT and controls named by class.
 #pragma once
 
 #include <cstddef>
