@@ -77,7 +77,10 @@ void EnableTest::TearDown() {
   for (HANDLE h : printers_) ClosePrinter(h);
   DrvDisableDriver();
   // Everything the tests made is gone again.
-  EXPECT_EQ(plat::LiveMemoryBlocks(), blocks_);
+  if (blocksMayShrink_)
+    EXPECT_LE(plat::LiveMemoryBlocks(), blocks_);
+  else
+    EXPECT_EQ(plat::LiveMemoryBlocks(), blocks_);
   EXPECT_EQ(plat::gdi::LiveEngineObjects().surfaces, surfaces_);
   EXPECT_EQ(plat::gdi::LiveEngineObjects().palettes, palettes_);
   DllMain(driver_, DLL_PROCESS_DETACH, nullptr);

@@ -47,6 +47,8 @@ class EnableTest : public plat_testing::DriverTest {
   CRITICAL_SECTION lock_;
   std::vector<HANDLE> printers_;
   size_t blocks_ = 0;
+  // Set when blocks_ was taken mid-test: the end may then hold fewer.
+  bool blocksMayShrink_ = false;
   LONG surfaces_ = 0, palettes_ = 0;
 };
 

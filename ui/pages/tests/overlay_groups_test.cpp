@@ -303,6 +303,7 @@ TEST_F(OverlayTest, TestPageSendsItsEscapesIntoTheJobAndPutsTheDevmodeBack) {
   SetWatermarkFlags(Dm(), 0x5);
   AddJobOverlayGroup(Dm(), 2);
   AddJobOverlayGroup(Dm(), 4);
+  Dm()->UDIgnoreDCS = 1;  // the test printer answers no sensor densities: nobody to ask
   DriverDevmode before = *Dm();
   ASSERT_TRUE(OverlayTestPrint(ctx_, 8));
   EXPECT_EQ(std::memcmp(&before, Dm(), sizeof before), 0);
