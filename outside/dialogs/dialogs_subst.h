@@ -12,65 +12,18 @@
 
 #include "platform/commctrl.h"
 #include "platform/windows.h"
+#include "template_bytes.h"
 
 namespace subst_dialogs {
 
 // ---- Templates ----------------------------------------------------------------------
 
-struct Control {
-  const char16_t* cls;
-  WORD id;
-  DWORD style;
-  const char16_t* text;
-  short x, y, cx, cy;
-};
-
-struct Template {
-  unsigned char bytes[4096]{};
-  size_t size = 0;
-  constexpr void Put16(WORD v) {
-    bytes[size++] = static_cast<unsigned char>(v & 0xFF);
-    bytes[size++] = static_cast<unsigned char>(v >> 8);
-  }
-  constexpr void Put32(DWORD v) {
-    Put16(WORD(v & 0xFFFF));
-    Put16(WORD(v >> 16));
-  }
-  constexpr void PutText(const char16_t* s) {
-    for (; *s; ++s) Put16(WORD(*s));
-    Put16(0);
-  }
-};
+using Control = sheet_modules::ControlSpec;
+using Template = sheet_modules::TemplateBytes;
 
 template <size_t N>
 constexpr Template MakeTemplate(const char16_t* title, short cx, short cy, const Control (&controls)[N]) {
-  Template t;
-  t.Put32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
-  t.Put32(0);
-  t.Put16(WORD(N));
-  t.Put16(0);
-  t.Put16(0);
-  t.Put16(WORD(cx));
-  t.Put16(WORD(cy));
-  t.Put16(0);
-  t.Put16(0);
-  t.PutText(title);
-  t.Put16(8);
-  t.PutText(u"MS Shell Dlg");
-  for (const Control& c : controls) {
-    while (t.size % 4) t.bytes[t.size++] = 0;
-    t.Put32(c.style | WS_CHILD | WS_VISIBLE);
-    t.Put32(0);
-    t.Put16(WORD(c.x));
-    t.Put16(WORD(c.y));
-    t.Put16(WORD(c.cx));
-    t.Put16(WORD(c.cy));
-    t.Put16(c.id);
-    t.PutText(c.cls);
-    t.PutText(c.text);
-    t.Put16(0);
-  }
-  return t;
+  return sheet_modules::MakeDialogTemplate(title, cx, cy, controls);
 }
 
 constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;

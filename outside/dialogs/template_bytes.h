@@ -17,7 +17,7 @@ struct ControlSpec {
 };
 
 struct TemplateBytes {
-  unsigned char bytes[2048]{};
+  unsigned char bytes[4096]{};
   size_t size = 0;
 
   constexpr void Put16(WORD v) {
@@ -35,15 +35,16 @@ struct TemplateBytes {
 };
 
 template <size_t N>
-constexpr TemplateBytes MakeTemplate(DWORD style, const char16_t* title, const ControlSpec (&controls)[N]) {
+constexpr TemplateBytes MakeTemplate(DWORD style, const char16_t* title, short cx, short cy,
+                                     const ControlSpec (&controls)[N]) {
   TemplateBytes t;
   t.Put32(style | DS_SETFONT);
   t.Put32(0);
   t.Put16(WORD(N));
   t.Put16(0);
   t.Put16(0);
-  t.Put16(240);
-  t.Put16(160);
+  t.Put16(WORD(cx));
+  t.Put16(WORD(cy));
   t.Put16(0);  // menu
   t.Put16(0);  // class
   t.PutText(title);
@@ -63,6 +64,19 @@ constexpr TemplateBytes MakeTemplate(DWORD style, const char16_t* title, const C
     t.Put16(0);
   }
   return t;
+}
+
+// A 240 x 160 dialog.
+template <size_t N>
+constexpr TemplateBytes MakeTemplate(DWORD style, const char16_t* title, const ControlSpec (&controls)[N]) {
+  return MakeTemplate(style, title, 240, 160, controls);
+}
+
+// A modal dialog box with a caption and a system menu.
+template <size_t N>
+constexpr TemplateBytes MakeDialogTemplate(const char16_t* title, short cx, short cy,
+                                           const ControlSpec (&controls)[N]) {
+  return MakeTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, title, cx, cy, controls);
 }
 
 }  // namespace sheet_modules
