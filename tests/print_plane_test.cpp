@@ -220,8 +220,9 @@ const Scenario kScenarios[] = {
     {"mono", -2, true, false, 1, &g_htsMonoDefault},
 };
 
-// Two bits a pixel: flat fills print far lighter than the model's (about a
-// tenth of the ink); kept apart until the two-bit brush tiles are mended.
+// Two bits a pixel: fills and pictures print far lighter than the model's
+// (about a tenth of the ink, on every page), though the brush tiles hold the
+// right levels; kept apart until the two-bit plane writes are mended.
 const Scenario kTwoBitScenarios[] = {
     {"twoBit", -4, false, false, 2, &g_htsColor2bpp},
     {"twoBitJbig", -4, false, true, 2, &g_htsColor2bpp},
