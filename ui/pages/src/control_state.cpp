@@ -26,3 +26,16 @@ void DestroyControlState(HWND hwnd) {
   SetWindowLongPtrW(hwnd, 0, 0);
   GlobalFree(h);
 }
+
+LRESULT RealizeControlPalette(HWND hwnd, HPALETTE hPalette) {
+  if (!hPalette) return 0;
+  HDC dc = GetDC(hwnd);
+  if (!dc) return 0;
+  HPALETTE old = SelectPalette(dc, hPalette, FALSE);
+  UINT changed = RealizePalette(dc);
+  SelectPalette(dc, old, FALSE);
+  ReleaseDC(hwnd, dc);
+  if (changed == UINT(GDI_ERROR)) return 0;
+  if (changed > 0) InvalidateRect(hwnd, nullptr, TRUE);
+  return LRESULT(changed);
+}

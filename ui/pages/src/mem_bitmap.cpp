@@ -383,18 +383,6 @@ void Paint(HWND hwnd, HDC target, const State* s) {
   DeleteDC(dc);
 }
 
-LRESULT QueryNewPalette(HWND hwnd, const State* s) {
-  if (!s->hPalette) return 0;
-  HDC dc = GetDC(hwnd);
-  if (!dc) return 0;
-  HPALETTE old = SelectPalette(dc, s->hPalette, FALSE);
-  UINT changed = RealizePalette(dc);
-  SelectPalette(dc, old, FALSE);
-  ReleaseDC(hwnd, dc);
-  if (changed > 0 && changed != UINT(GDI_ERROR)) InvalidateRect(hwnd, nullptr, TRUE);
-  return changed == UINT(GDI_ERROR) ? 0 : LRESULT(changed);
-}
-
 LRESULT Dispatch(HWND hwnd, State* s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
@@ -461,7 +449,7 @@ LRESULT Dispatch(HWND hwnd, State* s, UINT msg, WPARAM wParam, LPARAM lParam) {
       Repaint(hwnd, s);
       return 0;
     case WM_QUERYNEWPALETTE:
-      return QueryNewPalette(hwnd, s);
+      return RealizeControlPalette(hwnd, s->hPalette);
     case WM_THEMECHANGED:
       if (themesAvailable) {
         CloseTheme(s);

@@ -242,19 +242,6 @@ void Paint(HWND hwnd, HDC target, const State* s) {
   DeleteDC(dc);
 }
 
-LRESULT QueryNewPalette(HWND hwnd, const State* s) {
-  if (!s->hPalette) return 0;
-  HDC dc = GetDC(hwnd);
-  if (!dc) return 0;
-  HPALETTE old = SelectPalette(dc, s->hPalette, FALSE);
-  UINT changed = RealizePalette(dc);
-  SelectPalette(dc, old, FALSE);
-  ReleaseDC(hwnd, dc);
-  if (changed == UINT(GDI_ERROR)) return 0;
-  if (changed > 0) InvalidateRect(hwnd, nullptr, TRUE);
-  return LRESULT(changed);
-}
-
 LRESULT Dispatch(HWND hwnd, State*& s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
@@ -289,7 +276,7 @@ LRESULT Dispatch(HWND hwnd, State*& s, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_QUERYNEWPALETTE:
-      return QueryNewPalette(hwnd, s);
+      return RealizeControlPalette(hwnd, s->hPalette);
     case WM_THEMECHANGED:
       CloseTheme(s);
       OpenTheme(hwnd, s);

@@ -44,3 +44,8 @@ void* LockControlState(HWND hwnd);
 void UnlockControlState(HWND hwnd);
 // Frees the block and clears the extra bytes.
 void DestroyControlState(HWND hwnd);
+
+// WM_QUERYNEWPALETTE of a control with a palette of its own (or none):
+// realizes it on the window's DC, repaints when entries changed; the
+// number changed, 0 without a palette or on failure.
+LRESULT RealizeControlPalette(HWND hwnd, HPALETTE hPalette);
