@@ -41,8 +41,8 @@ void ReadModelSection(PortContext* pPort, LPCSTR pszSection, LPCSTR pszFile) {
   pPort->dwStatusRequest = ReadNumberKey(pszSection, "StatusRequest", pszFile);
 }
 
-// The folder of the driver file (DRIVER_INFO_2 pDriverPath), with its
-// trailing backslash.
+}  // namespace
+
 BOOL FindDriverFolder(PortContext* pPort, std::string* pFolder) {
   HANDLE hPrinter = pPort->hPrinter;
   BOOL bOpened = FALSE;
@@ -70,8 +70,6 @@ BOOL FindDriverFolder(PortContext* pPort, std::string* pFolder) {
   if (bOpened) ClosePrinter(hPrinter);
   return ok;
 }
-
-}  // namespace
 
 void FreeCapabilityValues(PortContext* pPort) {
   FreeText(&pPort->pszStatusMonitorKey);

@@ -2,8 +2,10 @@
 #include "monitor/network_port.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "monitor/capability_file.h"
 #include "monitor/language_monitor.h"
 #include "monitor/snmp_client.h"
 
@@ -48,30 +50,13 @@ BOOL AskLibrary(HMODULE hLibrary, LPSTR pszPrinter, CHAR (&szAddress)[NETWORK_AD
 
 BOOL FindPrinterDriverFolder(PortContext* pPort, LPSTR pszFolder, DWORD cchFolder) {
   pszFolder[0] = '\0';
-  HANDLE hPrinter = pPort->hPrinter;
-  BOOL bOpened = FALSE;
-  if (!hPrinter) {
-    if (!pPort->pszPrinterName || !OpenPrinterA(pPort->pszPrinterName, &hPrinter, nullptr)) return FALSE;
-    bOpened = TRUE;
-  }
-  DWORD cbNeeded = 0;
-  GetPrinterDriverA(hPrinter, nullptr, 2, nullptr, 0, &cbNeeded);
-  BOOL bOk = FALSE;
-  if (cbNeeded) {
-    std::vector<BYTE> info(cbNeeded);
-    if (GetPrinterDriverA(hPrinter, nullptr, 2, info.data(), cbNeeded, &cbNeeded)) {
-      LPCSTR pszPath = reinterpret_cast<DRIVER_INFO_2A*>(info.data())->pDriverPath;
-      const char* pszSlash = pszPath ? std::strrchr(pszPath, '\\') : nullptr;
-      const size_t cch = pszSlash ? size_t(pszSlash - pszPath + 1) : 0;
-      if (cch > 1 && cch < cchFolder) {
-        std::memcpy(pszFolder, pszPath, cch);
-        pszFolder[cch] = '\0';
-        bOk = TRUE;
-      }
-    }
-  }
-  if (bOpened) ClosePrinter(hPrinter);
-  return bOk;
+  std::string folder;
+  if (!FindDriverFolder(pPort, &folder)) return FALSE;
+  const size_t cch = folder.size();
+  if (cch <= 1 || cch >= cchFolder) return FALSE;
+  std::memcpy(pszFolder, folder.data(), cch);
+  pszFolder[cch] = '\0';
+  return TRUE;
 }
 
 BOOL DetectNetworkPort(PortContext* pPort) {

@@ -2,6 +2,8 @@
 // numbers the monitor takes from the section its driver name points to.
 #pragma once
 
+#include <string>
+
 #include "platform/windows.h"
 
 struct PortContext;
@@ -17,5 +19,9 @@ struct PortContext;
 BOOL ReadCapabilityFile(PortContext* pPort, LPCSTR pszDriverName);
 // The same on a known driver folder.
 BOOL ReadCapabilityFileIn(PortContext* pPort, LPCSTR pszDriverFolder, LPCSTR pszDriverName);
+// The folder of the port's driver file (DRIVER_INFO_2 pDriverPath), with
+// its trailing backslash; the printer is opened by name when the port holds
+// no handle.
+BOOL FindDriverFolder(PortContext* pPort, std::string* pFolder);
 // Frees the capability texts and clears the numbers.
 void FreeCapabilityValues(PortContext* pPort);
