@@ -11,6 +11,7 @@ constexpr PLAT_STRING_ENTRY kStrings[] = {
     {2042, u"TrueType Substitutions Heisei"},
     {2043, u"TrueType Substitutions QX"},
     {2044, u"Defined Overlay"},
+    {2045, u"Custom Colors"},
     {2058, u"MediaTypeCustom"},
     {2060, u"ShowCustomMediaType"},
     {2061, u"ShowSpecial1"},

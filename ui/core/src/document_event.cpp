@@ -5,13 +5,25 @@
 #include "driverdata/model_cache.h"
 #include "driverdata/printer_options.h"
 #include "driverdata/spooler_info.h"
+#include "driverdata/user_papers.h"
 #include "ui_core/document_events.h"
 #include "ui_core/process_state.h"
 
+LONG appNameCaptured = 0;
+
 namespace {
 
-// Used when no record can be found or made; nothing of it lasts.
-JobRecord s_scratchRecord;
+// Used when no record can be found or made; nothing of it lasts. One per
+// thread, so no two calls ever share the DEVMODE handed to GDI.
+thread_local JobRecord s_scratchRecord;
+
+BYTE* DevmodeBytes(DriverDevmode* pdm, int offset) {
+  return reinterpret_cast<BYTE*>(pdm) + offset;
+}
+
+bool CopiesAskForJobType(const DriverDevmode& dm) {
+  return dm.UDwJobType == 1 && ((dm.wDetailFlags & DETAIL_AP_COLLATE) || dm.dm.dmCollate != 1);
+}
 
 constexpr DWORD kSeenStartDocPost = 1;
 constexpr DWORD kDialogAtStartDoc = 2;
@@ -39,7 +51,19 @@ void OnCreateOrResetPre(HANDLE hPrinter, JobRecord* r, const PRINTER_INFO_2W* in
   if (incoming) MergeDevmode(&merged, incoming);
   LoadPrinterOptions(hPrinter, &merged.dm);
   r->jobTypeAtReset = 0;
-  if (r->jobTypeShown != 1) r->jobTypeRepeat = 0;
+  if (appNameCaptured == 1)
+    std::memcpy(DevmodeBytes(&merged, PRINTING_APP_OFFSET), DevmodeBytes(&r->devmode, PRINTING_APP_OFFSET),
+                PRINTING_APP_CCH * sizeof(WCHAR));
+  if (r->jobTypeShown == 1)
+    std::memcpy(DevmodeBytes(&merged, JOB_NAME_OFFSET), DevmodeBytes(&r->devmode, JOB_NAME_OFFSET),
+                2 * JOB_NAME_BYTES);
+  else
+    r->jobTypeRepeat = 0;
+  if (event == DOCUMENTEVENT_RESETDCPRE && (r->docEventFlags & kSeenStartDocPost) &&
+      !(r->docEventFlags & (kDialogAtStartDoc | kDialogAtReset)) &&
+      merged.dm.dmCopies != r->devmode.dm.dmCopies && CopiesAskForJobType(merged) &&
+      (merged.UDdwJobTypeOption & 1))
+    r->jobTypeAtReset = 1;
   r->devmode = defaults;
   ReloadUserPaperList();
   MergeDevmode(&r->devmode, &merged.dm);
@@ -62,29 +86,67 @@ void OnCreateOrResetPost(HANDLE hPrinter, JobRecord* r, HDC hdc, int event, PVOI
   EnterCriticalSection(&DriverLock);
   if (DcDevmodeNode* node = FindDcDevmode(hdc)) node->devmode = r->devmode;
   LeaveCriticalSection(&DriverLock);
+  if (r->jobTypeAtReset != 1) return;
+  // Marked before the nested reset, which runs these events again.
+  r->jobTypeAtReset = 0;
+  r->docEventFlags |= kDialogAtReset;
+  ShowJobTypeDialogAtPrint(hdc, &r->devmode, r->jobTypeRepeat);
+  ResetDCW(hdc, &r->devmode.dm);
+  r->jobTypeShown = 1;
+  r->jobTypeRepeat = 1;
 }
 
-void OnStartDoc(JobRecord* r, PVOID pvIn) {
+void OnStartDoc(HANDLE hPrinter, HDC hdc, JobRecord* r, const PRINTER_INFO_2W* info, PVOID pvIn) {
   r->jobStartOk = 1;
   std::memset(r->documentName, 0, sizeof(r->documentName));
-  const DOCINFOW* di = pvIn ? *static_cast<DOCINFOW**>(pvIn) : nullptr;
+  DOCINFOW* di = pvIn ? *static_cast<DOCINFOW**>(pvIn) : nullptr;
   if (di && di->lpszDocName) {
     for (int i = 0; i < 255 && di->lpszDocName[i]; ++i) r->documentName[i] = di->lpszDocName[i];
   }
+  DropDocumentNameSlots(hdc);
+  RenameDocumentForAddOn(hPrinter, hdc, info->pPrinterName, r->devmode.szModelName, di);
 }
 
-void SendDatatypeFlag(HANDLE hPrinter, HDC hdc, DWORD jobId) {
+// Escape 11300 with the job's datatype; true when the job is RAW. A job
+// that cannot be read is left alone.
+bool SendDatatypeFlag(HANDLE hPrinter, HDC hdc, DWORD jobId) {
   DWORD needed = 0;
   GetJobW(hPrinter, jobId, 2, nullptr, 0, &needed);
-  if (needed == 0) return;
+  if (needed == 0) return false;
   HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, needed);
-  if (!block) return;
+  if (!block) return false;
   auto* job = static_cast<JOB_INFO_2W*>(static_cast<void*>(block));
+  bool raw = false;
   if (GetJobW(hPrinter, jobId, 2, reinterpret_cast<LPBYTE>(job), needed, &needed)) {
-    bool raw = job->pDatatype && lstrcmpiW(job->pDatatype, u"RAW") == 0;
+    raw = job->pDatatype && lstrcmpiW(job->pDatatype, u"RAW") == 0;
     ExtEscape(hdc, DRVESC_SET_DATATYPE, raw ? 0 : 1, nullptr, 0, nullptr);
   }
   GlobalFree(block);
+  return raw;
+}
+
+// STARTDOCPOST: the job-type dialog when the job asks for it at print time.
+void AskJobTypeAtStartDoc(HDC hdc, JobRecord* r) {
+  const DriverDevmode& dm = r->devmode;
+  if (!(dm.UDdwJobTypeOption & 1)) return;
+  if (dm.UDwJobType != 2 && !(dm.dm.dmCopies > 1 && CopiesAskForJobType(dm))) return;
+  r->docEventFlags |= kDialogAtStartDoc;
+  ShowJobTypeDialogAtPrint(hdc, &r->devmode, r->jobTypeRepeat);
+  ResetDCW(hdc, &r->devmode.dm);
+  r->jobTypeShown = 1;
+  r->jobTypeRepeat = 1;
+}
+
+// The unit of a custom or user-defined paper for escape 11100.
+int CustomSizeUnit(const DriverDevmode& dm) {
+  if (dm.dm.dmPaperSize == DMPAPER_USER) return dm.UDDispType;
+  const ModelCapabilityRecord* caps = GetModelCapabilities(dm.szModelName);
+  SHORT inch = 0;
+  if (!caps || dm.dm.dmPaperSize == 0) return 0;
+  LONG next = QueryUserPaperList(caps, UPQ_INCH, &inch, sizeof(inch), dm.dm.dmPaperSize, dm.DeviceOption & 1,
+                                 nullptr);
+  if (next < 0 || (next & UPQ_OUTSIDE_LIMITS)) return 0;
+  return inch;
 }
 
 // The job start: job id, job information, colour data, overlay and key
@@ -115,17 +177,26 @@ void RunJobStart(HANDLE hPrinter, HDC hdc, JobRecord* r, const PRINTER_INFO_2W* 
 
 void OnStartDocPost(HANDLE hPrinter, HDC hdc, JobRecord* r, const PRINTER_INFO_2W* info, PVOID pvIn) {
   DWORD spoolJob = pvIn ? *static_cast<DWORD*>(pvIn) : 0;
-  SendDatatypeFlag(hPrinter, hdc, spoolJob);
+  RestoreDocumentName(hPrinter, hdc);
+  bool raw = SendDatatypeFlag(hPrinter, hdc, spoolJob);
+  if (raw && IsJobInfoWatermarkOn(hPrinter, info->pPrinterName, r->devmode.szModelName)) {
+    // The document has ended: nothing more goes to its job.
+    AbortDoc(hdc);
+    ShowRawJobAbortMessage(hPrinter, r->devmode.szModelName);
+    return;
+  }
   if (DcDevmodeNode* node = FindDcDevmode(hdc)) r->devmode = node->devmode;
+  AskJobTypeAtStartDoc(hdc, r);
   r->docEventFlags |= kSeenStartDocPost;
+  CapturePrintingApplication(hPrinter, hdc, r, info, spoolJob);
+  if (r->devmode.EnvWarningDisplay != 0) CheckJobResources(&r->devmode);
   DWORD jobId = 0;
   if (Escape32(hdc, DRVESC_GET_JOB_ID, 0, nullptr, &jobId) > 0 && jobId == spoolJob && spoolJob != 0) {
     DcDevmodeNode* node = FindDcDevmode(hdc);
     RunJobStart(hPrinter, hdc, r, info, node ? &node->devmode : &r->devmode);
     ++r->jobStartCount;
   }
-  int unit = r->devmode.dm.dmPaperSize == DMPAPER_USER ? r->devmode.UDDispType : 0;
-  ExtEscape(hdc, DRVESC_SET_CUSTOM_INCH, unit, nullptr, 0, nullptr);
+  ExtEscape(hdc, DRVESC_SET_CUSTOM_INCH, CustomSizeUnit(r->devmode), nullptr, 0, nullptr);
 }
 
 int OnStartPage(HANDLE hPrinter, HDC hdc, JobRecord* r, const PRINTER_INFO_2W* info) {
@@ -151,7 +222,7 @@ int HandleEvent(HANDLE hPrinter, HDC hdc, int iEsc, PVOID pvIn, PVOID pvOut, Job
       OnCreateOrResetPost(hPrinter, r, hdc, iEsc, pvIn);
       break;
     case DOCUMENTEVENT_STARTDOC:
-      OnStartDoc(r, pvIn);
+      OnStartDoc(hPrinter, hdc, r, info, pvIn);
       break;
     case DOCUMENTEVENT_STARTDOCPOST:
       OnStartDocPost(hPrinter, hdc, r, info, pvIn);
@@ -165,11 +236,14 @@ int HandleEvent(HANDLE hPrinter, HDC hdc, int iEsc, PVOID pvIn, PVOID pvOut, Job
     case DOCUMENTEVENT_ABORTDOC:
       r->jobStartCount = 0;
       r->jobTypeShown = 0;
+      InterlockedExchange(&appNameCaptured, 0);
       break;
     case DOCUMENTEVENT_DELETEDC:
+      InterlockedExchange(&appNameCaptured, 0);
       r->jobTypeShown = 0;
       r->docEventFlags = 0;
       RemoveDcDevmode(hdc);
+      DropDocumentNameSlots(hdc);
       if (r != &s_scratchRecord) FreeJobRecordOf(hdc);
       break;
   }

@@ -169,25 +169,3 @@ int SendKeyCommandFlag(HDC hdc, LPCWSTR modelName) {
   FreeResourceModule(strings);
   return result;
 }
-
-int AskDcsRetry(HANDLE hPrinter, LPCWSTR modelName, DWORD jobId, DWORD flags) {
-  (void)hPrinter;
-  (void)jobId;
-  HMODULE strings = LoadModelResourceModule(MODULE_STRING_RES_DLL, modelName);
-  WCHAR caption[64] = {};
-  WCHAR text[520] = {};
-  bool service = flags & 16;
-  UINT id = (flags & 2)   ? (service ? 11404 : 11400)
-            : (flags & 4) ? (service ? 11405 : 11401)
-            : (flags & 8) ? (service ? 11406 : 11402)
-            : service     ? 11403
-                          : 0;
-  if (strings) {
-    LoadLocalizedString(strings, 3801, caption, 64);
-    if (id) LoadLocalizedString(strings, id, text, 520);
-  }
-  UINT buttons = (flags & 8) ? MB_OKCANCEL : MB_RETRYCANCEL;
-  int answer = MessageBoxW(nullptr, text, caption, MB_TOPMOST | MB_ICONWARNING | buttons);
-  if (strings) FreeResourceModule(strings);
-  return answer;
-}

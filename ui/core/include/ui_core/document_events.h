@@ -40,6 +40,28 @@ struct JobRecord {
   LONG deleted;  // its DC is gone; free once no call holds it
 };
 
+// DEVMODE fields of the document events inside the private part.
+#define JOB_NAME_OFFSET 948  // WCHAR[20] jobName, then WCHAR[20] jobNameKept
+#define JOB_NAME_BYTES 40
+#define PRINTING_APP_OFFSET 1730  // WCHAR[64] printingAppName
+#define PRINTING_APP_CCH 64
+#define DETAIL_AP_COLLATE 0x10
+#define DOCUMENT_NAME_SLOTS 32
+
+// A replaced document name, kept from STARTDOC until STARTDOCPOST gives the
+// caller its own pointer back.
+struct DocumentNameSlot {
+  HANDLE hPrinter;  // 0: free
+  HDC hdc;
+  DOCINFOW* pDocInfo;
+  LPCWSTR callerName;
+  HGLOBAL replacement;
+};
+extern DocumentNameSlot DocumentNameSlots[DOCUMENT_NAME_SLOTS];
+// 1 after STARTDOCPOST stored the printing application's name in a job's
+// DEVMODE.
+extern LONG appNameCaptured;
+
 struct DcDevmodeNode {
   HDC hdc;
   DriverDevmode devmode;
@@ -70,6 +92,35 @@ DLLEXPORT int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG 
                                       PVOID pvOut);
 
 void SendOsVersionEscape(HDC hdc);
+
+// STARTDOC: the document spools as "WMオフ/<name>" when the model's
+// watermark add-on says its watermark is off. STARTDOCPOST: the caller's
+// name comes back.
+void RenameDocumentForAddOn(HANDLE hPrinter, HDC hdc, LPCWSTR printerName, LPCWSTR model, DOCINFOW* pdi);
+void RestoreDocumentName(HANDLE hPrinter, HDC hdc);
+// Forgets the slots of a DC whose document never reached STARTDOCPOST; the
+// caller's DOCINFOW is gone by then and is not written.
+void DropDocumentNameSlots(HDC hdc);
+// The job-information add-ons named by the model's capability file: the
+// module, or NULL when the file is missing or does not load.
+HMODULE LoadJobInfoWmkAddOn(HANDLE hPrinter, LPCWSTR model);
+HMODULE LoadJobInfoDllAddOn(HANDLE hPrinter, LPCWSTR model);
+// Whether the watermark add-on reports its watermark on for the printer
+// (a missing add-on or export counts as off).
+BOOL IsJobInfoWatermarkOn(HANDLE hPrinter, LPCWSTR printerName, LPCWSTR model);
+// STARTDOCPOST: the printing application's name into the job parameters
+// (EMF) or into the record's DEVMODE (RAW and Internet ports).
+void CapturePrintingApplication(HANDLE hPrinter, HDC hdc, JobRecord* r, const PRINTER_INFO_2W* info,
+                                DWORD jobId);
+void ShowRawJobAbortMessage(HANDLE hPrinter, LPCWSTR modelName);
+
+// The job-type dialog at print time; only the job name comes back.
+void ShowJobTypeDialogAtPrint(HDC hdc, DriverDevmode* pdm, int mode);
+
+// The spool-space and memory warning of a job.
+void CheckJobResources(const DriverDevmode* pdm);
+// Seconds a remote session is given to answer the density question.
+#define DCS_QUESTION_TIMEOUT_SECONDS 300
 // 1 to go on with the job, 0 when the user cancelled the density question.
 int SetupColorPipeline(HANDLE hPrinter, HDC hdc, const PRINTER_INFO_2W* pInfo, DriverDevmode* pdm,
                        DcDevmodeNode* node, DWORD jobId);
