@@ -181,7 +181,7 @@ TEST_F(ResourceModulesTest, DialogTemplatesFollowTheLanguageList) {
       {u"VRDXRLOC.DLL", 0x0409, u"EN", 100},
       {u"VRDXRDEU.DLL", 0x0407, u"DE", 100},
       {u"VRDXRDEU.DLL", 0x0409, u"EN", 100},
-      {u"VRDXRENU.DLL", 0x0407, u"EN", 0},  // the German offset id is not there
+      {u"VRDXRENU.DLL", 0x0407, u"Setup", 0},  // the German offset id is not there
   };
   for (const DialogCase& c : cases) {
     UseLocale(c.user);
