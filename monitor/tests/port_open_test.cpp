@@ -238,9 +238,9 @@ TEST_F(MonitorTest, WithoutABlockThePortPrintsAndTheWriterStillRuns) {
       REG_DWORD,          reinterpret_cast<const BYTE*>(&value), 4};
   EXPECT_TRUE(PostRegistryWrite(port, &request));
 
-  std::u16string doc = u"Letter";
+  std::u16string doc = u"Letter", printer = kPrinterName;
   DOC_INFO_1W info{doc.data(), nullptr, nullptr};
-  EXPECT_TRUE(table_->pfnStartDocPort(port, nullptr, 7, 1, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_TRUE(table_->pfnStartDocPort(port, printer.data(), 7, 1, reinterpret_cast<LPBYTE>(&info)));
   BYTE data[5] = {1, 2, 3, 4, 5};
   DWORD written = 0;
   EXPECT_TRUE(table_->pfnWritePort(port, data, 5, &written));

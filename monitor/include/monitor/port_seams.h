@@ -1,6 +1,5 @@
 // Calls the port's open, close and first write make into the network
-// road, the status-monitor launcher and the job-start status check. Until
-// those are built they do nothing (weak stand-ins in port_seams.cpp).
+// road, the status-monitor launcher and the job-start status check.
 #pragma once
 
 #include "platform/windows.h"
