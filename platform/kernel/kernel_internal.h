@@ -21,6 +21,9 @@ std::u16string WindowsDirectory();
 std::u16string SystemDirectory();
 std::u16string TempDirectory();
 
+// The user a token names; false for a handle that is not a token.
+bool TokenUserName(HANDLE token, std::u16string* user);
+
 // Makes sure the standard folders of the configured machine exist under the
 // current root.
 void EnsureMachineFolders();

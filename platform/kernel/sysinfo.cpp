@@ -13,9 +13,10 @@
 #include <thread>
 
 #include "kernel_internal.h"
-#include "platform/internal/clock.h"
 #include "platform/errors.h"
+#include "platform/internal/clock.h"
 #include "platform/internal/host.h"
+#include "platform/internal/identity.h"
 #include "platform/internal/kernel_hooks.h"
 #include "platform/text.h"
 
@@ -304,13 +305,25 @@ BOOL WINAPI GetProfilesDirectoryW(LPWSTR lpProfileDir, LPDWORD lpcchSize) {
   return CopyOutCounted(plat::GetSystemConfig().profilesDir, lpProfileDir, lpcchSize);
 }
 
+// The profile of the token's user: the configured user's folder, the
+// system profile for the spooler account, else a folder of that name
+// below the profiles folder.
 BOOL WINAPI GetUserProfileDirectoryW(HANDLE hToken, LPWSTR lpProfileDir, LPDWORD lpcchSize) {
-  if (!hToken) {
+  std::u16string user;
+  if (!hToken || !plat::TokenUserName(hToken, &user)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   plat::EnsureMachineFolders();
-  return CopyOutCounted(plat::GetSystemConfig().profileDir, lpProfileDir, lpcchSize);
+  plat::SystemConfig c = plat::GetSystemConfig();
+  std::u16string folder;
+  if (plat::HiveOfIdentity(user) == u".DEFAULT")
+    folder = plat::SystemDirectory() + u"\\config\\systemprofile";
+  else if (plat::EqualsNoCase(user, c.userName))
+    folder = c.profileDir;
+  else
+    folder = c.profilesDir + u"\\" + user;
+  return CopyOutCounted(folder, lpProfileDir, lpcchSize);
 }
 
 // ---- Version --------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel_internal.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/internal/handles.h"
@@ -82,6 +83,13 @@ std::u16string SelfIdentity() {
 }
 
 }  // namespace
+
+bool plat::TokenUserName(HANDLE token, std::u16string* user) {
+  auto t = Token(token);
+  if (!t) return false;
+  *user = t->user;
+  return true;
+}
 
 PLATAPI BOOL WINAPI OpenProcessToken(HANDLE, DWORD, PHANDLE TokenHandle) {
   if (!TokenHandle) {

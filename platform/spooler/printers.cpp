@@ -13,6 +13,7 @@
 #include "platform/internal/host.h"
 #include "platform/internal/loader_hooks.h"
 #include "platform/internal/printer_change.h"
+#include "platform/internal/spooler_counts.h"
 #include "platform/spooler.h"
 #include "printer_level5.h"
 #include "spooler_internal.h"
@@ -897,4 +898,9 @@ PLATAPI void PlatSpoolerFailCall(LPCSTR apiName, DWORD error) {
 PLATAPI void PlatSpoolerDenyAccess(LPCWSTR printerName, DWORD deniedAccess) {
   std::lock_guard<std::mutex> lock(Lock());
   H().deniedAccess[plat_host::Lower(plat_host::Str(printerName))] = deniedAccess;
+}
+
+size_t plat::OpenPrinterHandleCount() {
+  std::lock_guard<std::mutex> lock(plat_spool::Lock());
+  return plat_spool::Handles().size();
 }

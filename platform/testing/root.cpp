@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/internal/gdi_ui_host.h"
 #include "platform/internal/host.h"
 #include "platform/internal/kernel_hooks.h"
 #include "platform/internal/loader_hooks.h"
@@ -30,6 +31,7 @@ void ResetPlatformHooks() {
   PlatLoaderResetHooks();
   PlatRegistryResetHooks();
   PlatSpoolerResetHooks();
+  plat::gdi::SetPaletteDisplay(false);
 }
 }
 

@@ -124,6 +124,14 @@ PLATAPI LRESULT WINAPI DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(h, &ps);
       return 0;
     }
+    case WM_RBUTTONUP: {
+      // The right button's release asks for the context menu, at the
+      // pointer's place on the screen.
+      POINT at{SHORT(LOWORD(lp)), SHORT(HIWORD(lp))};
+      ClientToScreen(h, &at);
+      SendMessageW(h, WM_CONTEXTMENU, WPARAM(h), MAKELPARAM(WORD(SHORT(at.x)), WORD(SHORT(at.y))));
+      return 0;
+    }
     case WM_HELP:
     case WM_CONTEXTMENU:
       // Children pass help requests up to their parents.

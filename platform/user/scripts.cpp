@@ -21,6 +21,9 @@ size_t LiveActCtxCount();
 size_t LiveChangeNotificationCount();
 void ResetSystemCalls();
 void ResetWindowDcs();
+size_t LiveMenuCount();
+size_t PendingMenuPicks();
+void ResetMenus();
 
 namespace {
 
@@ -110,6 +113,8 @@ UserCounts LiveUserObjects() {
   c.dcs = LiveWindowDcCount();
   c.actCtxs = LiveActCtxCount();
   c.changeWatches = LiveChangeNotificationCount();
+  c.menus = LiveMenuCount();
+  c.pendingScripts += PendingMenuPicks();
   return c;
 }
 
@@ -119,6 +124,7 @@ void ResetUserState() {
   ResetPicks();
   ResetWindowDcs();
   ResetSystemCalls();
+  ResetMenus();
   std::lock_guard<std::recursive_mutex> lock(UserLock());
   Sc() = Scripts{};
 }

@@ -82,6 +82,10 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 HDC TakeWindowDc(HWND h);
 bool GiveBackWindowDc(HDC dc);
 
+// The mouse capture (mouse.cpp): a window being destroyed gives it up.
+void DropCaptureOf(HWND h);
+void ResetCapture();
+
 // The clipboard text a paste action brings.
 void SetPasteText(const std::u16string& text);
 const std::u16string& PasteText();

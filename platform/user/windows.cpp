@@ -110,6 +110,7 @@ void ResetWindowStore() {
   auto& c = S().classes;
   c.erase(std::remove_if(c.begin(), c.end(), [](const auto& k) { return !k->system; }), c.end());
   t_focus = nullptr;
+  ResetCapture();
 }
 
 size_t LiveWindowCount() {
@@ -278,6 +279,7 @@ PLATAPI BOOL WINAPI DestroyWindow(HWND h) {
       if (o->parent == h && !(o->style & WS_CHILD) && !o->destroying) owned.push_back(o->h);
   }
   for (HWND o : owned) DestroyWindow(o);
+  DropCaptureOf(h);
   // The window hears WM_DESTROY before its children, WM_NCDESTROY after them.
   SendMessageW(h, WM_DESTROY, 0, 0);
   for (HWND c : ChildrenOf(h)) DestroyWindow(c);

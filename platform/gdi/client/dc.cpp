@@ -77,6 +77,11 @@ void SetDefaults(Dc* dc) {
 
 }  // namespace
 
+size_t LiveDcCount() {
+  std::lock_guard<std::mutex> guard(g_dcLock);
+  return LiveDcs().size();
+}
+
 Dc* DcOf(HDC hdc) {
   std::lock_guard<std::mutex> guard(g_dcLock);
   return LiveDcs().count(hdc) ? static_cast<Dc*>(static_cast<void*>(hdc)) : nullptr;

@@ -40,6 +40,11 @@ GdiObject* ObjectOf(HGDIOBJ h) {
   return Live().count(h) ? static_cast<GdiObject*>(h) : nullptr;
 }
 
+size_t LiveObjectCount() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return Live().size();
+}
+
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;

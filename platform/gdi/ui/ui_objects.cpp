@@ -8,6 +8,7 @@ namespace plat::gdi::ui {
 bool DeleteRegion(HGDIOBJ h);
 bool DeletePalette(HGDIOBJ h);
 HPALETTE StockPalette();
+bool PaletteDisplay();
 
 void ForgetDibSection(HGDIOBJ h);
 
@@ -17,7 +18,8 @@ bool DeleteUiObject(HGDIOBJ h) {
 }
 
 int ScreenCaps(const Dc* dc, int index) {
-  // A 96-dpi true-colour screen of 1024 x 768 pixels.
+  // A 96-dpi screen of 1024 x 768 pixels, true colour unless a test makes
+  // it a palette display (its bitmaps keep 32 bits).
   const Dib* bm = dc->selectedBitmap.get();
   switch (index) {
     case TECHNOLOGY:
@@ -40,12 +42,14 @@ int ScreenCaps(const Dc* dc, int index) {
     case NUMCOLORS:
       return -1;
     case SIZEPALETTE:
+      return PaletteDisplay() ? 256 : 0;
     case NUMRESERVED:
-      return 0;
+      return PaletteDisplay() ? 20 : 0;
     case COLORRES:
-      return 24;
+      return PaletteDisplay() ? 18 : 24;
     case RASTERCAPS:
-      return RC_BITBLT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+      return RC_BITBLT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
+             (PaletteDisplay() ? RC_PALETTE : 0);
   }
   return 0;
 }
@@ -79,8 +83,14 @@ size_t LiveRegionCount();
 size_t LivePaletteCount();
 }  // namespace ui
 
+namespace client {
+size_t LiveObjectCount();
+size_t LiveDcCount();
+}  // namespace client
+
 UiGdiCounts LiveUiGdiObjects() {
-  return UiGdiCounts{ui::LiveRegionCount(), ui::LivePaletteCount()};
+  return UiGdiCounts{ui::LiveRegionCount(), ui::LivePaletteCount(), client::LiveObjectCount(),
+                     client::LiveDcCount()};
 }
 
 }  // namespace plat::gdi

@@ -211,6 +211,10 @@ PLATAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
 PLATAPI UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
                                       const PALETTEENTRY* pPalEntries);
 PLATAPI UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color);
+// The system palette of a palette display (0 on a true-colour one) and the
+// colour the display shows for a requested one.
+PLATAPI UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries);
+PLATAPI COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color);
 
 PLATAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
                                        DWORD dwFlags);

@@ -70,6 +70,7 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+#define WM_INITMENUPOPUP 0x0117
 #define WM_CTLCOLORMSGBOX 0x0132
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORLISTBOX 0x0134
@@ -82,6 +83,12 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_ENTERMENULOOP 0x0211
+#define WM_EXITMENULOOP 0x0212
+#define WM_CAPTURECHANGED 0x0215
 #define WM_MOUSELEAVE 0x02A3
 #define WM_CUT 0x0300
 #define WM_COPY 0x0301
@@ -600,6 +607,46 @@ PLATAPI UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
 PLATAPI BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 PLATAPI BOOL WINAPI MessageBeep(UINT uType);
 PLATAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+
+// ---- Popup menus, screen coordinates, mouse capture ----------------------------------------
+
+#define MF_STRING 0x0000L
+#define MF_ENABLED 0x0000L
+#define MF_UNCHECKED 0x0000L
+#define MF_BYCOMMAND 0x0000L
+#define MF_GRAYED 0x0001L
+#define MF_DISABLED 0x0002L
+#define MF_CHECKED 0x0008L
+#define MF_POPUP 0x0010L
+#define MF_BYPOSITION 0x0400L
+#define MF_SEPARATOR 0x0800L
+
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_CENTERALIGN 0x0004L
+#define TPM_RIGHTALIGN 0x0008L
+#define TPM_TOPALIGN 0x0000L
+#define TPM_VCENTERALIGN 0x0010L
+#define TPM_BOTTOMALIGN 0x0020L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
+
+#define ERROR_INVALID_MENU_HANDLE 1401L
+#define ERROR_POPUP_ALREADY_ACTIVE 1446L
+
+PLATAPI HMENU WINAPI CreatePopupMenu(void);
+PLATAPI BOOL WINAPI AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+PLATAPI BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                                   const RECT* prcRect);
+PLATAPI BOOL WINAPI DestroyMenu(HMENU hMenu);
+
+PLATAPI BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
+PLATAPI BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
+
+PLATAPI HWND WINAPI SetCapture(HWND hWnd);
+PLATAPI BOOL WINAPI ReleaseCapture(void);
+PLATAPI HWND WINAPI GetCapture(void);
 
 // ---- Painting and UI drawing -------------------------------------------------------------
 

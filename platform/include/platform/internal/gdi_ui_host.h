@@ -19,9 +19,16 @@ struct FontFamilyEntry {
 // back the default (the families of a Western Windows machine).
 PLATAPI_CPP void SetFontFamilies(std::vector<FontFamilyEntry> families);
 
+// Makes the screen a 256-colour palette display (RC_PALETTE, a system
+// palette that realized palettes fill) or true colour again (false, the
+// default); either way the system palette starts afresh.
+PLATAPI_CPP void SetPaletteDisplay(bool on);
+
 struct UiGdiCounts {
   size_t regions = 0;
   size_t palettes = 0;  // the default palette left out
+  size_t objects = 0;   // pens, brushes, fonts and bitmaps, stock ones made so far included
+  size_t dcs = 0;       // DCs of every kind
 };
 PLATAPI_CPP UiGdiCounts LiveUiGdiObjects();
 

@@ -49,6 +49,7 @@ struct UserCounts {
   size_t dcs = 0;             // window DCs not released
   size_t actCtxs = 0;         // activation contexts and theme handles not released
   size_t changeWatches = 0;   // printer change notifications not closed
+  size_t menus = 0;           // popup menus not destroyed
 };
 PLATAPI_CPP UserCounts LiveUserObjects();
 // Destroys every window, drops scripts, records, faults and the driver's
@@ -83,6 +84,37 @@ PLATAPI_CPP void UserHelp(HWND control);
 PLATAPI_CPP void UserClose(HWND dialog);
 // The state GetAsyncKeyState reports for a virtual key.
 PLATAPI_CPP void SetAsyncKeyState(int vKey, bool down);
+
+// A mouse message (WM_MOUSEMOVE, WM_[LR]BUTTON{DOWN,UP,DBLCLK}) as the
+// pointer at a point of window's client area sends it. While a window of
+// this thread holds the capture, that window gets it instead, the point in
+// its own client coordinates. A right button's release also brings
+// WM_CONTEXTMENU through the default window procedure.
+PLATAPI_CPP void UserMouse(HWND window, UINT msg, WPARAM keys, POINT at);
+// Delivers the messages posted so far, as the message loop would next.
+PLATAPI_CPP void DeliverPostedMessages();
+
+// ---- Popup menus --------------------------------------------------------------------
+
+// Queues the user's answer to the next popup menu (TrackPopupMenu): the
+// command picked, or 0 when the user dismisses the menu. A menu with no
+// scripted answer, or a pick the menu does not offer (absent, grayed,
+// disabled, a separator), is a fault.
+PLATAPI_CPP void ScriptMenu(UINT command);
+struct MenuItem {
+  UINT flags = 0;
+  UINT_PTR id = 0;
+  std::u16string text;
+};
+// The last popup menu shown: its items in order, where (screen
+// coordinates), its TPM_* flags and owner.
+struct ShownMenu {
+  std::vector<MenuItem> items;
+  POINT at{};
+  UINT flags = 0;
+  HWND owner = nullptr;
+};
+PLATAPI_CPP ShownMenu LastShownMenu();
 
 // WM_PAINT of this window (BeginPaint) and GetDC draw into target, a
 // memory DC of the window's size the caller owns; null ends it.
