@@ -275,45 +275,73 @@ Scan ScanBlock(CMS_CCM* e, const int from[3], const int to[3], const int stride[
   return scan;
 }
 
-// Both scans measure the distance in the mapping space between an input and
-// its neighbours one code value up along each axis. Up to 1 a step is taken
-// as it is; beyond, what remains here is the mapping's own slope, which the
-// sixteenths show: none of them is larger than 0.15.
+// The scans measure the distance in the mapping space between an input and
+// its neighbours one code value up along each axis, and hold the largest step
+// per parameter record at its measured figure. Up to 1 a step is taken as it
+// is; beyond, what remains is the mapping's own slope, which the sixteenths
+// show: none of them is larger than 0.15, so no step hides a jump.
+//
+// The slopes above 1 come from the two gamuts' corners and from the blend of
+// the mapped colour into the kept one (exponent 4 in both records). Near a
+// corner of the RGB cube a code value turns the hue by up to 0.6 degrees,
+// and the boundary's chroma there falls steeply with hue, so the colour's
+// place between anchor and boundary moves; close to the boundary the blend
+// weight rises four times as fast as that place, across the whole distance
+// between the kept lightness and the printer boundary's (light cyans: 89 to
+// 51). Record 1's chroma knee reaches the boundary (pure primaries keep their
+// status), so its colours use the steepest end of the blend.
+struct ScanCase {
+  const char* name;
+  int from[3], to[3], stride[3];
+  double limit[2];  // by parameter record
+};
+
+void ExpectNoSteps(CMS_CCM* e, const Request& r, const ScanCase& c) {
+  const Scan s = ScanBlock(e, c.from, c.to, c.stride);
+  EXPECT_LE(s.worst, c.limit[r.paramSet])
+      << r.name << " " << c.name << " at " << s.at[0] << " " << s.at[1] << " " << s.at[2];
+  EXPECT_LE(s.worstPiece, 0.15) << r.name << " " << c.name << " at " << s.pieceAt[0] << " " << s.pieceAt[1]
+                                << " " << s.pieceAt[2];
+  std::printf("%-24s %s: largest step %.3f at %d %d %d, largest sixteenth %.3f\n", r.name, c.name, s.worst,
+              s.at[0], s.at[1], s.at[2], s.worstPiece);
+}
+
+// Every code value of the dark blue block (red by fours). The mapping
+// stepped by up to 12 where the printer's dark border folded and where the
+// RGB cube's dark ring steps back in hue, and by up to 5.3 where two rings
+// of the printer's blue took the cusp by turns. What remains is the slope
+// next to the cube's blue edge: measured 1.11 (record 0) and 1.26 (record 1)
+// for one code value, 0.09 for a sixteenth.
 TEST_F(PrintQuality, DarkBluesMapWithoutStepsBetweenNeighbours) {
-  // Every code value of the dark blue block (red by fours). The mapping
-  // stepped by up to 12 where the printer's dark border folded and where the
-  // RGB cube's dark ring steps back in hue, and by up to 5.3 where two rings
-  // of the printer's blue took the cusp by turns. What remains is the slope
-  // of the RGB cube's boundary against hue next to its blue edge: measured
-  // 1.26 at most for one code value, 0.09 for a sixteenth.
+  const ScanCase scan = {"dark blues", {0, 0, 96}, {40, 64, 224}, {4, 1, 1}, {1.15, 1.3}};
   for (const Request& r : kRequests) {
     SetupEngine(r);
-    const int from[3] = {0, 0, 96}, to[3] = {40, 64, 224}, stride[3] = {4, 1, 1};
-    const Scan s = ScanBlock(engine, from, to, stride);
-    EXPECT_LE(s.worst, 1.3) << r.name << " at " << s.at[0] << " " << s.at[1] << " " << s.at[2];
-    EXPECT_LE(s.worstPiece, 0.15) << r.name << " at " << s.pieceAt[0] << " " << s.pieceAt[1] << " "
-                                  << s.pieceAt[2];
-    std::printf("%-24s dark blues: largest step %.3f at %d %d %d, largest sixteenth %.3f\n", r.name, s.worst,
-                s.at[0], s.at[1], s.at[2], s.worstPiece);
+    ExpectNoSteps(engine, r, scan);
   }
 }
 
-// Every sixth code value over the whole RGB cube. The largest steps are the
-// mapping's own slope where the source cusp lies far lighter than the
-// printer's (light cyans, measured 2.0 at most, 0.13 for a sixteenth). The
-// clip of a composed colour onto a printer boundary with a dent jumped by up
-// to 1.5 within one sixteenth, and the hue snapping onto a primary's within
-// its band by 0.3.
+// Every sixth code value over the whole RGB cube: measured 1.23 (record 0)
+// and 2.0 (record 1, light cyans), 0.13 for a sixteenth. The clip of a
+// composed colour onto a printer boundary with a dent jumped by up to 1.5
+// within one sixteenth, and the hue snapping onto a primary's within its
+// band by 0.3.
 TEST_F(PrintQuality, WholeCubeMapsWithoutStepsBetweenNeighbours) {
+  const ScanCase scan = {"whole cube", {0, 0, 0}, {254, 254, 254}, {6, 6, 6}, {1.25, 2.05}};
   for (const Request& r : kRequests) {
     SetupEngine(r);
-    const int from[3] = {0, 0, 0}, to[3] = {254, 254, 254}, stride[3] = {6, 6, 6};
-    const Scan s = ScanBlock(engine, from, to, stride);
-    EXPECT_LE(s.worst, 2.1) << r.name << " at " << s.at[0] << " " << s.at[1] << " " << s.at[2];
-    EXPECT_LE(s.worstPiece, 0.15) << r.name << " at " << s.pieceAt[0] << " " << s.pieceAt[1] << " "
-                                  << s.pieceAt[2];
-    std::printf("%-24s whole cube: largest step %.3f at %d %d %d, largest sixteenth %.3f\n", r.name, s.worst,
-                s.at[0], s.at[1], s.at[2], s.worstPiece);
+    ExpectNoSteps(engine, r, scan);
+  }
+}
+
+// Every code value next to the cube's cyan corner, where a scan of every
+// code value of the whole cube finds the largest steps of both records
+// (record 1's at 28 251 254 toward blue): measured 1.29 (record 0) and 2.27
+// (record 1), 0.15 for a sixteenth.
+TEST_F(PrintQuality, LightCyansMapWithoutStepsBetweenNeighbours) {
+  const ScanCase scan = {"light cyans", {0, 196, 238}, {48, 254, 254}, {1, 1, 1}, {1.3, 2.3}};
+  for (const Request& r : kRequests) {
+    SetupEngine(r);
+    ExpectNoSteps(engine, r, scan);
   }
 }
 
