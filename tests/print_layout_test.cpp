@@ -71,7 +71,8 @@ class PrintLayoutTest : public PrintTest {
   // say.
   void PrintAndCompare(const char* name, const DriverDevmode& dm, const std::vector<ModelPage>& pages,
                        const DeviceGeometry& drawn, const DeviceGeometry& onSheet,
-                       const std::vector<Sheet>& sheets, jobreader::Job* out = nullptr, DWORD bits = 1) {
+                       const std::vector<Sheet>& sheets, jobreader::Job* out = nullptr, DWORD bits = 1,
+                       bool jbig = false) {
     std::string error;
     ColorPath color;
     ASSERT_TRUE(color.Load(installed_.driverFolder, {false, bits == 2, false}, &error)) << error;
@@ -81,13 +82,14 @@ class PrintLayoutTest : public PrintTest {
       paths.push_back(WritePageFiles(pages[i], drawn, dir_, std::string(name) + std::to_string(i)));
       scaled.push_back(ScaleCanvas(DrawModelPage(pages[i], drawn), onSheet.cx, onSheet.cy));
     }
-    SetPrinterDword(u"DrvComp", 0);
+    SetPrinterDword(u"DrvComp", jbig ? 1 : 0);
     jobreader::Job job = Read(Print(paths, dm));
     if (getenv("E2E_DEBUG")) std::cerr << name << ":\n" << jobreader::Summarize(job);
     ASSERT_EQ(job.pages.size(), sheets.size());
     Screens screens;
     MakeScreens(bits == 2 ? g_htsColor2bpp : g_htsColorDefault, color.tone, &screens);
     for (size_t s = 0; s < sheets.size(); ++s) {
+      EXPECT_EQ(job.pages[s].jbig, jbig) << "sheet " << s + 1;
       const jobreader::Plane& k = job.pages[s].planes[3];
       ASSERT_TRUE(k.present);
       Canvas all = BlankCanvas(int(k.width), int(k.lines));
@@ -169,6 +171,55 @@ TEST_F(PrintLayoutTest, TwoUpPagesAreScaledIntoTheirHalves) {
   for (uint32_t i = 0; i < 3; ++i) pages.push_back(LayoutPage(drawn, 51 + i));
   const int half = sheet.cy / 2;
   PrintAndCompare("twoUp", dm, pages, drawn, page, {{{{0, 0, 0, 0}, {1, half, 0, 0}}}, {{{2, 0, 0, 0}}}});
+}
+
+// Jobs of several sheets with the driver scaling: every page lands on its
+// sheet, full sheets one after another and the partial last sheet at the
+// end of the document.
+TEST_F(PrintLayoutTest, NupJobsOfSeveralSheetsKeepEveryPage) {
+  struct Case {
+    const char* name;
+    void (*paper)(DriverDevmode&);
+    WORD multipage;  // 1: 2 x 1, 2: 2 x 2
+    uint32_t pages;
+    bool jbig;
+  };
+  const Case cases[] = {
+      {"twoUpFourPages", PlainA4, 1, 4, false},
+      {"twoUpFivePagesJbig", PlainA4, 1, 5, true},
+      {"fourUpSixPages", Plain, 2, 6, false},
+      {"fourUpEightPagesJbig", Plain, 2, 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DriverDevmode whole = BandingDevmode();
+    c.paper(whole);
+    DriverDevmode dm = whole;
+    dm.UDmultipage = c.multipage;
+    ASSERT_NE(dm.wDetailFlags & DETAIL_DRIVER_SCALING, 0);
+    const DeviceGeometry sheet = Query(kPrinterName, whole);
+    const DeviceGeometry drawn = Query(kPrinterName, dm);
+    DriverDevmode byGdi = dm;
+    byGdi.wDetailFlags &= WORD(~DETAIL_DRIVER_SCALING);
+    const DeviceGeometry cell = Query(kPrinterName, byGdi);
+    std::vector<ModelPage> pages;
+    for (uint32_t i = 0; i < c.pages; ++i) pages.push_back(LayoutPage(drawn, 81 + i));
+    // 2 x 1 on the long-fed sheet: halves side by side along the raster;
+    // 2 x 2: left to right, top to bottom.
+    std::vector<Placement> cells;
+    if (c.multipage == 1)
+      cells = {{0, 0, 0, 0}, {0, sheet.cy / 2, 0, 0}};
+    else
+      cells = {{0, 0, 0, 0}, {0, cell.cx, 0, 0}, {0, 0, cell.cy, 0}, {0, cell.cx, cell.cy, 0}};
+    std::vector<Sheet> sheets;
+    for (uint32_t i = 0; i < c.pages; ++i) {
+      if (i % cells.size() == 0) sheets.emplace_back();
+      Placement p = cells[i % cells.size()];
+      p.page = int(i);
+      sheets.back().pages.push_back(p);
+    }
+    PrintAndCompare(c.name, dm, pages, drawn, cell, sheets, nullptr, 1, c.jbig);
+  }
 }
 
 // A booklet of four pages, one page a side of each half sheet, on A4 fed
