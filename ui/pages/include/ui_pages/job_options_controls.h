@@ -1,0 +1,34 @@
+// Steps of the job options page that its refresh and its handlers share.
+#pragma once
+
+#include "platform/windows.h"
+
+struct PropertySheetContext;
+
+// DeviceOption bits.
+#define DEVICE_OPTION_FINISHER 0x1
+#define DEVICE_OPTION_HARD_DISK 0x2
+#define DEVICE_OPTION_DUPLEX 0x8
+// UDdwJobTypeOption bits.
+#define JOB_TYPE_ASK_EVERY_PRINT 0x1
+#define JOB_TYPE_NO_PIN 0x2
+#define JOB_TYPE_VARIANT 0x4
+// Punch bits of finishingPunch by edge.
+#define PUNCH_LEFT_GROUP 0x1110000u
+#define PUNCH_TOP_GROUP 0x2220000u
+
+namespace jobopts {
+
+void ShowControl(HWND hDlg, int id, bool on);
+void EnableControl(HWND hDlg, int id, bool on);
+void ShowQuality(HWND hDlg, const PropertySheetContext* ctx);
+void SetQualityPicture(HWND hDlg, const PropertySheetContext* ctx, int quality);
+void SetOrientationPicture(HWND hDlg, const PropertySheetContext* ctx);
+// Lists 242 (output bin), 245 (staple/punch), 131 (duplex with picture 132)
+// and 121 (layout), each selected from the DEVMODE; absent lists are left.
+void FillOutputBinList(HWND hDlg, PropertySheetContext* ctx);
+void FillStaplePunchList(HWND hDlg, PropertySheetContext* ctx);
+void FillDuplexList(HWND hDlg, PropertySheetContext* ctx);
+void FillLayoutList(HWND hDlg, PropertySheetContext* ctx);
+
+}  // namespace jobopts
