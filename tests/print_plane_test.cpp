@@ -85,6 +85,22 @@ double MonoFillLevel(const Canvas& page, const RECTL& box) {
   return n == 0 ? 0 : sum / (n * 255);
 }
 
+// Two bits a pixel: the K tile at that ink level holds, at each sheet pixel,
+// the black screen's level-table entry for the level and the pixel's cell
+// (the screen repeated from the sheet's top left); the mean of those levels
+// over the box, full ink 1.
+double MonoFillLevel2bpp(const Canvas& page, const HalftoneScreen& k, const RECTL& box) {
+  double sum = 0, n = 0;
+  for (LONG y = std::max<LONG>(box.top, 0); y < std::min<LONG>(box.bottom, page.cy); ++y)
+    for (LONG x = std::max<LONG>(box.left, 0); x < std::min<LONG>(box.right, page.cx); ++x, ++n) {
+      const uint8_t* bgr = &page.bgr[size_t(y) * page.stride + size_t(x) * 3];
+      const unsigned v = 255 - ((77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8);
+      const unsigned cell = k.pMatrix[size_t(y % LONG(k.cy)) * k.cbStride + size_t(x % LONG(k.cx))];
+      sum += k.pLevelTable[size_t(v) * k.nLevels + cell];
+    }
+  return n == 0 ? 0 : sum / (n * 3);
+}
+
 // Mean ink level (0..1) of a plane over a box.
 template <typename P>
 double Coverage(const P& plane, int p, const RECTL& box) {
@@ -158,7 +174,8 @@ class PrintPlaneTest : public PrintTest {
     std::string error;
     ColorPath color, brushColor;
     ASSERT_TRUE(color.Load(installed_.driverFolder, {false, s.bits == 2, s.mono}, &error)) << error;
-    ASSERT_TRUE(brushColor.Load(installed_.driverFolder, {false, s.bits == 2, s.mono, true}, &error)) << error;
+    ASSERT_TRUE(brushColor.Load(installed_.driverFolder, {false, s.bits == 2, s.mono, true}, &error))
+        << error;
     Screens screens, brushScreens;
     MakeScreens(*s.screens, s.mono ? nullptr : color.tone, &screens);
     MakeScreens(*s.screens, s.mono ? nullptr : brushColor.tone, &brushScreens);
@@ -177,9 +194,10 @@ class PrintPlaneTest : public PrintTest {
       EXPECT_EQ(k.bitsPerPixel, s.bits);
       const Canvas canvas = DrawModelPage(pages[i], g);
       ModelPlanes pictureModel, fillModel;
-      ASSERT_NE(HalftoneCanvas(color, canvas, screens, s.mono, s.bits, k.width, k.lines, 0, 0, 1, &pictureModel) &
-                    COLORCONV_OK,
-                0u);
+      ASSERT_NE(
+          HalftoneCanvas(color, canvas, screens, s.mono, s.bits, k.width, k.lines, 0, 0, 1, &pictureModel) &
+              COLORCONV_OK,
+          0u);
       ASSERT_NE(HalftoneCanvas(brushColor, canvas, brushScreens, s.mono, s.bits, k.width, k.lines, 0, 0, 1,
                                &fillModel) &
                     COLORCONV_OK,
@@ -198,7 +216,10 @@ class PrintPlaneTest : public PrintTest {
       for (const Region& r : drawn)
         for (int p = cmy ? 0 : 3; p < 4; ++p) {
           const ModelPlanes& model = r.picture ? pictureModel : fillModel;
-          const double want = s.mono && !r.picture ? MonoFillLevel(canvas, r.box) : Coverage(model, p, r.box);
+          double want = Coverage(model, p, r.box);
+          if (s.mono && !r.picture)
+            want = s.bits == 2 ? MonoFillLevel2bpp(canvas, s.screens->screen[3], r.box)
+                               : MonoFillLevel(canvas, r.box);
           const double got = Coverage(printed.planes[p], p, r.box);
           SCOPED_TRACE(testing::Message() << "page " << i + 1 << " plane "
                                           << "CMYK"[p] << " drawing at " << r.box.left << ", " << r.box.top);
@@ -220,9 +241,6 @@ const Scenario kScenarios[] = {
     {"mono", -2, true, false, 1, &g_htsMonoDefault},
 };
 
-// Two bits a pixel: fills and pictures print far lighter than the model's
-// (about a tenth of the ink, on every page), though the brush tiles hold the
-// right levels; kept apart until the two-bit plane writes are mended.
 const Scenario kTwoBitScenarios[] = {
     {"twoBit", -4, false, false, 2, &g_htsColor2bpp},
     {"twoBitJbig", -4, false, true, 2, &g_htsColor2bpp},
@@ -239,7 +257,7 @@ TEST_F(PrintPlaneTest, PagesCarryTheModelsInk) {
   }
 }
 
-TEST_F(PrintPlaneTest, DISABLED_TwoBitPagesCarryTheModelsInk) {
+TEST_F(PrintPlaneTest, TwoBitPagesCarryTheModelsInk) {
   for (const Scenario& s : kTwoBitScenarios) {
     SCOPED_TRACE(s.name);
     const DriverDevmode dm = PlaneDevmode(s);

@@ -91,31 +91,31 @@ BOOL WriteCoded1bpp(DriverPdev* pdev, BYTE* const planes[4], DWORD lines, bool c
   return TRUE;
 }
 
-// Two-bit lines as block lines lineStride bytes apart: the low bits, the
-// high bits and two empty lines for every raster line.
-void Split2bppPiece(const DriverPdev* pdev, const BYTE* src, DWORD lines, BYTE* block, DWORD lineStride) {
+// Two-bit lines as block lines of the plane pitch: for every raster line
+// the low bits, the high bits (each in the first half of its line) and two
+// empty lines.
+void Split2bppPiece(const DriverPdev* pdev, const BYTE* src, DWORD lines, BYTE* block) {
   const DWORD pitch = pdev->cbPlaneLine;
   for (DWORD i = 0; i < lines; ++i) {
-    BYTE* low = block + size_t(i) * kBlockLinesPer2bppLine * lineStride;
-    Split2bppLine(src + size_t(i) * pitch, pitch, low, low + lineStride, 0, LONG(pitch) * 4);
+    BYTE* low = block + size_t(i) * kBlockLinesPer2bppLine * pitch;
+    Split2bppLine(src + size_t(i) * pitch, pitch, low, low + pitch, 0, LONG(pitch) * 4);
   }
 }
 
-// Two-bit planes, 64 raster lines to a block of 256 block lines. Coded
-// blocks feed the encoder lines of the plane pitch, raw ones are packed at
-// the 1-bit line width.
+// Two-bit planes, 64 raster lines to a block of 256 block lines. Coded and
+// raw blocks alike hold lines of the plane pitch, so a raw block is as long
+// as the block size the job header announces.
 BOOL Write2bpp(DriverPdev* pdev, BYTE* const planes[4], DWORD lines, bool colorOut) {
   PlaneBlockBuffer* blocks[4];
   Blocks(pdev, blocks);
   const DWORD first = FirstOutputPlane(colorOut);
   const DWORD pitch = pdev->cbPlaneLine;
-  const DWORD stride = pdev->fCompress ? pitch : pitch / 2;
   for (DWORD y = 0; y < lines; y += kLinesPer2bppPiece) {
     const DWORD n = lines - y < kLinesPer2bppPiece ? lines - y : kLinesPer2bppPiece;
     for (DWORD p = first; p < 4; ++p) {
       if (planes[p] == nullptr || blocks[p]->pBase == nullptr) return FALSE;
-      Split2bppPiece(pdev, planes[p] + size_t(y) * pitch, n, blocks[p]->pBase, stride);
-      blocks[p]->cbUsed = pdev->cBlockLines * stride;
+      Split2bppPiece(pdev, planes[p] + size_t(y) * pitch, n, blocks[p]->pBase);
+      blocks[p]->cbUsed = pdev->cBlockLines * pitch;
       blocks[p]->pWrite = blocks[p]->pBase + blocks[p]->cbUsed;
       pdev->cBlockLinesUsed = pdev->cBlockLines;
       if (!WriteRasterBlock(pdev, RASTER_BLOCK_PLANE(p), blocks[p], nullptr, 0)) return FALSE;

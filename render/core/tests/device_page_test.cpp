@@ -1,5 +1,6 @@
 // A plane-mode page going out: the planes it writes and in which order, the
 // blank-sheet skip, the set-aside black plane and two-bit block lines.
+#include <algorithm>
 #include <string>
 
 #include "page_records_fixture.h"
@@ -182,9 +183,13 @@ TEST_F(DevicePageTest, SetAsideBlackPlanePrintsInsteadOfTheDrawnOne) {
 // Two-bit pixels 3, 2, 1, 0 (0xE4) in every byte: each raster line goes out
 // as its low bits (1010...), its high bits (1100...) and two empty lines,
 // 64 raster lines to a block.
+// A raw two-bit block holds 256 block lines of the plane pitch (the block
+// size the job header announces, 256 x cbPlaneLine): for each raster line
+// its low bits, its high bits, each in the first half of its line, and two
+// empty lines.
 TEST_F(DevicePageTest, TwoBitRawLinesSplitIntoLowHighAndTwoEmptyLines) {
-  DevicePage(32, 70, false, true);  // 8 bytes a 2-bit line, 4 a 1-bit line
-  std::memset(pdev_->pPlaneK, 0xE4, 70 * 8);
+  DevicePage(32, 70, false, true);            // 8 bytes a 2-bit line, 4 a 1-bit line
+  std::memset(pdev_->pPlaneK, 0xE4, 70 * 8);  // levels 3, 2, 1, 0
   pdev_->fInkPlanes = kInkK;
   ASSERT_TRUE(OutputDevicePage(pdev_.get()));
   std::vector<Record> r = Records();
@@ -192,14 +197,13 @@ TEST_F(DevicePageTest, TwoBitRawLinesSplitIntoLowHighAndTwoEmptyLines) {
   for (int block = 0; block < 2; ++block) {
     SCOPED_TRACE("block " + std::to_string(block));
     const Bytes data = r[1 + block].Data();
-    ASSERT_EQ(data.size(), 256u * 4);
+    ASSERT_EQ(data.size(), 256u * 8);
     for (DWORD line = 0; line < 256; ++line) {
       const DWORD y = DWORD(block) * 64 + line / 4;
-      BYTE want = 0;
-      if (y < 70 && line % 4 == 0) want = 0xAA;
-      if (y < 70 && line % 4 == 1) want = 0xCC;
-      ASSERT_EQ(Bytes(data.begin() + line * 4, data.begin() + line * 4 + 4), Bytes(4, want))
-          << "line " << line;
+      Bytes want(8, 0);
+      if (y < 70 && line % 4 == 0) std::fill(want.begin(), want.begin() + 4, BYTE(0xAA));
+      if (y < 70 && line % 4 == 1) std::fill(want.begin(), want.begin() + 4, BYTE(0xCC));
+      ASSERT_EQ(Bytes(data.begin() + line * 8, data.begin() + line * 8 + 8), want) << "line " << line;
     }
   }
 }
