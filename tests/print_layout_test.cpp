@@ -264,6 +264,73 @@ TEST_F(PrintLayoutTest, DuplexBookletSidesAndHalves) {
   EXPECT_NE(std::find(job.pjl.begin(), job.pjl.end(), "@PJL SET DUPLEX=ON"), job.pjl.end());
 }
 
+// Where page c of a booklet side lands, by the booklet arithmetic of the
+// page placement for one page a side of each half sheet, on a feed turned
+// along the raster (T), a portrait job (S clear), no landscape turn of the
+// page (L clear), no binding margin (sx = sy = 0), no fit to other paper,
+// left to right: t is the raster's width along the binding, u its lines;
+// v and w the page's extents along and across t. The cells run along t
+// (d = rows = 2, cell width t / 2); the gutter o = B / 4 with B = t - 2v;
+// the offset a across t is G = (u - 2sx - w) / 2, added on an upright side
+// and taken off on a turned one. Order code 1 on the front (col = c), its
+// back code 0x300000 on the back (col = d - 1 - c); the back side is turned
+// by 180 degrees (short-edge duplex on a turned feed inverts the front's
+// turn bits).
+Placement BookletPlacement(int page, int c, bool back, int t, int u, int v, int w) {
+  const int d = 2;
+  const int cellWidth = t / d;
+  const int B = t - 2 * v;
+  const int o = B / 4;
+  const int G = (u - w) / 2;
+  const int a = back ? -G : G;
+  const int col = back ? d - 1 - c % d : c % d;
+  return {page, col * cellWidth + o, a, back ? 2 : 0};
+}
+
+// A booklet of six pages: three sides, front, back and the front of a
+// second sheet, each page where the booklet arithmetic puts it and turned
+// as its side is; raw and JBIG planes alike.
+TEST_F(PrintLayoutTest, BookletPagesFollowTheBookletArithmetic) {
+  DriverDevmode whole = BandingDevmode();
+  PlainA4(whole);
+  DriverDevmode dm = whole;
+  dm.DeviceOption |= 0x0008;  // duplex unit
+  dm.UDdwFinishingMode = 1;
+  const DeviceGeometry sheet = Query(kPrinterName, whole);
+  const DeviceGeometry drawn = Query(kPrinterName, dm);
+  DriverDevmode byGdi = dm;
+  byGdi.wDetailFlags &= WORD(~DETAIL_DRIVER_SCALING);
+  const DeviceGeometry page = Query(kPrinterName, byGdi);
+  // The raster runs along the sheet's long side: t is the page's height as
+  // GDI draws the whole sheet, u its width.
+  const int t = sheet.cy, u = sheet.cx;
+  const int v = page.cx, w = page.cy;
+  ASSERT_LE(2 * v, t);
+  ASSERT_LE(w, u);
+
+  std::vector<ModelPage> pages;
+  for (uint32_t i = 0; i < 6; ++i) pages.push_back(LayoutPage(drawn, 91 + i));
+  std::vector<Sheet> sides(3);
+  for (int i = 0; i < 6; ++i) {
+    const int side = i / 2;
+    sides[size_t(side)].pages.push_back(BookletPlacement(i, i % 2, side % 2 == 1, t, u, v, w));
+  }
+  for (bool jbig : {false, true}) {
+    SCOPED_TRACE(jbig ? "jbig" : "raw");
+    jobreader::Job job;
+    PrintAndCompare(jbig ? "bookletSixJbig" : "bookletSix", dm, pages, drawn, page, sides, &job, 1, jbig);
+    ASSERT_EQ(job.pages.size(), 3u);
+    for (size_t side = 0; side < 3; ++side) {
+      const jobreader::Plane& k = job.pages[side].planes[3];
+      EXPECT_EQ(k.width, uint32_t(t)) << "side " << side + 1;
+      // The plane code word's third byte: 1 front, 2 back.
+      for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(job.pages[side].planes[p].header.planeCode >> 16, side % 2 + 1)
+            << "side " << side + 1 << " plane " << p;
+    }
+  }
+}
+
 // Without a duplex unit named in the DEVMODE a booklet is still short-edge
 // duplex: its sides are told apart all the same.
 TEST_F(PrintLayoutTest, BookletSidesWithoutDuplexInTheDevmode) {
