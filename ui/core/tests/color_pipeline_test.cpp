@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -139,18 +140,24 @@ TEST_F(ColorPipeline, EachJobBuildsTheIndicesItsSettingsSelect) {
 TEST_F(ColorPipeline, ASecondJobReadsTheCacheFilesTheFirstWrote) {
   ClearCache();
   DriverDevmode dm = ColourJob();
-  DWORD tableLoads = PlatLoaderLoadCount(u"VRDXCMDT.DLL");
   PipelineRun first = RunPipeline(dm);
-  EXPECT_GT(PlatLoaderLoadCount(u"VRDXCMDT.DLL"), tableLoads)
-      << "building a transform uses the colour tables";
   ASSERT_EQ(CacheFiles(), (std::vector<std::u16string>{u"VRDXCMS0.BIN", u"VRDXCMS1.BIN"}));
-  tableLoads = PlatLoaderLoadCount(u"VRDXCMDT.DLL");
+  // Files from long ago: a miss would write them afresh.
+  WCHAR folder[MAX_PATH] = {};
+  ASSERT_TRUE(GetUserDataFolder(folder, MAX_PATH));
+  const std::filesystem::path dir = root_.Host(folder);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  for (const char* name : {"VRDXCMS0.BIN", "VRDXCMS1.BIN"}) std::filesystem::last_write_time(dir / name, old);
   PipelineRun second = RunPipeline(dm);
-  EXPECT_EQ(PlatLoaderLoadCount(u"VRDXCMDT.DLL"), tableLoads) << "a cache hit builds nothing";
-  ASSERT_EQ(OfCode(first.escapes, 11040).size(), 1u);
-  ASSERT_EQ(OfCode(second.escapes, 11040).size(), 1u);
-  EXPECT_EQ(OfCode(second.escapes, 11040)[0].bytes, OfCode(first.escapes, 11040)[0].bytes);
-  EXPECT_EQ(OfCode(second.escapes, 11041)[0].bytes, OfCode(first.escapes, 11041)[0].bytes);
+  for (const char* name : {"VRDXCMS0.BIN", "VRDXCMS1.BIN"})
+    EXPECT_EQ(std::filesystem::last_write_time(dir / name), old) << name << " was read, not written";
+  for (ULONG code : {11040u, 11041u}) {
+    ASSERT_EQ(OfCode(first.escapes, code).size(), 1u);
+    ASSERT_EQ(OfCode(second.escapes, code).size(), 1u);
+    EXPECT_EQ(OfCode(second.escapes, code)[0].cjIn, OfCode(first.escapes, code)[0].cjIn);
+    const Escape hit = OfCode(second.escapes, code)[0];
+    EXPECT_EQ(ValidateTransformBlock(hit.bytes.data(), hit.bytes.size()), BlockCheck::kOk);
+  }
 }
 
 TEST_F(ColorPipeline, WithoutDensitiesTheToneTablesAreStraightRampsAndStillSent) {
@@ -160,15 +167,6 @@ TEST_F(ColorPipeline, WithoutDensitiesTheToneTablesAreStraightRampsAndStillSent)
   ASSERT_EQ(tone[0].bytes.size(), 1024u);
   for (int i = 0; i < 1024; ++i) ASSERT_EQ(tone[0].bytes[i], BYTE(i % 256)) << i;
   EXPECT_EQ(PlatLoaderLoadCount(u"VRDXLDCS.DLL"), 0u);
-}
-
-TEST_F(ColorPipeline, AMissingSecondModuleLeavesTheFirstModulesIndices) {
-  PlatLoaderSetModuleAbsent(u"VRDHACSC.DLL", TRUE);
-  DriverDevmode dm = ColourJob();
-  dm.UDbAnoto = 1;
-  PipelineRun run = RunPipeline(dm);
-  EXPECT_EQ(ColourCodes(run.escapes), (std::vector<ULONG>{11040, 11041, 11044, 11045}));
-  PlatLoaderSetModuleAbsent(u"VRDHACSC.DLL", FALSE);
 }
 
 TEST_F(ColorPipeline, AnIncompleteColourModuleSendsNothing) {

@@ -8,15 +8,19 @@
 
 namespace uitest {
 
-std::u16string Str(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
+std::u16string Str(const WCHAR* s) {
+  return s ? std::u16string(s) : std::u16string();
+}
 
-std::u16string DriverPath(const std::u16string& name) { return std::u16string(kDriverFolder) + u"\\" + name; }
+std::u16string DriverPath(const std::u16string& name) {
+  return std::u16string(kDriverFolder) + u"\\" + name;
+}
 
 void UiCoreTest::SetUp() {
   plat::ResetSystemConfig();
   PlatLoaderResetHooks();
-  for (const char* m : {"VRDX_UI.DLL", "VRDXSENU.DLL", "VRDXSDEU.DLL", "VRDXSLOC.DLL", "VRDXRENU.DLL", "VRDXRDEU.DLL",
-                        "VRDXRLOC.DLL"}) {
+  for (const char* m : {"VRDX_UI.DLL", "VRDXSENU.DLL", "VRDXSDEU.DLL", "VRDXSLOC.DLL", "VRDXRENU.DLL",
+                        "VRDXRDEU.DLL", "VRDXRLOC.DLL"}) {
     std::u16string target = DriverPath(std::u16string(m, m + std::char_traits<char>::length(m)));
     std::string host = root_.Host(target);
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
@@ -66,8 +70,8 @@ void UiCoreTest::Detach() {
 
 void UiCoreTest::SetRegistryDword(LPCWSTR subKey, LPCWSTR name, DWORD value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
   RegCloseKey(key);
@@ -75,8 +79,8 @@ void UiCoreTest::SetRegistryDword(LPCWSTR subKey, LPCWSTR name, DWORD value) {
 
 void UiCoreTest::SetRegistryText(LPCWSTR subKey, LPCWSTR name, const std::u16string& value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  DWORD((value.size() + 1) * sizeof(WCHAR)));

@@ -1,9 +1,10 @@
+#include "ui_core/resource_modules.h"
+
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "ui_core/process_state.h"
-#include "ui_core/resource_modules.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ TEST_F(ResourceModulesTest, IdOffsetsFromTheTableOrTheRegistry) {
   struct {
     LANGID lang;
     int offset;
-  } cases[] = {{1033, 0}, {1041, 1000}, {2057, 4000}, {1031, 7000}, {0x0C07, 7000}, {1042, 24000}, {0x0436, 0},
-               {2052, 22000}};
+  } cases[] = {{1033, 0},      {1041, 1000},  {2057, 4000}, {1031, 7000},
+               {0x0C07, 7000}, {1042, 24000}, {0x0436, 0},  {2052, 22000}};
   for (auto& c : cases) EXPECT_EQ(GetLanguageIdOffset(c.lang, u"C:\\X\\VRDXSLOC.DLL"), c.offset) << c.lang;
   std::u16string key = std::u16string(LANGUAGE_KEY) + u"\\C:\\X\\VRDXSLOC.DLL";
   SetRegistryDword(key.c_str(), u"1041", 0x12345);
@@ -76,7 +77,7 @@ TEST_F(ResourceModulesTest, IdOffsetsFromTheTableOrTheRegistry) {
 struct StringCase {
   const char16_t* file;
   LCID user;
-  int multiLanguage;  // -1: no slot
+  int multiLanguage;       // -1: no slot
   const char16_t* letter;  // string 305
 };
 
@@ -177,10 +178,8 @@ struct DialogCase {
 
 TEST_F(ResourceModulesTest, DialogTemplatesFollowTheLanguageList) {
   const DialogCase cases[] = {
-      {u"VRDXRLOC.DLL", 0x0407, u"DE", 7100},
-      {u"VRDXRLOC.DLL", 0x0409, u"EN", 100},
-      {u"VRDXRDEU.DLL", 0x0407, u"DE", 100},
-      {u"VRDXRDEU.DLL", 0x0409, u"EN", 100},
+      {u"VRDXRLOC.DLL", 0x0407, u"DE", 7100}, {u"VRDXRLOC.DLL", 0x0409, u"EN", 100},
+      {u"VRDXRDEU.DLL", 0x0407, u"DE", 100},  {u"VRDXRDEU.DLL", 0x0409, u"EN", 100},
       {u"VRDXRENU.DLL", 0x0407, u"Setup", 0},  // the German offset id is not there
   };
   for (const DialogCase& c : cases) {

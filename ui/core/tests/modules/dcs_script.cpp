@@ -28,7 +28,8 @@ DLLEXPORT void WINAPI DcsScript(const DWORD* answers, DWORD count, LPCSTR text) 
   std::lock_guard<std::mutex> guard(g_lock);
   g_answers.assign(answers, answers + count);
   if (g_answers.empty()) g_answers.push_back(0);
-  g_text.assign(text ? text : "", text ? text + std::strlen(text) : nullptr);
+  g_text.clear();
+  if (text) g_text.assign(text, text + std::strlen(text));
   g_calls = 0;
 }
 
