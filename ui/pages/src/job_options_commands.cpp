@@ -211,24 +211,6 @@ void OnOutputBin(HWND hDlg, PropertySheetContext* ctx) {
   NotifySheetChanged(hDlg);
 }
 
-// A punch on one edge moves the binding and the duplex turn to that edge.
-void FollowPunchEdge(DriverDevmode* dm, DWORD punch) {
-  const int binding = GetI16(dm, JO_BINDING_POSITION);
-  if (punch & PUNCH_LEFT_GROUP) {
-    if (binding >= 18 && binding <= 20) {
-      SetI16(dm, JO_BINDING_POSITION, 17);
-      SetI16(dm, JO_BAND_AREA_NUP, 17);
-    }
-    if (dm->dm.dmDuplex == DMDUP_HORIZONTAL) dm->dm.dmDuplex = DMDUP_VERTICAL;
-  } else if (punch & PUNCH_TOP_GROUP) {
-    if (binding == 17 || binding == 19 || binding == 20) {
-      SetI16(dm, JO_BINDING_POSITION, 18);
-      SetI16(dm, JO_BAND_AREA_NUP, 18);
-    }
-    if (dm->dm.dmDuplex == DMDUP_VERTICAL) dm->dm.dmDuplex = DMDUP_HORIZONTAL;
-  }
-}
-
 void OnFinishing(HWND hDlg, PropertySheetContext* ctx) {
   DriverDevmode* dm = ctx->pdmWorking;
   const LRESULT at = SendDlgItemMessageW(hDlg, IDC_JOB_FINISHING, CB_GETCURSEL, 0, 0);
@@ -363,6 +345,24 @@ void OpenDialog(HWND hDlg, PropertySheetContext* ctx, int templateId, DLGPROC pr
 }
 
 }  // namespace
+
+// A punch on one edge moves the binding and the duplex turn to that edge.
+void jobopts::FollowPunchEdge(DriverDevmode* dm, DWORD punch) {
+  const int binding = GetI16(dm, JO_BINDING_POSITION);
+  if (punch & PUNCH_LEFT_GROUP) {
+    if (binding >= 18 && binding <= 20) {
+      SetI16(dm, JO_BINDING_POSITION, 17);
+      SetI16(dm, JO_BAND_AREA_NUP, 17);
+    }
+    if (dm->dm.dmDuplex == DMDUP_HORIZONTAL) dm->dm.dmDuplex = DMDUP_VERTICAL;
+  } else if (punch & PUNCH_TOP_GROUP) {
+    if (binding == 17 || binding == 19 || binding == 20) {
+      SetI16(dm, JO_BINDING_POSITION, 18);
+      SetI16(dm, JO_BAND_AREA_NUP, 18);
+    }
+    if (dm->dm.dmDuplex == DMDUP_VERTICAL) dm->dm.dmDuplex = DMDUP_HORIZONTAL;
+  }
+}
 
 JobTypeGuards* JobOptionJobTypeGuards() {
   return &g_guards;

@@ -4,6 +4,7 @@
 #include "platform/windows.h"
 
 struct PropertySheetContext;
+struct DriverDevmode;
 
 // DeviceOption bits.
 #define DEVICE_OPTION_FINISHER 0x1
@@ -30,5 +31,8 @@ void FillOutputBinList(HWND hDlg, PropertySheetContext* ctx);
 void FillStaplePunchList(HWND hDlg, PropertySheetContext* ctx);
 void FillDuplexList(HWND hDlg, PropertySheetContext* ctx);
 void FillLayoutList(HWND hDlg, PropertySheetContext* ctx);
+// A punch on one edge moves the N-up binding and the duplex turn to that
+// edge.
+void FollowPunchEdge(DriverDevmode* dm, DWORD punch);
 
 }  // namespace jobopts
