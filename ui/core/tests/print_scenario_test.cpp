@@ -50,6 +50,7 @@ TEST_F(PrintScenario, TwoPagesWithAResetBetweenThemReachTheDriverAndPrint) {
   DriverDevmode a4 = DefaultDevmode();
   a4.dm.dmPaperSize = DMPAPER_A4;
   LONG inUse = JobRecordTable.recordsInUse;
+  const LONG calls = JobRecordTable.callsInProgress;  // other tests may call GetJobRecord directly
 
   HDC hdc = CreateDCW(nullptr, kPrinterName, nullptr, &a4.dm);
   ASSERT_NE(hdc, nullptr);
@@ -58,7 +59,7 @@ TEST_F(PrintScenario, TwoPagesWithAResetBetweenThemReachTheDriverAndPrint) {
   const LONG id = record->id;
   EXPECT_NE(id, 0);
   EXPECT_EQ(JobRecordTable.recordsInUse, inUse + 1);
-  EXPECT_EQ(JobRecordTable.callsInProgress, 0) << "no call and no PRE/POST pair is pending";
+  EXPECT_EQ(JobRecordTable.callsInProgress, calls) << "no call and no PRE/POST pair is pending";
   DcDevmodeNode* node = FindDcDevmode(hdc);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->devmode.dm.dmPaperSize, DMPAPER_A4);
@@ -91,7 +92,7 @@ TEST_F(PrintScenario, TwoPagesWithAResetBetweenThemReachTheDriverAndPrint) {
   EXPECT_EQ(record->id, 0) << "DELETEDC zeroes the record";
   EXPECT_EQ(JobRecordTable.recordsInUse, inUse);
   EXPECT_EQ(FindDcDevmode(hdc), nullptr);
-  EXPECT_EQ(JobRecordTable.callsInProgress, 0);
+  EXPECT_EQ(JobRecordTable.callsInProgress, calls);
 
   // The events in GDI's order; the DEVMODE handed out at each PRE event is
   // the record's own and comes back at its POST event.
