@@ -1,6 +1,8 @@
 // Job records of device contexts and the overlay bitmap's size rule.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui_core/document_events.h"
 #include "ui_core/process_state.h"
 
@@ -65,6 +67,54 @@ TEST_F(JobRecordTableTest, RecordsAreBoundAtPostAndFreedAtDeleteDc) {
   EXPECT_EQ(b->id, 0);
   EXPECT_EQ(JobRecordTable.recordsInUse, inUse - 1);
   EXPECT_EQ(GetJobRecord(hdc, DOCUMENTEVENT_STARTPAGE, nullptr), nullptr);
+}
+
+TEST_F(JobRecordTableTest, ReclaimTakesOnlyRecordsOfDeletedDcsAndTheTableGrowsInstead) {
+  // Fill past the reclaim mark with records of live DCs that no call holds.
+  std::vector<JobRecord*> live;
+  while (JobRecordTable.recordsInUse <= JOB_RECORD_RECLAIM_ABOVE) {
+    JobRecordTable.callsInProgress = 0;  // one call at a time: the table may grow
+    JobRecord* r = GetJobRecord(nullptr, DOCUMENTEVENT_CREATEDCPRE, nullptr);
+    ASSERT_NE(r, nullptr);
+    r->hdc = reinterpret_cast<HDC>(0x10000 + live.size());
+    live.push_back(r);
+  }
+  for (LONG i = 0; i < JobRecordTable.tableCapacity; ++i) JobRecordTable.records[i].useCount = 0;
+  // One DC goes while another call still holds its record: marked, kept.
+  JobRecord* held = live.back();
+  HDC heldDc = held->hdc;
+  LONG heldId = held->id;
+  held->useCount = 2;
+  FreeJobRecordOf(heldDc);
+  ASSERT_EQ(held->id, heldId);
+  held->useCount = 0;
+  const LONG inUse = JobRecordTable.recordsInUse;
+  const LONG capacity = JobRecordTable.tableCapacity;
+
+  JobRecordTable.callsInProgress = 0;
+  JobRecord* fresh = GetJobRecord(nullptr, DOCUMENTEVENT_CREATEDCPRE, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(JobRecordTable.recordsInUse, inUse) << "the deleted DC's record reclaimed, one made";
+  EXPECT_GE(JobRecordTable.tableCapacity, capacity);
+  // Every live DC still finds its own record.
+  for (size_t i = 0; i + 1 < live.size(); ++i) {
+    HDC dc = reinterpret_cast<HDC>(0x10000 + i);
+    JobRecordTable.callsInProgress = 0;
+    JobRecord* r = GetJobRecord(dc, DOCUMENTEVENT_STARTPAGE, nullptr);
+    ASSERT_NE(r, nullptr) << i;
+    EXPECT_EQ(r->hdc, dc);
+  }
+  EXPECT_EQ(GetJobRecord(heldDc, DOCUMENTEVENT_STARTPAGE, nullptr), nullptr);
+  JobRecordTable.callsInProgress = 0;
+}
+
+TEST_F(JobRecordTableTest, EveryDcGetsItsOwnDevmodeToHandOut) {
+  JobRecord* a = GetJobRecord(nullptr, DOCUMENTEVENT_CREATEDCPRE, nullptr);
+  JobRecord* b = GetJobRecord(nullptr, DOCUMENTEVENT_CREATEDCPRE, nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(&a->devmode, &b->devmode);
+  JobRecordTable.callsInProgress = 0;
 }
 
 }  // namespace

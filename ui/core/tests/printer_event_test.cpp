@@ -185,6 +185,14 @@ TEST_F(PrinterEventTest, InitializeWritesTheValuesTheRendererReads) {
   ClosePrinter(raster);
 }
 
+TEST_F(PrinterEventTest, WithoutALanguageRedirectTheDefaultFontComesFromTheNeutralModule) {
+  // No installer redirect: "VRDXS%s.DLL" loads the language-neutral module,
+  // which carries the device font name too.
+  DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"DefaultFont"));
+  EXPECT_TRUE(Event(kPrinterName, PRINTER_EVENT_INITIALIZE));
+  EXPECT_EQ(PrinterText(printer_, u"DefaultFont"), u"Kalto Sans");
+}
+
 TEST_F(PrinterEventTest, InitializeOpensTheSharedFilesToAuthenticatedUsers) {
   ASSERT_NO_FATAL_FAILURE(AddRasterPrinter(u"Raster Printer"));
   EXPECT_TRUE(Event(u"Raster Printer", PRINTER_EVENT_INITIALIZE));
