@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -167,6 +168,31 @@ TEST_F(ColorPipeline, WithoutDensitiesTheToneTablesAreStraightRampsAndStillSent)
   ASSERT_EQ(tone[0].bytes.size(), 1024u);
   for (int i = 0; i < 1024; ++i) ASSERT_EQ(tone[0].bytes[i], BYTE(i % 256)) << i;
   EXPECT_EQ(PlatLoaderLoadCount(u"VRDXLDCS.DLL"), 0u);
+}
+
+TEST_F(ColorPipeline, StoredRecordLengthsAreClampedToTheRecord) {
+  // An application supplies the DEVMODE: lengths past 228 bytes or below
+  // zero must not reach past the record or the parameters.
+  struct Case {
+    const char* name;
+    SHORT lengthA, lengthB;
+  } cases[] = {
+      {"far too long", 0x7FFF, 0x7FFF},
+      {"negative", -5, -1},
+      {"one past the record", 229, 229},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DriverDevmode dm = ColourJob();
+    dm.wColorMatchMode = 1;
+    dm.UDcoloradjust = 1;
+    std::memcpy(reinterpret_cast<BYTE*>(&dm) + 1444, &c.lengthA, 2);
+    std::memcpy(reinterpret_cast<BYTE*>(&dm) + 1702, &c.lengthB, 2);
+    PipelineRun run = RunPipeline(dm);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(OfCode(run.escapes, DRVESC_SET_DEFER_TRANSFORMS).size(), 1u);
+    EXPECT_EQ(OfCode(run.escapes, 11044).size(), 1u);
+  }
 }
 
 TEST_F(ColorPipeline, AnIncompleteColourModuleSendsNothing) {
