@@ -147,6 +147,25 @@ TEST_F(LifeWarningTest, LevelAndModeDecideWhetherTheUserIsAsked) {
   }
 }
 
+TEST_F(LifeWarningTest, ModeFromTheRegistryWhenTheBlockHasNone) {
+  // "Mode" under the printer's own key of the machine's settings.
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\Kalto-C Color 1", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  const char16_t mode[] = u"perdoc";
+  RegSetValueExW(k, u"Mode", 0, REG_SZ, reinterpret_cast<const BYTE*>(mode), sizeof mode);
+  RegCloseKey(k);
+  Mode("");
+  Answer(1);
+  EXPECT_TRUE(DecideWarningAtWrite(port_));
+  EXPECT_EQ(requests_.load(), 1);
+  // The block's text wins over the registry.
+  Mode("NoDisplay");
+  EXPECT_TRUE(DecideWarningAtWrite(port_));
+  EXPECT_EQ(requests_.load(), 1);
+}
+
 TEST_F(LifeWarningTest, AnswerTwoCancelsTheJobAndOthersPrint) {
   HANDLE h = nullptr;
   std::u16string printer = kPrinterName, doc = u"Asked";

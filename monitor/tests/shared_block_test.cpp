@@ -12,6 +12,7 @@
 
 #include "../src/shared_block_internal.h"
 #include "monitor/language_monitor.h"
+#include "monitor/status_publish.h"
 #include "monitor_test_support.h"
 #include "platform/internal/clock.h"
 #include "platform/internal/identity.h"
@@ -222,6 +223,50 @@ TEST_F(SharedBlockTest, AccessListsGrantTheConsoleUserOnlyWaitAndReadWrite) {
     }
     LocalFree(sd);
   }
+}
+
+TEST_F(SharedBlockTest, StatusPublishedAfterATimeOutWritesThePendingJobStateWord) {
+  struct Case {
+    const char* name;
+    void (*publish)(PortContext*);
+  } cases[] = {
+      {"status words", [](PortContext* p) { PublishStatusWords(p, 10001, 0, 1); }},
+      {"code list",
+       [](PortContext* p) {
+         const DWORD codes[] = {10001, 0, 0, 0};
+         PublishCodeList(p, codes, 4);
+       }},
+      {"device ID", [](PortContext* p) { PublishDeviceId(p, reinterpret_cast<const BYTE*>("MFG:A;"), 6); }},
+  };
+  PortPtr port = Opened("USB004");
+  BlockReader block("Global\\DUMARO_MON_SHEARD_INF_USB004");
+  plat::SetClockScale(50);  // the 5 s wait takes 100 ms
+  bool active = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr),
+           release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+      HANDLE m = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "QXLMDUMAROMUTEX_USB004");
+      WaitForSingleObject(m, INFINITE);
+      SetEvent(held);
+      WaitForSingleObject(release, INFINITE);
+      ReleaseMutex(m);
+      CloseHandle(m);
+    });
+    WaitForSingleObject(held, INFINITE);
+    SetSharedJobActive(port.get(), active ? TRUE : FALSE);
+    EXPECT_EQ(block[montest::kOffJobActive], active ? 0u : 1u);
+    SetEvent(release);
+    holder.join();
+    c.publish(port.get());
+    EXPECT_EQ(block[montest::kOffJobActive], active ? 1u : 0u);
+    EXPECT_EQ(port->dwSharedPending.load(), 0u);
+    CloseHandle(held);
+    CloseHandle(release);
+    active = !active;
+  }
+  plat::SetClockScale(1);
 }
 
 TEST_F(SharedBlockTest, AHeldMutexLeavesTheJobStateWordPendingNotLost) {

@@ -1,0 +1,114 @@
+// A document on a network port: the network option library knows the
+// printer, its status comes by SNMP from a scripted agent, and the job's
+// bytes still pass unchanged to the port below.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "job_path_fixture.h"
+#include "monitor/snmp_client.h"
+#include "netopt/netopt.h"
+#include "platform/internal/loader_hooks.h"
+#include "platform/winsock2.h"
+
+// The client module's own names, kept apart from the monitor's.
+namespace snmpc {
+#include "snmpc/snmpc.h"
+}
+
+namespace {
+
+using montest::JobPathTest;
+
+class NetworkJobTest : public JobPathTest {
+ protected:
+  void SetUp() override {
+    JobPathTest::SetUp();
+    if (HasFatalFailure()) return;
+    // net-snmp's globals stay reachable when the client module is unloaded.
+    static void* pinned = dlopen("libnetsnmp.so", RTLD_NOW | RTLD_NODELETE);
+    (void)pinned;
+    const std::string folder = root_.Host(installed_.driverFolder);
+    for (const char* dll : {"VRDCWNXT.DLL", "VRDCWNXS.DLL"})
+      std::filesystem::copy_file(std::filesystem::path(plat_testing::BuiltBinDir()) / dll,
+                                 std::filesystem::path(folder) / dll,
+                                 std::filesystem::copy_options::overwrite_existing);
+    PlatNetDeclareWinsockModule();
+    INTERFACE_INFO up[2];
+    std::memset(up, 0, sizeof up);
+    up[0].iiFlags = IFF_UP | IFF_LOOPBACK;
+    up[1].iiFlags = IFF_UP | IFF_BROADCAST;
+    PlatNetSetInterfaces(up, 2);
+    netopt_ = LoadLibraryW((installed_.driverFolder + u"\\VRDCWNXT.DLL").c_str());
+    snmp_ = LoadLibraryW((installed_.driverFolder + u"\\VRDCWNXS.DLL").c_str());
+    ASSERT_NE(netopt_, nullptr);
+    ASSERT_NE(snmp_, nullptr);
+    snmpc::SnmpcConfig c{0, nullptr, &Script, this};
+    reinterpret_cast<snmpc::PFN_ZebSnmpcTest_Configure>(GetProcAddress(snmp_, "ZebSnmpcTest_Configure"))(&c);
+    reinterpret_cast<PFN_NetOptSetAddress>(GetProcAddress(netopt_, "NetOptSetAddress"))("Kalto-C Color 1",
+                                                                                        "10.0.0.5");
+    reinterpret_cast<PFN_NetOptSetValidPort>(GetProcAddress(netopt_, "NetOptSetValidPort"))("NET_10.0.0.5",
+                                                                                            TRUE);
+    Object(SNMP_OID_DEVICE_ID, "MFG:Acme;CMD:PJL,KALTOC;MDL:Color 1;");
+    Object(SNMP_OID_ONLINE, "TRUE");
+    Object("1.3.6.1.4.1.32473.1.3.1.1.8.3.1.2.1", "10001");
+  }
+  void TearDown() override {
+    JobPathTest::TearDown();
+    if (snmp_) {
+      reinterpret_cast<snmpc::PFN_ZebSnmpcTest_Configure>(GetProcAddress(snmp_, "ZebSnmpcTest_Configure"))(
+          nullptr);
+      FreeLibrary(snmp_);
+    }
+    if (netopt_) {
+      reinterpret_cast<PFN_NetOptReset>(GetProcAddress(netopt_, "NetOptReset"))();
+      FreeLibrary(netopt_);
+    }
+    PlatNetSetInterfaces(nullptr, 0);
+    PlatLoaderRemoveSystemModule(u"Ws2_32.dll");
+  }
+  void Object(const std::string& oid, const std::string& value) {
+    std::lock_guard<std::mutex> g(lock_);
+    objects_[oid] = value;
+  }
+  static void Script(void* context, DWORD, const char* oid, snmpc::SnmpcScriptReply* reply) {
+    auto* self = static_cast<NetworkJobTest*>(context);
+    std::lock_guard<std::mutex> g(self->lock_);
+    auto it = self->objects_.find(oid);
+    if (it == self->objects_.end()) return;
+    reply->dwType = 4;
+    reply->pValue = it->second.data();
+    reply->dwLength = DWORD(it->second.size());
+  }
+
+  HMODULE netopt_ = nullptr, snmp_ = nullptr;
+  std::mutex lock_;
+  std::map<std::string, std::string> objects_;
+};
+
+TEST_F(NetworkJobTest, JobPassesAndTheStatusComesBySnmp) {
+  OpenOver(u"NET_10.0.0.5");
+  EXPECT_EQ(port_->dwPortKind, DWORD(LM_PORT_NETWORK));
+  ASSERT_TRUE(StartDoc()) << GetLastError();
+  EXPECT_TRUE(PortHasFlags(port_, LMF_STATUS_CAPABLE));
+  const std::string job = "\x1B%-12345X@PJL JOB\r\nNETWORK PAGE\x1B%-12345X";
+  ASSERT_TRUE(WriteAll(job));
+  EXPECT_TRUE(Eventually(
+      [&] { return BlockWord(montest::kOffMainCode) == 10001 && BlockWord(montest::kOffOnline) == 1; }));
+  // The printer goes offline with paper out: the next SNMP poll shows it.
+  Object(SNMP_OID_ONLINE, "FALSE");
+  Object("1.3.6.1.4.1.32473.1.3.1.1.8.3.1.2.1", "48001");
+  EXPECT_TRUE(Eventually(
+      [&] { return BlockWord(montest::kOffMainCode) == 48001 && BlockWord(montest::kOffOnline) == 0; }));
+  ASSERT_TRUE(EndDocPort(port_));
+  // No PJL request went to a network printer; the bytes are the job's.
+  const auto bytes = PortBytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), job);
+  EXPECT_FALSE(IsSnmpClientPresent(port_));
+}
+
+}  // namespace
