@@ -163,6 +163,8 @@ void OnNew(HWND hDlg, PropertySheetContext* ctx) {
   if (Work(ctx).text[0]) EnableControl(hDlg, IDC_WMK_SAVE_STATE, FALSE);
   Work(ctx).key[0] = 0;
   StoreWatermarkRecord(ctx, &Work(ctx));
+  // The stored record got its key at the end of the list.
+  wmkdlg::RecordAt(ctx, ctx->watermarkList->count - 1, &Work(ctx));
   if (ctx->canModify) EnableControl(hDlg, IDC_WMK_DELETE, TRUE);
   WCHAR label[WATERMARK_TEXT_CCH] = {};
   ListLabel(ctx, Work(ctx), label, WATERMARK_TEXT_CCH);

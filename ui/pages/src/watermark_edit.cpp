@@ -168,9 +168,14 @@ void OnTextEdit(HWND hDlg, PropertySheetContext* ctx, UINT code, BOOL* edited) {
   GetDlgItemTextW(hDlg, IDC_WMK_TEXT, text, WATERMARK_TEXT_CCH);
   SendDlgItemMessageW(hDlg, IDC_WMK_PREVIEW, WMKM_SETTEXT, 1, LPARAM(text));
   const BOOL any = text[0] != 0;
-  wmkdlg::EnableControl(hDlg, IDC_WMK_NEW, any);
-  wmkdlg::EnableControl(hDlg, IDOK, any);
-  if (SendDlgItemMessageW(hDlg, IDC_WMK_LIST, LB_GETCURSEL, 0, 0) != 0)
+  // The editor's buttons follow its text; the list dialog's stay usable for
+  // the no-watermark entry, whose text is empty.
+  const bool editor = GetDlgItem(hDlg, IDC_WMK_LIST) == nullptr;
+  if (editor) {
+    wmkdlg::EnableControl(hDlg, IDC_WMK_NEW, any);
+    wmkdlg::EnableControl(hDlg, IDOK, any);
+  }
+  if (editor || SendDlgItemMessageW(hDlg, IDC_WMK_LIST, LB_GETCURSEL, 0, 0) != 0)
     wmkdlg::EnableControl(hDlg, IDC_WMK_SAVE_STATE, any);
   WatermarkRecord& r = Work(ctx);
   if (lstrcmpiW(text, r.text) != 0) {
