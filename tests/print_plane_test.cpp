@@ -7,7 +7,9 @@
 #include <functional>
 #include <type_traits>
 
+#include "platform/internal/host.h"
 #include "print_fixture.h"
+#include "print_setup/print_setup.h"
 #include "render_core/halftone.h"
 #include "render_core/plane_geometry.h"
 #include "road_model.h"
@@ -267,42 +269,84 @@ TEST_F(PrintPlaneTest, TwoBitPagesCarryTheModelsInk) {
   }
 }
 
-// Solid black fills of a colour job print as composite black; before the
-// page is written, solid black keeps black toner alone and only single dots
-// and the first dot of pairs keep all four colours. Bars one, two, three and
-// many dots wide. Kept apart: the brushes' transform gives no black ink
-// (black comes out as cyan, magenta and yellow alone), so no solid black
-// reaches the planes.
-TEST_F(PrintPlaneTest, DISABLED_CompositeBlackIsThinned) {
+// A black-and-white picture ANDed onto a colour page (SRCAND) prints as
+// composite black: its black pixels carry the same ink in all four planes
+// (the black conversion plane, ORed with cyan, magenta and yellow under the
+// black-finish setting, is copied into them). Before the page is written,
+// composite black keeps black toner alone except in single dots and the
+// first dot of pairs, where the line below is not composite black too.
+// Bars one, two, three, four and forty dots wide, a line one dot high
+// below them and a lone dot; the picture lies at an odd position.
+TEST_F(PrintPlaneTest, CompositeBlackIsThinned) {
   const Scenario s{"thin", -2, false, false, 1, &g_htsColorDefault};
   DriverDevmode dm = PlaneDevmode(s);
-  dm.wColorFlags &= WORD(~COLORFLAG_GRAPHICS_BLACK_CMYK);  // graphics black as black
-  std::string json = "{\"page\": {\"width_pt\": 595.276, \"height_pt\": 841.89}, \"ops\": [";
-  const double widths[] = {0.12, 0.24, 0.36, 12.0};
-  for (int i = 0; i < 4; ++i)
-    json += std::string(i ? "," : "") + "{\"op\": \"fill_rect\", \"x\": " + std::to_string(72 + 36 * i) +
-            ", \"y\": 600, \"w\": " + std::to_string(widths[i]) + ", \"h\": 72, \"rgb\": [0, 0, 0]}";
-  json += "]}";
+  dm.wColorFlags |= WORD(0x0002);    // black finish: the black plane takes C, M and Y
+  dm.wColorFlags &= WORD(~0x0020u);  // without the matte black
   SetPrinterDword(u"DrvComp", 0);
-  jobreader::Job job = Read(Print({WritePage("thin.json", json)}, dm));
+
+  constexpr int kW = 160, kH = 48, kStride = kW * 3;  // a 24-bit top-down bitmap of black and white
+  constexpr LONG kX = 301, kY = 403;
+  std::vector<BYTE> bits(size_t(kStride) * kH, 0xFF);
+  std::vector<std::vector<bool>> black(kH, std::vector<bool>(kW, false));
+  auto paint = [&](int x, int y) {
+    black[y][x] = true;
+    std::memset(&bits[size_t(y) * kStride + size_t(x) * 3], 0, 3);
+  };
+  const int bars[][2] = {{5, 1}, {13, 2}, {22, 3}, {32, 4}, {45, 40}};  // left, width
+  for (const auto& b : bars)
+    for (int y = 2; y < 30; ++y)
+      for (int x = b[0]; x < b[0] + b[1]; ++x) paint(x, y);
+  for (int x = 3; x < 150; ++x) paint(x, 34);
+  paint(120, 40);
+
+  HDC hdc = CreateDCW(nullptr, kPrinterName, nullptr, &dm.dm);
+  ASSERT_NE(hdc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"thin", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(hdc, &di), 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = kW;
+  bmi.bmiHeader.biHeight = -kH;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 24;
+  EXPECT_EQ(StretchDIBits(hdc, kX, kY, kW, kH, 0, 0, kW, kH, bits.data(), &bmi, DIB_RGB_COLORS, SRCAND), kH);
+  EXPECT_GT(EndPage(hdc), 0);
+  EXPECT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  DWORD id = 0;
+  std::u16string spool;
+  ASSERT_TRUE(print_setup::NewestJob(kPrinterName, &nextJob_, &id, &spool));
+  std::string host, error;
+  ASSERT_TRUE(plat::MapPath(spool, host));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(jobreader::ReadFileBytes(host, bytes, error)) << error;
+  jobreader::Job job = Read(bytes);
   ASSERT_EQ(job.pages.size(), 1u);
   const jobreader::Page& page = job.pages[0];
   ASSERT_EQ(page.planeCount, 4u);
   const jobreader::Plane& k = page.planes[3];
   ASSERT_TRUE(k.present);
+  ASSERT_EQ(k.bitsPerPixel, 1u);
   ASSERT_EQ(k.bits.size(), size_t(k.lines) * k.stride);
-  size_t inked = 0;
-  for (uint8_t b : k.bits) inked += b != 0;
-  size_t inkedCmy[3] = {};
-  for (int p = 0; p < 3; ++p)
-    for (uint8_t b : page.planes[p].bits) inkedCmy[p] += b != 0;
-  ASSERT_GT(inked, 0u) << inkedCmy[0] << " " << inkedCmy[1] << " " << inkedCmy[2] << " " << k.blank << " "
-                       << k.lines;
-  // Every dot was drawn in all four planes.
+
+  // Black takes full ink: K holds exactly the bitmap's black pixels.
+  size_t wrong = 0;
+  for (uint32_t y = 0; y < k.lines; ++y)
+    for (uint32_t x = 0; x < k.width; ++x) {
+      const LONG bx = LONG(x) - kX, by = LONG(y) - kY;
+      const bool want = bx >= 0 && by >= 0 && bx < kW && by < kH && black[by][bx];
+      if ((Level(k, x, y) != 0) != want && wrong++ == 0)
+        ADD_FAILURE() << "K differs first at " << x << ", " << y;
+    }
+  EXPECT_EQ(wrong, 0u);
+
+  // All four planes held K before the thinning.
   std::vector<uint8_t> cmy[3] = {k.bits, k.bits, k.bits};
   ThinCompositeBlack(cmy[0].data(), cmy[1].data(), cmy[2].data(), k.bits.data(), k.bits.size(), k.stride);
-  size_t kept = 0;
+  size_t kept = 0, inked = 0;
   for (uint8_t b : cmy[0]) kept += b != 0;
+  for (uint8_t b : k.bits) inked += b != 0;
   EXPECT_LT(kept, inked);
   for (int p = 0; p < 3; ++p) {
     ASSERT_EQ(page.planes[p].bits.size(), cmy[p].size()) << "CMY"[p];
@@ -312,6 +356,13 @@ TEST_F(PrintPlaneTest, DISABLED_CompositeBlackIsThinned) {
     EXPECT_EQ(diff, 0u) << "plane "
                         << "CMY"[p] << " first at line " << first / k.stride << " byte " << first % k.stride;
   }
+  // The lone dot and the last row of the one-dot bar keep all four colours;
+  // the rows above it (composite black below them) and the wide bar's
+  // inside keep black alone.
+  EXPECT_NE(Level(page.planes[0], kX + 120, kY + 40), 0u);
+  EXPECT_NE(Level(page.planes[0], kX + 5, kY + 29), 0u);
+  EXPECT_EQ(Level(page.planes[0], kX + 5, kY + 10), 0u);
+  EXPECT_EQ(Level(page.planes[0], kX + 60, kY + 10), 0u);
 }
 
 // Four pages a sheet with the blank-sheet skip: a sheet whose pages drew

@@ -343,10 +343,14 @@ uint32_t Word(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The composite-black bits of word i of the original planes.
+// The composite-black bits of the word at byte `at` of the original planes.
+uint32_t CompositeAt(const std::vector<uint8_t>* planes, size_t at) {
+  return Word(&planes[0][at]) & Word(&planes[1][at]) & Word(&planes[2][at]) & Word(&planes[3][at]);
+}
+
+// The composite-black bits of word i.
 uint32_t Composite(const std::vector<uint8_t>* planes, size_t i) {
-  return Word(&planes[0][4 * i]) & Word(&planes[1][4 * i]) & Word(&planes[2][4 * i]) &
-         Word(&planes[3][4 * i]);
+  return CompositeAt(planes, 4 * i);
 }
 
 bool Bit(uint32_t w, int p) {
@@ -358,11 +362,12 @@ bool Bit(uint32_t w, int p) {
 void ThinCompositeBlack(uint8_t* c, uint8_t* m, uint8_t* y, const uint8_t* k, size_t cb, size_t pitch) {
   const std::vector<uint8_t> orig[4] = {{c, c + cb}, {m, m + cb}, {y, y + cb}, {k, k + cb}};
   uint8_t* cmy[3] = {c, m, y};
-  const size_t words = cb / 4, lineWords = pitch / 4;
+  const size_t words = cb / 4;
   for (size_t i = 0; i < words; ++i) {
     uint32_t remove = Composite(orig, i);
     if (remove == 0) continue;
-    const uint32_t below = i + lineWords < words ? remove & Composite(orig, i + lineWords) : 0;
+    // The word one line pitch further on, whatever the pitch's alignment.
+    const uint32_t below = 4 * i + pitch + 4 <= cb ? remove & CompositeAt(orig, 4 * i + pitch) : 0;
     bool pairs = false;
     for (int p = 1; p < 32; ++p) pairs = pairs || (Bit(remove, p) && Bit(remove, p - 1));
     if (!pairs) {

@@ -83,13 +83,14 @@ void Thin(DriverPdev* pdev, BYTE* pC, BYTE* pM, BYTE* pY, BYTE* pK, DWORD cb) {
   if (pC == nullptr || pM == nullptr || pY == nullptr || pK == nullptr) return;
   const Planes pl = {{pC, pM, pY, pK}};
   const DWORD words = cb / 4;
-  const DWORD lineWords = pdev->cbPlaneLine / 4;
+  const DWORD pitch = pdev->cbPlaneLine;
   for (DWORD i = 0; i < words; ++i) {
     const DWORD at = i * 4;
     const DWORD c = FullUnits<B>(CompositeWord(pl, at));
     if (c == 0) continue;
+    // The word one line pitch further on (a pitch need not be whole words).
     DWORD d = 0;
-    if (lineWords != 0 && words - i > lineWords) d = c & FullUnits<B>(CompositeWord(pl, at + lineWords * 4));
+    if (pitch != 0 && size_t(at) + pitch + 4 <= cb) d = c & FullUnits<B>(CompositeWord(pl, at + pitch));
     const bool fNext = i + 1 < words;
     const DWORD next = fNext ? FullUnits<B>(CompositeWord(pl, at + 4)) : 0;
     const DWORD clear = UnitBits<B>(ThinRuns<B>(c, fNext, next) | d);

@@ -56,6 +56,15 @@ TEST(ThinFourColorBlackTest, OneBitRuns) {
       {"RunOfTwoAtWordEndNextWordEmpty", 8, Words({0xE0000003, 0x00000000}), Words({0x00000002, 0x00000000})},
       {"RunAtEndOfTheLastWordStays", 8, Words({0, 0xE0000001}), Words({0, 0})},
       {"LoneDotAboveBlackThins", 4, Words({0x80000000, 0x80000000}), Words({0, 0x80000000})},
+      // Five-byte lines: the dot below lies five bytes on, not a word on.
+      {"LoneDotAboveBlackWithAnOddPitch",
+       5,
+       {0x80, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"DotBesideTheDotBelowWithAnOddPitch",
+       5,
+       {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"TrailingBytesLoseComposite", 8, {0, 0, 0, 0, 0x81}, {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) Check(c, false);
@@ -86,6 +95,10 @@ TEST(ThinFourColorBlackTest, TwoBitPixelRuns) {
       {"TwoPixelsAtEndNextPixel", 8, Words({0xFC00000F, 0xC0000000}), Words({0, 0xC0000000})},
       {"TwoPixelsAtEndNextEmpty", 8, Words({0xFC00000F, 0}), Words({0x0000000C, 0})},
       {"LonePixelAbovePixel", 4, Words({0xC0000000, 0xC0000000}), Words({0, 0xC0000000})},
+      {"LonePixelAbovePixelWithAnOddPitch",
+       5,
+       {0xC0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"TrailingBytePixels", 8, {0, 0, 0, 0, 0xCE}, {0, 0, 0, 0, 0x02}},
   };
   for (const Case& c : cases) Check(c, true);
