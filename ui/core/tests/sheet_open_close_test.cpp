@@ -1,5 +1,5 @@
-// The document and device sheets opened on the fixture model, every page
-// shown, then closed with OK or with Cancel: every window, DC, GDI object,
+// The document and device sheets opened on the fixture model with the
+// English pages, every page shown, then closed with OK or with Cancel: every window, DC, GDI object,
 // menu, icon, page record, kernel handle, printer handle and memory block
 // the sheet made is gone again.
 #include "platform/internal/gdi_ui_host.h"
@@ -64,6 +64,12 @@ const CloseCase kCases[] = {
 
 class SheetOpenCloseTest : public SheetTest, public ::testing::WithParamInterface<CloseCase> {
  protected:
+  // The English dialog module: every page with all of its controls.
+  void SetUp() override {
+    SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallModuleAs("VRDXRENU.DLL", u"VRDXRLOC.DLL");
+  }
   SheetRun Run(bool device, int button) {
     DOCUMENTPROPERTYHEADER doc = DocumentHeader(DM_COPY | DM_PROMPT);
     DEVICEPROPERTYHEADER dev = DeviceHeader();
