@@ -57,7 +57,7 @@ constexpr ControlSpec kSetupControls[] = {
     {u"Button", 20, kPush, u"", 4, 204, 40, 14},
     {u"Button", 442, kPush, u"", 46, 204, 40, 14},
     {u"ZEBBITMAP_CTL", 60, kPicture, u"", 160, 206, 40, 14},
-    {u"Static", 70, kLabel, u"", 204, 209, 42, 9},
+    {u"Static", 70, kLabel | SS_NOTIFY, u"", 204, 209, 42, 9},
 };
 constexpr sheet_modules::TemplateBytes kSetup =
     sheet_modules::MakeTemplate(WS_CHILD | DS_CONTROL, u"Setup", 250, 222, kSetupControls);

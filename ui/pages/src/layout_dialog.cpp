@@ -362,7 +362,7 @@ void OnMarkColor(HWND hDlg, PropertySheetContext* ctx) {
 // OK: a field the user changed must read within its range.
 bool CheckField(HWND hDlg, PropertySheetContext* ctx, const NumberEdit& edit, int id, UINT nameId,
                 int highest, int* out) {
-  if (!edit.touched || !IsWindowVisible(GetDlgItem(hDlg, id))) return true;
+  if (!edit.touched || !(GetWindowLongW(GetDlgItem(hDlg, id), GWL_STYLE) & WS_VISIBLE)) return true;
   WCHAR text[kEditCch + 1] = {};
   GetDlgItemTextW(hDlg, id, text, kEditCch + 1);
   int v = 0;
