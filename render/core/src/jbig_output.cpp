@@ -7,20 +7,6 @@ using namespace page_records;
 
 namespace {
 
-// Hands cb bytes to the spooler, a short write going on with the rest.
-bool WriteDirect(DriverPdev* pdev, const BYTE* p, DWORD cb) {
-  while (cb > 0) {
-    DWORD written = 0;
-    if (!WritePrinter(pdev->hPrinter, const_cast<BYTE*>(p), cb, &written) || written == 0 || written > cb) {
-      pdev->dwJobFlags |= JOB_WRITE_FAILED;
-      return false;
-    }
-    p += written;
-    cb -= written;
-  }
-  return true;
-}
-
 // The chain must hold exactly the announced bytes, or the record would
 // not match its length.
 bool ChainHolds(const JbigOutputChunk* pFirst, ULONGLONG cbTotal) {

@@ -37,6 +37,10 @@ inline bool TwoBitOutput(const DriverPdev* pdev) {
 
 // A whole record into the output buffer.
 BOOL SpoolRecord(DriverPdev* pdev, const BYTE* pRecord, DWORD cb);
+// Hands cb bytes straight to the spooler, a short write going on with the
+// rest; a failed write marks the document's output as failed. The output
+// buffer must be flushed first.
+bool WriteDirect(DriverPdev* pdev, const BYTE* p, DWORD cb);
 
 // Bytes a block can hold (capacity 0 stands for 257 lines).
 DWORD BlockCapacity(const DriverPdev* pdev, const PlaneBlockBuffer* pBlock);

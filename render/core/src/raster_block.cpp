@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "page_records_internal.h"
+#include "render_core/spool.h"
 
 using namespace page_records;
 
@@ -22,7 +23,12 @@ BOOL WriteRawBlock(DriverPdev* pdev, DWORD plane, const BYTE* pData, DWORD cb) {
   PutWordBE(header + 8, 4);
   PutWordBE(header + 12, RASTER_BLOCK_PLANE(plane));
   PutWordBE(header + 16, cb);
-  if (!SpoolRecord(pdev, header, sizeof header) || !SpoolRecord(pdev, pData, cb)) return FALSE;
+  if (!SpoolRecord(pdev, header, sizeof header)) return FALSE;
+  // A block larger than the output buffer goes out in one write after what
+  // the buffer holds, rather than a buffer's worth at a time.
+  const BOOL sent = cb < SPOOL_BUFFER_SIZE ? SpoolRecord(pdev, pData, cb)
+                                           : SpoolFlush(pdev) && WriteDirect(pdev, pData, cb);
+  if (!sent) return FALSE;
   // A raw page is judged blank by its content, as a coded one is.
   if (pdev->fPageBlank && AnyInk(pData, cb)) pdev->fPageBlank = 0;
   return TRUE;
@@ -45,6 +51,19 @@ void EmptyBlock(const DriverPdev* pdev, PlaneBlockBuffer* pBlock) {
 }  // namespace
 
 namespace page_records {
+
+bool WriteDirect(DriverPdev* pdev, const BYTE* p, DWORD cb) {
+  while (cb > 0) {
+    DWORD written = 0;
+    if (!WritePrinter(pdev->hPrinter, const_cast<BYTE*>(p), cb, &written) || written == 0 || written > cb) {
+      pdev->dwJobFlags |= JOB_WRITE_FAILED;
+      return false;
+    }
+    p += written;
+    cb -= written;
+  }
+  return true;
+}
 
 DWORD BlockCapacity(const DriverPdev* pdev, const PlaneBlockBuffer* pBlock) {
   return pBlock->cbCapacity != 0 ? pBlock->cbCapacity : 257 * pdev->cbPlaneLine;

@@ -338,6 +338,45 @@ TEST_F(PageOutputTest, FailedWriteFailsEveryLaterStep) {
   EXPECT_TRUE(Stream().empty());
 }
 
+// A raw block larger than the output buffer goes to the spooler after what
+// the buffer holds: the records keep their order and bytes, whole writes or
+// short ones; a failed write of it fails the document's output.
+TEST_F(PageOutputTest, BlocksLargerThanTheOutputBufferKeepTheirBytesAndOrder) {
+  const DWORD shortWrites[] = {0, 1000, 4096};
+  for (DWORD limit : shortWrites) {
+    SCOPED_TRACE(limit);
+    y_ = 0;
+    PlatSpoolerLimitWrites(limit);
+    Page(640, 300, true);  // 80 bytes a line: a block of 20480 bytes
+    const size_t before = Records().size();
+    ASSERT_TRUE(BeginPageOutput(pdev_.get(), FALSE));
+    ConvertLines(300, true);
+    ASSERT_TRUE(EndPageOutput(pdev_.get()));
+    PlatSpoolerLimitWrites(0);
+    std::vector<Record> all = Records();
+    ASSERT_GE(all.size(), before);
+    const std::vector<Record> r(all.begin() + long(before), all.end());
+    std::vector<DWORD> expected(4, kPlaneHeader);
+    expected.insert(expected.end(), 8, kRasterBlock);
+    expected.push_back(kEnd);
+    ASSERT_EQ(Types(r), expected);
+    for (int p = 0; p < 4; ++p) {
+      Bytes lines;
+      for (DWORD y = 0; y < 256; ++y) lines.insert(lines.end(), 80, LineByte(p, y));
+      EXPECT_EQ(r[4 + p].Data(), lines) << "plane " << p;
+    }
+  }
+
+  Page(640, 300, true);
+  ASSERT_TRUE(BeginPageOutput(pdev_.get(), FALSE));
+  const Bytes block(20480, 0x5A);
+  PlatSpoolerFailWritesFrom(1, ERROR_NOT_READY);
+  EXPECT_FALSE(
+      WriteRasterBlock(pdev_.get(), RASTER_BLOCK_PLANE(0), nullptr, block.data(), DWORD(block.size())));
+  PlatSpoolerFailWritesFrom(0, 0);
+  EXPECT_NE(pdev_->dwJobFlags & JOB_WRITE_FAILED, 0u);
+}
+
 // Two-bit bands are written as blocks of their own, so the last block holds
 // only the lines that fill the page to a whole block.
 TEST_F(PageOutputTest, TwoBitPageEndsWithTheFillingLinesOnly) {
