@@ -246,6 +246,14 @@ TEST_F(PortPathTest, MonitorThreadsWriteTheSpoolerHiveAndPortThreadsTheJobUsers)
   // in a volatile key.
   EXPECT_EQ(HkcuValue(u".DEFAULT", u"Writer"), 1u);
   EXPECT_EQ(HkcuValue(u"User", u"Writer"), 0u);
+  // HKEY_LOCAL_MACHINE passed as a key reaches the machine's hive.
+  HKEY machine;
+  DWORD value = 0, size = 4;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\TestLm\\Writer", 0, KEY_READ, &machine),
+            ERROR_SUCCESS);
+  RegQueryValueExW(machine, u"Value", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size);
+  RegCloseKey(machine);
+  EXPECT_EQ(value, 2u);
   EXPECT_EQ(HkcuValue(u"User", u"Document"), job);
   EXPECT_EQ(HkcuValue(u".DEFAULT", u"Document"), 0u);
   // A thread started from the impersonating one runs as the spooler again.

@@ -52,22 +52,28 @@ void Note(const char* call, DWORD level = 0, DWORD jobId = 0, DWORD mode = 0, DW
   g_instance->calls.push_back(c);
 }
 
-// Writes HKCU\Software\TestLm\<sub> "Value" through the spooler's functions.
-void WriteHkcu(const char16_t* sub, DWORD options, DWORD value) {
+// Writes <root>\Software\TestLm\<sub> "Value" through the spooler's
+// functions, the root a predefined key as the monitor passes it.
+void WriteKey(HKEY root, const char16_t* sub, DWORD options, DWORD value) {
   PMONITORREG reg = g_instance->init->pMonitorReg;
   HANDLE hSpooler = g_instance->init->hSpooler;
   std::u16string path = std::u16string(u"Software\\TestLm\\") + sub;
   HANDLE key = nullptr;
   DWORD disposition = 0;
-  if (reg->fnCreateKey(HKEY_CURRENT_USER, path.c_str(), options, KEY_ALL_ACCESS, nullptr, &key, &disposition,
-                       hSpooler) != ERROR_SUCCESS)
+  if (reg->fnCreateKey(root, path.c_str(), options, KEY_ALL_ACCESS, nullptr, &key, &disposition, hSpooler) !=
+      ERROR_SUCCESS)
     return;
   reg->fnSetValue(key, u"Value", REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4, hSpooler);
   reg->fnCloseKey(key, hSpooler);
 }
 
+void WriteHkcu(const char16_t* sub, DWORD options, DWORD value) {
+  WriteKey(HKEY_CURRENT_USER, sub, options, value);
+}
+
 DWORD WINAPI WriterThread(LPVOID) {
   WriteHkcu(u"Writer", 0, 1);
+  WriteKey(HKEY_LOCAL_MACHINE, u"Writer", 0, 2);
   return 0;
 }
 
