@@ -137,6 +137,8 @@ void PollPrinterStatusOnce(PortContext* pPort, StatusView* pView) {
     pView->dwMainCode = STATUS_CODE_READY;
     pView->dwSubCode = 0;
     pView->dwOnline = 1;
+    // The block shows the printer answering again, not its last silence.
+    PublishStatusWords(pPort, STATUS_CODE_READY, 0, 1);
   }
   if (SpeaksPjl(pPort)) {
     if (!IsNetwork(pPort)) {

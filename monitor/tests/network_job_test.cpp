@@ -51,7 +51,7 @@ class NetworkJobTest : public JobPathTest {
     reinterpret_cast<snmpc::PFN_ZebSnmpcTest_Configure>(GetProcAddress(snmp_, "ZebSnmpcTest_Configure"))(&c);
     reinterpret_cast<PFN_NetOptSetAddress>(GetProcAddress(netopt_, "NetOptSetAddress"))("Kalto-C Color 1",
                                                                                         "10.0.0.5");
-    reinterpret_cast<PFN_NetOptSetValidPort>(GetProcAddress(netopt_, "NetOptSetValidPort"))("NET_10.0.0.5",
+    reinterpret_cast<PFN_NetOptSetValidPort>(GetProcAddress(netopt_, "NetOptSetValidPort"))("Kalto-C Color 1",
                                                                                             TRUE);
     Object(SNMP_OID_DEVICE_ID, "MFG:Acme;CMD:PJL,KALTOC;MDL:Color 1;");
     Object(SNMP_OID_ONLINE, "TRUE");
@@ -91,7 +91,7 @@ class NetworkJobTest : public JobPathTest {
 };
 
 TEST_F(NetworkJobTest, JobPassesAndTheStatusComesBySnmp) {
-  OpenOver(u"NET_10.0.0.5");
+  OpenOver(u"NET001");
   EXPECT_EQ(port_->dwPortKind, DWORD(LM_PORT_NETWORK));
   ASSERT_TRUE(StartDoc()) << GetLastError();
   EXPECT_TRUE(PortHasFlags(port_, LMF_STATUS_CAPABLE));

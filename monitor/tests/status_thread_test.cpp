@@ -29,11 +29,15 @@ TEST_F(JobPathTest, UnpluggedPrinterShowsNoAnswerWithinTheIntervalAndTheRetries)
   ASSERT_TRUE(PortHasFlags(port_, LMF_STATUS_ALIVE));
   ASSERT_TRUE(Eventually([&] { return BlockWord(montest::kOffMainCode) == STATUS_CODE_READY; }));
 
+  // A USB printer that is gone fails the data question as the USB stack
+  // reports a lost device.
   printer_->SetState(simprinter::State::Unplugged);
+  Bind<PFN_PortMonFailDataQuestion>("PortMonFailDataQuestion")(u"USB001", ERROR_CRC);
   const double unplugged = plat::ClockNowMs();
   ASSERT_TRUE(Eventually([&] {
     return BlockWord(montest::kOffMainCode) == STATUS_CODE_NO_ANSWER && BlockWord(montest::kOffOnline) == 0;
-  }));
+  })) << BlockWord(montest::kOffMainCode)
+      << " " << std::hex << port_->dwFlags.load();
   // The interval (500 ms), a round (300 ms) and 3,000 ms of retries.
   EXPECT_LE(plat::ClockNowMs() - unplugged, 500.0 + 300.0 + 3000.0 + 300.0);
   EXPECT_TRUE(Eventually([&] {
@@ -45,6 +49,7 @@ TEST_F(JobPathTest, UnpluggedPrinterShowsNoAnswerWithinTheIntervalAndTheRetries)
 
   // Back again: ready and online first.
   printer_->SetState(simprinter::State::Ready);
+  Bind<PFN_PortMonFailDataQuestion>("PortMonFailDataQuestion")(u"USB001", 0);
   EXPECT_TRUE(Eventually([&] {
     return PortHasFlags(port_, LMF_STATUS_CAPABLE) && BlockWord(montest::kOffMainCode) == STATUS_CODE_READY &&
            BlockWord(montest::kOffOnline) == 1;

@@ -195,8 +195,9 @@ TEST_F(CalibrationLoopTest, AnsweredDensitiesBringThePrintedDensitiesTowardTheNo
     actual.strength[printer_model::kCyan] = strength;
 
     const std::vector<double> plain = PrintTints(false);
-    const size_t inquiries = std::count(printer_->Commands().begin(), printer_->Commands().end(),
-                                        std::string("@PJL DINQUIRE ZEBXFERADJUSTDCS"));
+    const auto before = printer_->Commands();
+    const size_t inquiries =
+        size_t(std::count(before.begin(), before.end(), std::string("@PJL DINQUIRE ZEBXFERADJUSTDCS")));
     const std::vector<double> tuned = PrintTints(true);
     ASSERT_EQ(plain.size(), std::size(kTints));
     ASSERT_EQ(tuned.size(), std::size(kTints));
