@@ -294,6 +294,45 @@ TEST_F(DocumentEvents, TheJobTypeDialogOpensAtPrintTimeWhenTheJobAsks) {
   }
 }
 
+TEST_F(DocumentEvents, AResetThatRaisesTheCopiesAsksOnceAtItsPostEvent) {
+  ASSERT_NO_FATAL_FAILURE(UseEnglishModules());
+  DriverDevmode dm = DefaultDevmode();
+  dm.UDwJobType = 1;
+  dm.dm.dmCopies = 1;
+  dm.dm.dmCollate = 0;
+  dm.UDdwJobTypeOption = 1;
+  HDC hdc = CreateDCW(nullptr, kPrinterName, nullptr, &dm.dm);
+  ASSERT_NE(hdc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Held", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(hdc, &doc), 0) << "one copy: no dialog at STARTDOCPOST";
+  ASSERT_GT(StartPage(hdc), 0);
+  ASSERT_GT(EndPage(hdc), 0);
+  TakeEvents();
+  int dialogs = 0;
+  plat::user::ScriptDialog(nullptr, [&](HWND dialog) {
+    ++dialogs;
+    EndDialog(dialog, IDCANCEL);
+  });
+  DriverDevmode three = FindDcDevmode(hdc)->devmode;
+  three.dm.dmCopies = 3;
+  ASSERT_EQ(ResetDCW(hdc, &three.dm), hdc);
+  EXPECT_EQ(dialogs, 1);
+  std::vector<int> order;
+  for (const Event& e : TakeEvents()) order.push_back(e.event);
+  EXPECT_EQ(order, (std::vector<int>{DOCUMENTEVENT_RESETDCPRE, DOCUMENTEVENT_RESETDCPOST,
+                                     DOCUMENTEVENT_RESETDCPRE, DOCUMENTEVENT_RESETDCPOST}))
+      << "the dialog's DEVMODE goes to GDI by a nested reset";
+  // The same document never asks again.
+  DriverDevmode five = FindDcDevmode(hdc)->devmode;
+  five.dm.dmCopies = 5;
+  five.UDdwJobTypeOption |= 1;
+  ASSERT_EQ(ResetDCW(hdc, &five.dm), hdc);
+  EXPECT_EQ(dialogs, 1);
+  EndDoc(hdc);
+  DeleteDC(hdc);
+  EXPECT_TRUE(plat::user::TakeUserFaults().empty());
+}
+
 // ---- the spool-space warning ----
 
 TEST_F(DocumentEvents, ShortDiskOrMemoryWarnsOnceWithEveryShortage) {
