@@ -114,25 +114,6 @@ void FillAdjustment(const DriverDevmode* pdm, const JobColor& jc, ColorAdjustmen
   if (boosted && adj->lightness > 50) adj->lightness = 50;
 }
 
-// The 8-bit cache base path: the user's data folder and the module table's
-// cache file name; empty (no cache) when it does not fit.
-void BuildCacheBase(LPCWSTR model, char* out) {
-  out[0] = 0;
-  WCHAR folder[MAX_PATH] = {};
-  WCHAR name[64] = {};
-  if (!GetUserDataFolder(folder, MAX_PATH)) return;
-  if (LookupModuleFile(MODULE_COLOR_MODULE_CACHE_FILE, nullptr, model, name, 64) == 0)
-    lstrcpynW(name, u"VRDXCMS", 64);
-  WCHAR path[MAX_PATH + 70] = {};
-  lstrcpynW(path, folder, MAX_PATH);
-  int n = lstrlenW(path);
-  if (n + 1 + lstrlenW(name) + 6 >= kCacheBaseMax) return;  // room for the longest suffix
-  path[n] = u'\\';
-  lstrcpynW(path + n + 1, name, 64);
-  int bytes = WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, path, -1, out, kCacheBaseMax, nullptr, nullptr);
-  if (bytes <= 0 || bytes + 5 > kCacheBaseMax) out[0] = 0;
-}
-
 struct IndexRow {
   int code;
   const char* suffix;
@@ -284,7 +265,7 @@ int SetupColorPipeline(HANDLE hPrinter, HDC hdc, const PRINTER_INFO_2W* info, Dr
   FillAdjustment(pdm, jc, &adj);
 
   char base[kCacheBaseMax] = {};
-  BuildCacheBase(pdm->szModelName, base);
+  BuildColorCacheBasePath(base, pdm->szModelName);
   int step = second.module ? 1 : 2;
   for (int index = 0; index < 3 * n; index += step) {
     SetIndexFields(index, pdm, &params);

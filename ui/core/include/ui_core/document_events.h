@@ -124,6 +124,9 @@ void CheckJobResources(const DriverDevmode* pdm);
 // 1 to go on with the job, 0 when the user cancelled the density question.
 int SetupColorPipeline(HANDLE hPrinter, HDC hdc, const PRINTER_INFO_2W* pInfo, DriverDevmode* pdm,
                        DcDevmodeNode* node, DWORD jobId);
+// The 8-bit base path of the colour cache files (260 bytes of room); empty
+// when the path with its longest suffix would not fit.
+void BuildColorCacheBasePath(char* out, LPCWSTR model);
 // The user's answer (MessageBox codes) to a failed sensor-density read.
 int AskDcsRetry(HANDLE hPrinter, LPCWSTR modelName, DWORD jobId, DWORD flags);
 
