@@ -11,38 +11,6 @@
 #include "ui_pages/dialog_helpers.h"
 #include "ui_pages/preview_pending.h"
 
-// The popup menu as a user sees it: the entries appended, and the one the
-// user picks sent back to the owner as WM_COMMAND.
-namespace {
-struct MenuRecord {
-  int opened = 0;
-  int separators = 0;
-  std::vector<std::pair<UINT, std::u16string>> items;
-  UINT pick = 0;
-} g_menu;
-}  // namespace
-
-extern "C" HMENU WINAPI CreatePopupMenu(void) {
-  g_menu.items.clear();
-  g_menu.separators = 0;
-  return reinterpret_cast<HMENU>(&g_menu);
-}
-extern "C" BOOL WINAPI AppendMenuW(HMENU, UINT flags, UINT_PTR id, LPCWSTR text) {
-  if (flags & MF_SEPARATOR)
-    ++g_menu.separators;
-  else
-    g_menu.items.push_back({UINT(id), text ? std::u16string(text) : std::u16string()});
-  return TRUE;
-}
-extern "C" BOOL WINAPI TrackPopupMenu(HMENU, UINT, int, int, int, HWND owner, const RECT*) {
-  ++g_menu.opened;
-  if (g_menu.pick) SendMessageW(owner, WM_COMMAND, g_menu.pick, 0);
-  return TRUE;
-}
-extern "C" BOOL WINAPI DestroyMenu(HMENU) {
-  return TRUE;
-}
-
 namespace pagestest {
 namespace {
 
@@ -553,23 +521,48 @@ TEST_F(LayoutPreviewTest, DeveloperCommandsChangeOnlyTheControlsState) {
 }
 
 TEST_F(LayoutPreviewTest, CtrlShiftClickOpensTheDeveloperMenu) {
-  g_menu = MenuRecord{};
+  auto menusOpened = [] {
+    int n = 0;
+    for (const plat::user::UserCall& c : plat::user::TakeUserCalls()) n += c.name == "TrackPopupMenu";
+    return n;
+  };
   SendSheet(1, 0);
+  menusOpened();
   Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(20, 20));
   Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(20, 20));
   Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
-  EXPECT_EQ(g_menu.opened, 0);
-  g_menu.pick = 63;  // "6-UP"
+  EXPECT_EQ(menusOpened(), 0);
+  plat::user::ScriptMenu(63);  // "6-UP"
   Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(20, 20));
-  EXPECT_EQ(g_menu.opened, 1);
-  EXPECT_EQ(g_menu.items.size(), 26u);
-  EXPECT_EQ(g_menu.separators, 5);
-  ASSERT_FALSE(g_menu.items.empty());
-  EXPECT_EQ(g_menu.items.front(), (std::pair<UINT, std::u16string>{60, u"1-UP"}));
-  EXPECT_EQ(g_menu.items.back(), (std::pair<UINT, std::u16string>{44, u"Bainding Bottom"}));
+  plat::user::DeliverPostedMessages();  // the pick arrives as a posted WM_COMMAND
+  EXPECT_EQ(menusOpened(), 1);
+  const plat::user::ShownMenu shown = plat::user::LastShownMenu();
+  std::vector<std::pair<UINT, std::u16string>> items;
+  int separators = 0;
+  for (const plat::user::MenuItem& m : shown.items) {
+    if (m.flags & MF_SEPARATOR)
+      ++separators;
+    else
+      items.push_back({UINT(m.id), m.text});
+  }
+  EXPECT_EQ(items.size(), 26u);
+  EXPECT_EQ(separators, 5);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.front(), (std::pair<UINT, std::u16string>{60, u"1-UP"}));
+  EXPECT_EQ(items.back(), (std::pair<UINT, std::u16string>{44, u"Bainding Bottom"}));
+  // At the click on the screen: the control's client (20, 20) lies at
+  // (30, 30), the control at (10, 10) in a parent at the origin.
+  EXPECT_EQ(shown.owner, view_->hwnd());
+  EXPECT_EQ(shown.at.x, 30);
+  EXPECT_EQ(shown.at.y, 30);
   EXPECT_EQ(State()->nupCode, 6);
   Release();
-  g_menu = MenuRecord{};
+  // A dismissed menu changes nothing.
+  plat::user::ScriptMenu(0);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(20, 20));
+  plat::user::DeliverPostedMessages();
+  EXPECT_EQ(State()->nupCode, 6);
+  Release();
 }
 
 TEST_F(LayoutPreviewTest, WithoutAStateBlockMessagesAreNoOps) {
