@@ -1,6 +1,8 @@
 // The page's JBIG encoders, one per plane, and their output callback. The
 // callback writes straight to the spooler, so the output buffer is flushed
 // before any encoder can deliver.
+#include <cstring>
+
 #include "page_records_internal.h"
 
 using namespace page_records;
@@ -17,6 +19,29 @@ bool ChainHolds(const JbigOutputChunk* pFirst, ULONGLONG cbTotal) {
     if (sum > cbTotal) return false;
   }
   return sum == cbTotal;
+}
+
+// The record in one write when it can be gathered; a chunk at a time
+// when no memory is to be had for that.
+bool WriteRecord(DriverPdev* pdev, const BYTE header[RASTER_BLOCK_HEADER_SIZE], const JbigOutputChunk* pFirst,
+                 DWORD cbData) {
+  const SIZE_T cb = SIZE_T(RASTER_BLOCK_HEADER_SIZE) + cbData;
+  BYTE* record = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, cb));
+  if (record == nullptr) {
+    if (!WriteDirect(pdev, header, RASTER_BLOCK_HEADER_SIZE)) return false;
+    for (const JbigOutputChunk* c = pFirst; c != nullptr; c = c->pNext)
+      if (!WriteDirect(pdev, c->data, c->cbData)) return false;
+    return true;
+  }
+  memcpy(record, header, RASTER_BLOCK_HEADER_SIZE);
+  BYTE* at = record + RASTER_BLOCK_HEADER_SIZE;
+  for (const JbigOutputChunk* c = pFirst; c != nullptr; c = c->pNext) {
+    memcpy(at, c->data, c->cbData);
+    at += c->cbData;
+  }
+  const bool ok = WriteDirect(pdev, record, DWORD(cb));
+  GlobalFree(record);
+  return ok;
 }
 
 }  // namespace
@@ -36,9 +61,7 @@ void OnJbigOutput(JbigOutputChunk* pFirst, ULONGLONG cbTotal, void* pContext) {
   PutWordBE(header + 8, 4);
   PutWordBE(header + 12, RASTER_BLOCK_PLANE(pdev->nJbigPlane));
   PutWordBE(header + 16, DWORD(cbTotal));
-  if (!WriteDirect(pdev, header, sizeof header)) return;
-  for (const JbigOutputChunk* c = pFirst; c != nullptr; c = c->pNext)
-    if (!WriteDirect(pdev, c->data, c->cbData)) return;
+  if (!WriteRecord(pdev, header, pFirst, DWORD(cbTotal))) return;
   // Three bytes are the whole of a plane without ink.
   if (cbTotal != JBIGMOD_BLANK_SIZE) pdev->fPageBlank = 0;
 }
