@@ -9,6 +9,7 @@
 
 #include "monitor/capability_file.h"
 #include "monitor/language_monitor.h"
+#include "monitor/launcher.h"
 #include "monitor/monitor_entry.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/os_version.h"
@@ -17,11 +18,11 @@
 #include "monitor/port_seams.h"
 #include "monitor/registry_writer.h"
 #include "monitor/shared_block.h"
+#include "monitor/status_thread.h"
 
 namespace {
 
 constexpr DWORD kStatusStopStepMs = 500;
-constexpr DWORD kLauncherStopStepMs = 100;
 constexpr DWORD kReadChunkNt51 = 65536;
 constexpr DWORD kReadChunkOlder = 4096;
 
@@ -154,14 +155,6 @@ void OpenSharedStatus(PortContext* pPort) {
   if (pPort->hSharedMutex) OpenSharedStatusBlock(pPort);
 }
 
-// Clears a thread's run bit, wakes it and waits until it has gone.
-void StopPortThread(PortContext* pPort, DWORD dwAlive, DWORD dwRun, HANDLE hWake, DWORD dwStepMs) {
-  if (!(pPort->dwFlags.load() & dwAlive)) return;
-  PortClearFlags(pPort, dwRun);
-  if (hWake) SetEvent(hWake);
-  while (pPort->dwFlags.load() & dwAlive) Sleep(dwStepMs);
-}
-
 void ReleasePortResources(PortContext* pPort) {
   CloseStartedStatusMonitors(pPort);
   PortClearFlags(pPort, LMF_PORT_OPEN);
@@ -252,10 +245,8 @@ BOOL WINAPI ClosePort(HANDLE hPort) {
     return FALSE;
   }
   LanguageMonitor* pMonitor = pPort->pMonitor;
-  StopPortThread(pPort, LMF_STATUS_ALIVE, LMF_STATUS_RUN, pPort->hStatusWake, kStatusStopStepMs);
-  StopPortThread(pPort, LMF_LAUNCHER_ALIVE, LMF_LAUNCHER_RUN, pPort->hLauncherEvent, kLauncherStopStepMs);
-  if (pPort->hLauncherThread) CloseHandle(pPort->hLauncherThread);
-  pPort->hLauncherThread = nullptr;
+  StopStatusThread(pPort, kStatusStopStepMs);
+  StopLauncherThread(pPort);
   if (pPort->LowerMonitor.pfnClosePort) pPort->LowerMonitor.pfnClosePort(pPort->hPort);
 
   EnterCriticalSection(&pMonitor->csMonitor);

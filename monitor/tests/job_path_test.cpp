@@ -302,3 +302,33 @@ TEST_F(JobPathTest, SecondDocumentWhileOneIsOpenIsBusy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lock rule of the document calls: every exchange with the port
+// monitor below (writes, reads, controls, the document's start and end,
+// the status thread's polls, the sensor-density request) runs without the
+// monitor's lock.
+TEST_F(JobPathTest, NoPortExchangeOfADocumentUnderTheMonitorLock) {
+  OpenOver(u"USB001");
+  Bind<PFN_PortMonWatchLock>("PortMonWatchLock")(&Monitor()->csMonitor);
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(WriteAll(kJob));
+  printer_->SetState(simprinter::State::PaperOut);
+  ASSERT_TRUE(Eventually([&] { return BlockWord(montest::kOffMainCode) == 48001u; }));
+  ASSERT_TRUE(EndDocPort(port_));
+  ASSERT_TRUE(StartChannelDoc());
+  ASSERT_TRUE(Write("ZebXferAdjustDCS"));
+  ASSERT_TRUE(EndDocPort(port_));
+  std::u16string installed = u"Installed Memory";
+  DWORD out = 0, returned = 0;
+  GetPrinterDataFromPort(port_, 0, installed.data(), nullptr, 0, reinterpret_cast<LPWSTR>(&out), 4,
+                         &returned);
+  Bind<PFN_PortMonWatchLock>("PortMonWatchLock")(nullptr);
+
+  const auto calls = Calls();
+  ASSERT_GT(calls.size(), 10u);
+  for (size_t i = 0; i < calls.size(); ++i) EXPECT_FALSE(calls[i].bLockHeld) << calls[i].szCall << " #" << i;
+}
+
+}  // namespace
