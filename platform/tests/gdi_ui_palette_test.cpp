@@ -55,6 +55,36 @@ TEST_F(PaletteTest, ATrueColourScreenShowsColoursAsAskedAndHasNoSystemPalette) {
   EXPECT_EQ(GetNearestColor(nullptr, RGB(1, 2, 3)), CLR_INVALID);
 }
 
+// A memory DC keeps a palette index as its colour and draws the entry of
+// the palette selected when it draws.
+TEST_F(PaletteTest, PaletteIndexColoursDrawTheSelectedPalettesEntry) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = 8;
+  bmi.bmiHeader.biHeight = -8;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  BYTE* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  ASSERT_NE(bm, nullptr);
+  HGDIOBJ oldBm = SelectObject(dc_, bm);
+  HPALETTE pal = MakePalette({{10, 20, 30, 0}, {40, 50, 60, 0}});
+  HPALETTE oldPal = SelectPalette(dc_, pal, FALSE);
+  SetBkColor(dc_, PALETTEINDEX(1));
+  SetTextColor(dc_, PALETTEINDEX(0));
+  // Setting again hands back the index as it was set.
+  EXPECT_EQ(SetBkColor(dc_, PALETTEINDEX(1)), PALETTEINDEX(1));
+  EXPECT_EQ(SetTextColor(dc_, PALETTEINDEX(0)), PALETTEINDEX(0));
+  RECT rc{0, 0, 8, 8};
+  ASSERT_TRUE(ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &rc, u"", 0, nullptr));
+  const BYTE* px = bits + (2 * 8 + 2) * 4;  // (2, 2), blue green red
+  EXPECT_EQ(RGB(px[2], px[1], px[0]), RGB(40, 50, 60));
+  SelectPalette(dc_, oldPal, FALSE);
+  SelectObject(dc_, oldBm);
+  DeleteObject(bm);
+  DeleteObject(pal);
+}
+
 TEST_F(PaletteTest, APaletteDisplayHasTheStaticColoursAtBothEnds) {
   plat::gdi::SetPaletteDisplay(true);
   HDC screen = GetDC(nullptr);

@@ -297,7 +297,9 @@ PLATAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
   Dc* dc = DcOf(hdc);
   if (!dc) return 0xFFFFFFFF;
   COLORREF old = dc->textColor;
-  dc->textColor = color & 0xFFFFFF;
+  // Memory DCs keep palette indices and resolve them as they draw; a
+  // printer DC's record takes plain colours.
+  dc->textColor = dc->memoryDc ? color : color & 0xFFFFFF;
   return old;
 }
 
@@ -305,7 +307,7 @@ PLATAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
   Dc* dc = DcOf(hdc);
   if (!dc) return 0xFFFFFFFF;
   COLORREF old = dc->bkColor;
-  dc->bkColor = color & 0xFFFFFF;
+  dc->bkColor = dc->memoryDc ? color : color & 0xFFFFFF;
   return old;
 }
 
