@@ -332,3 +332,39 @@ TEST_F(JobPathTest, NoPortExchangeOfADocumentUnderTheMonitorLock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JobPathTest, ReadPortPassesTheReplyAndRefusesMissingArguments) {
+  Capability("StatusRequest=0\r\n");  // no status thread reading beside the spooler
+  OpenOver(u"USB001");
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(WriteAll("\x1B%-12345X@PJL INFO MEMORY\r\n\x1B%-12345X"));
+  BYTE buf[512];
+  DWORD got = 0;
+  std::string replies;
+  for (int i = 0; i < 200 && replies.find("TOTAL=201326592\r\n") == std::string::npos; ++i) {
+    ASSERT_TRUE(ReadPort(port_, buf, sizeof buf, &got));
+    replies.append(reinterpret_cast<char*>(buf), got);
+    if (!got) Sleep(10);
+  }
+  EXPECT_NE(replies.find("@PJL INFO MEMORY\r\nTOTAL=201326592\r\n"), std::string::npos) << replies;
+  struct Case {
+    const char* name;
+    bool port, buffer, count;
+    DWORD size;
+  } cases[] = {{"no port", false, true, true, 4},
+               {"no buffer", true, false, true, 4},
+               {"no size", true, true, true, 0},
+               {"no count", true, true, false, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    EXPECT_FALSE(
+        ReadPort(c.port ? port_ : nullptr, c.buffer ? buf : nullptr, c.size, c.count ? &got : nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  }
+  ASSERT_TRUE(EndDocPort(port_));
+}
+
+}  // namespace

@@ -109,6 +109,13 @@ TEST_F(NetworkJobTest, JobPassesAndTheStatusComesBySnmp) {
   const auto bytes = PortBytes();
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), job);
   EXPECT_FALSE(IsSnmpClientPresent(port_));
+  // Memory is asked of local printers only.
+  std::u16string installed = u"Installed Memory";
+  DWORD out = 0, returned = 0;
+  SetLastError(0);
+  EXPECT_FALSE(GetPrinterDataFromPort(port_, 0, installed.data(), nullptr, 0, reinterpret_cast<LPWSTR>(&out),
+                                      4, &returned));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace
