@@ -166,13 +166,19 @@ int StepSpinValue(int value, int code, int position, int lowest, int highest) {
 
 BOOL ValidateCopiesAndScale(HWND hDlg, PropertySheetContext* ctx) {
   DriverDevmode* dm = ctx->pdmWorking;
-  const UINT copies = GetDlgItemInt(hDlg, IDC_JOB_COPIES, nullptr, FALSE);
-  if (copies < 1 || copies > 999) {
-    ShowRangeError(hDlg, ctx, kCopiesFieldId, 1, 999);
-    SetFocus(GetDlgItem(hDlg, IDC_JOB_COPIES));
-    return FALSE;
+  // A template without one of the edits leaves its field as it is.
+  const bool hasCopies = GetDlgItem(hDlg, IDC_JOB_COPIES) != nullptr;
+  const bool hasScale = GetDlgItem(hDlg, IDC_JOB_SCALE) != nullptr;
+  if (hasCopies) {
+    const UINT copies = GetDlgItemInt(hDlg, IDC_JOB_COPIES, nullptr, FALSE);
+    if (copies < 1 || copies > 999) {
+      ShowRangeError(hDlg, ctx, kCopiesFieldId, 1, 999);
+      SetFocus(GetDlgItem(hDlg, IDC_JOB_COPIES));
+      return FALSE;
+    }
+    dm->dm.dmCopies = SHORT(copies);
   }
-  dm->dm.dmCopies = SHORT(copies);
+  if (!hasScale) return TRUE;
   const UINT scale = GetDlgItemInt(hDlg, IDC_JOB_SCALE, nullptr, FALSE);
   if (scale < 25 || scale > 400) {
     ShowRangeError(hDlg, ctx, kScaleFieldId, 25, 400);
