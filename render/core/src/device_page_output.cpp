@@ -1,6 +1,7 @@
 // A finished page (or N-up sheet) of the plane mode: the blank-sheet skip,
 // the page start, the spare black plane, frame lines, four-colour-black
 // thinning, and the planes written as raster blocks.
+#include <cstdint>
 #include <cstring>
 
 #include "band_internal.h"
@@ -35,11 +36,29 @@ bool BlankSkipAsked(const DriverPdev* pdev) {
          dm.UDBlankPaper_Skip != 0;
 }
 
+// Zeroes cb bytes, writing only the chunks that hold ink: paper is left
+// untouched, so memory no drawing reached is never written.
+void ZeroInk(BYTE* p, size_t cb) {
+  constexpr size_t kChunk = 4096;
+  for (size_t at = 0; at < cb; at += kChunk) {
+    const size_t n = cb - at < kChunk ? cb - at : kChunk;
+    BYTE* chunk = p + at;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      memcpy(&w, chunk + i, 8);
+      if (w != 0) break;
+    }
+    while (i < n && chunk[i] == 0) ++i;
+    if (i < n) memset(chunk, 0, n);
+  }
+}
+
 void ClearPlanes(DriverPdev* pdev, DWORD lines) {
   BYTE* planes[4];
   PagePlanes(pdev, planes);
   for (BYTE* p : planes)
-    if (p) memset(p, 0, size_t(lines) * pdev->cbPlaneLine);
+    if (p) ZeroInk(p, size_t(lines) * pdev->cbPlaneLine);
 }
 
 // The job header before the first page, then the page start.
@@ -124,8 +143,9 @@ BOOL Write2bpp(DriverPdev* pdev, BYTE* const planes[4], DWORD lines, bool colorO
   return TRUE;
 }
 
-// One-bit planes through the blocks, a block at a time; the last, shorter
-// piece still goes out as a whole block.
+// One-bit planes a block at a time; the last, shorter piece is copied into
+// the block and still goes out as a whole block. A whole piece is written
+// straight from the plane: the same bytes, without the copy.
 BOOL WriteRaw1bpp(DriverPdev* pdev, BYTE* const planes[4], DWORD lines, bool colorOut) {
   PlaneBlockBuffer* blocks[4];
   Blocks(pdev, blocks);
@@ -136,10 +156,15 @@ BOOL WriteRaw1bpp(DriverPdev* pdev, BYTE* const planes[4], DWORD lines, bool col
     const DWORD n = lines - y < block ? lines - y : block;
     for (DWORD p = first; p < 4; ++p) {
       if (planes[p] == nullptr || blocks[p]->pBase == nullptr) return FALSE;
-      memcpy(blocks[p]->pBase, planes[p] + size_t(y) * pitch, size_t(n) * pitch);
+      const BYTE* piece = planes[p] + size_t(y) * pitch;
+      pdev->cBlockLinesUsed = block;
+      if (n == block) {
+        if (!WriteRasterBlock(pdev, RASTER_BLOCK_PLANE(p), nullptr, piece, block * pitch)) return FALSE;
+        continue;
+      }
+      memcpy(blocks[p]->pBase, piece, size_t(n) * pitch);
       blocks[p]->cbUsed = block * pitch;
       blocks[p]->pWrite = blocks[p]->pBase + blocks[p]->cbUsed;
-      pdev->cBlockLinesUsed = block;
       if (!WriteRasterBlock(pdev, RASTER_BLOCK_PLANE(p), blocks[p], nullptr, 0)) return FALSE;
     }
   }

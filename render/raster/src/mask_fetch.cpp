@@ -1,6 +1,7 @@
 // Fetching a ROP4 mask under a sheet rectangle in sheet orientation.
 #include "render_raster/mask_fetch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,12 +10,6 @@
 #include "render_raster/source_turn.h"
 
 namespace {
-
-bool MaskPixel(const SURFOBJ* so, LONG x, LONG y) {
-  if (x < 0 || y < 0 || x >= so->sizlBitmap.cx || y >= so->sizlBitmap.cy) return false;
-  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + ptrdiff_t(y) * so->lDelta;
-  return (row[x >> 3] >> (7 - (x & 7))) & 1;
-}
 
 BYTE Reverse(BYTE b) {
   b = BYTE((b & 0xF0) >> 4 | (b & 0x0F) << 4);
@@ -38,12 +33,6 @@ BYTE* Alloc(uint64_t cb) {
   return static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(cb)));
 }
 
-// The mask pixel under sheet pixel (X, Y) of the rectangle on landscape pages.
-bool LandscapePixel(const SURFOBJ* so, TurnKind kind, const RECTL& r, POINTL m, LONG X, LONG Y) {
-  if (kind == TURN_CCW90) return MaskPixel(so, m.x + r.bottom - 1 - Y, m.y + X - r.left);
-  return MaskPixel(so, m.x + Y - r.top, m.y + r.right - 1 - X);
-}
-
 // Pixel width of a mask row with `widen` bits a pixel; place pixel q.
 void PutPixel(BYTE* row, LONG q, bool widen) {
   if (widen)
@@ -52,6 +41,11 @@ void PutPixel(BYTE* row, LONG q, bool widen) {
     row[q >> 3] |= BYTE(0x80 >> (q & 7));
 }
 
+// The rectangle's sheet column X is a mask row on landscape pages: sheet
+// row Y is mask pixel m.x + r.bottom - 1 - Y of mask row m.y + X - r.left
+// (turned counter-clockwise) or mask pixel m.x + Y - r.top of mask row
+// m.y + r.right - 1 - X (clockwise). Each mask row is read once, a byte of
+// paper at a time.
 BYTE* FetchLandscape(const SURFOBJ* so, TurnKind kind, const RECTL& r, bool widen, LONG* plStride,
                      POINTL* m) {
   if (r.right <= r.left || r.bottom <= r.top || r.left < 0 || r.top < 0) return nullptr;
@@ -60,10 +54,24 @@ BYTE* FetchLandscape(const SURFOBJ* so, TurnKind kind, const RECTL& r, bool wide
   BYTE* out = Alloc(uint64_t(rows) * uint64_t(a));
   if (out == nullptr) return nullptr;
   const LONG first = widen ? (r.left & 3) : (r.left & 7);
-  for (LONG Y = r.top; Y < r.bottom; ++Y) {
-    BYTE* row = out + size_t(Y - r.top) * size_t(a);
-    for (LONG X = r.left; X < r.right; ++X)
-      if (LandscapePixel(so, kind, r, *m, X, Y)) PutPixel(row, first + X - r.left, widen);
+  const bool ccw = kind == TURN_CCW90;
+  // Mask pixels [lo, hi) of a row hold the rectangle's sheet rows.
+  const LONG lo = std::max<LONG>(m->x, 0);
+  const LONG hi = std::min<LONG>(m->x + (r.bottom - r.top), so->sizlBitmap.cx);
+  for (LONG X = r.left; X < r.right; ++X) {
+    const LONG sy = ccw ? m->y + X - r.left : m->y + r.right - 1 - X;
+    if (sy < 0 || sy >= so->sizlBitmap.cy) continue;
+    const BYTE* src = static_cast<const BYTE*>(so->pvScan0) + ptrdiff_t(sy) * so->lDelta;
+    const LONG q = first + X - r.left;
+    for (LONG sx = lo; sx < hi; ++sx) {
+      if ((sx & 7) == 0 && src[sx >> 3] == 0 && sx + 8 <= hi) {
+        sx += 7;
+        continue;
+      }
+      if (((src[sx >> 3] >> (7 - (sx & 7))) & 1) == 0) continue;
+      const LONG Y = ccw ? m->x + r.bottom - 1 - sx : r.top + sx - m->x;
+      PutPixel(out + size_t(Y - r.top) * size_t(a), q, widen);
+    }
   }
   *m = {first, 0};
   *plStride = a;
