@@ -22,6 +22,8 @@
 #include "ui_pages/pages.h"
 #include "ui_pages/paper_lists.h"
 #include "ui_pages/region_select.h"
+#include "ui_pages/saved_settings.h"
+#include "ui_pages/setting_groups.h"
 
 namespace settingstest {
 namespace {
@@ -32,6 +34,7 @@ bool Shown(HWND h) {
 }
 
 using namespace plat::user;
+using settings::GetI16;
 
 // ---- Rules of the page ----------------------------------------------------------
 
@@ -527,6 +530,43 @@ TEST_F(SetupPageTest, PicturesOfThePage) {
   KeepPicture("setup_page");
   SelectData(IDC_LAYOUT_LIST, 4);
   KeepPicture("setup_page_4up");
+}
+
+// After the layout dialog's OK the layout list is reselected by position:
+// one lower when the model has no duplex unit and so no booklet item.
+TEST_F(SetupPageTest, LayoutDialogOkReselectsByPosition) {
+  struct Case {
+    WORD deviceOption;
+    LONG multipage;
+    LRESULT position;
+  } cases[] = {{0x8, 2, 4}, {0x0, 2, 3}, {0x0, 0, 0}};
+  for (const Case& c : cases) {
+    Dm()->DeviceOption = c.deviceOption;
+    Dm()->UDdwFinishingMode = 0;
+    Dm()->UDmultipage = c.multipage;
+    if (dlg_) DestroyWindow(dlg_);
+    if (parent_) DestroyWindow(parent_);
+    Open();
+    ScriptDialog(nullptr, [](HWND d) { UserClick(GetDlgItem(d, IDOK)); });
+    UserClick(Item(IDC_LAYOUT_BUTTON));
+    EXPECT_EQ(Selection(IDC_LAYOUT_LIST), c.position) << c.deviceOption << " " << c.multipage;
+    EXPECT_EQ(ItemData(IDC_LAYOUT_LIST)[size_t(c.position)], c.multipage ? c.multipage + 2 : 0);
+    EXPECT_EQ(GetI16(Dm(), OFF_SAVED_SETTING_INDEX), 1);
+  }
+}
+
+// Defaults puts the model's paper, source and media back.
+TEST_F(SetupPageTest, DefaultsRestoreThePaperGroup) {
+  Open();
+  const DriverDevmode fresh = *Dm();
+  SelectData(IDC_PAPER_SIZE_LIST, fresh.dm.dmPaperSize == 9 ? 1 : 9);
+  ASSERT_NE(Dm()->dm.dmPaperSize, fresh.dm.dmPaperSize);
+  UserClick(Item(IDC_SETUP_DEFAULTS));
+  EXPECT_EQ(Dm()->dm.dmPaperSize, fresh.dm.dmPaperSize);
+  EXPECT_EQ(Dm()->dm.dmPaperWidth, fresh.dm.dmPaperWidth);
+  EXPECT_EQ(Dm()->dm.dmPaperLength, fresh.dm.dmPaperLength);
+  EXPECT_EQ(Dm()->dm.dmDefaultSource, fresh.dm.dmDefaultSource);
+  EXPECT_EQ(ItemData(IDC_PAPER_SIZE_LIST)[size_t(Selection(IDC_PAPER_SIZE_LIST))], fresh.dm.dmPaperSize);
 }
 
 // The document sheet through the sheet host, as the picture tool opens it:
