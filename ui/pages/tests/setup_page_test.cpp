@@ -532,6 +532,34 @@ TEST_F(SetupPageTest, PicturesOfThePage) {
   KeepPicture("setup_page_4up");
 }
 
+// Staple/punch list: none, staple, staple and punch, punch, the other
+// punch; the punch bits by the finisher word; selected by finishingPunch.
+TEST_F(SetupPageTest, FinishingListByTheFinisherWord) {
+  struct Case {
+    SHORT finisher;
+    DWORD current;
+    std::vector<LRESULT> items;
+    LRESULT selected;
+  } cases[] = {
+      {0x0000, 0x10001, {0, 1, 0x10001, 0x10000, 0x20000}, 2},
+      {0x0002, 0x200000, {0, 1, 0x100001, 0x100000, 0x200000}, 4},
+      {0x0006, 0x1000000, {0, 1, 0x1000001, 0x1000000, 0x2000000}, 3},
+      {0x0004, 0x10000, {0, 1, 0x1000001, 0x1000000, 0x2000000}, 0},
+  };
+  pagestest::TestDialog host({{IDC_FINISHING_LIST, u"ComboBox"}});
+  for (const Case& c : cases) {
+    ctx_->modelCaps.wFinisherType = c.finisher;
+    Dm()->dwFinishing = c.current;
+    EXPECT_EQ(FillFinishingList(host.hwnd(), ctx_), c.selected) << c.finisher;
+    std::vector<LRESULT> items;
+    HWND list = GetDlgItem(host.hwnd(), IDC_FINISHING_LIST);
+    for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i)
+      items.push_back(SendMessageW(list, CB_GETITEMDATA, WPARAM(i), 0));
+    EXPECT_EQ(items, c.items) << c.finisher;
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), c.selected);
+  }
+}
+
 // After the layout dialog's OK the layout list is reselected by position:
 // one lower when the model has no duplex unit and so no booklet item.
 TEST_F(SetupPageTest, LayoutDialogOkReselectsByPosition) {
