@@ -94,20 +94,6 @@ void SectionName(LPWSTR out, int cch) {
   if (LoadStringW(hDriverModule, kCustomColorSection, out, cch) <= 0) lstrcpynW(out, u"Custom Colors", cch);
 }
 
-// "R,G,B" as a COLORREF, each part taken modulo 256.
-COLORREF ParseRgb(LPCWSTR text) {
-  DWORD parts[3] = {};
-  int i = 0;
-  for (LPCWSTR c = text; *c && i < 3; ++c) {
-    if (*c == u',') {
-      ++i;
-      continue;
-    }
-    if (*c >= u'0' && *c <= u'9') parts[i] = parts[i] * 10 + DWORD(*c - u'0');
-  }
-  return RGB(parts[0] % 256, parts[1] % 256, parts[2] % 256);
-}
-
 }  // namespace
 
 LOGFONTW WatermarkLogFont(HWND hDlg, const WatermarkRecord* record) {
@@ -159,6 +145,20 @@ void FeedWatermarkPreview(HWND hDlg, PropertySheetContext* ctx, const WatermarkR
   SendModelExtent(preview, ctx);
 }
 
+COLORREF ParseCustomColorValue(LPCWSTR text) {
+  // Each part is kept modulo 256 as it is read, so long numbers never wrap.
+  DWORD parts[3] = {};
+  int i = 0;
+  for (LPCWSTR c = text; *c && i < 3; ++c) {
+    if (*c == u',') {
+      ++i;
+      continue;
+    }
+    if (*c >= u'0' && *c <= u'9') parts[i] = (parts[i] * 10 + DWORD(*c - u'0')) % 256;
+  }
+  return RGB(parts[0], parts[1], parts[2]);
+}
+
 COLORREF* WatermarkCustomColors() {
   return g_customColors;
 }
@@ -172,7 +172,7 @@ void LoadCustomColors() {
   for (LPCWSTR key = keys; *key && n < WATERMARK_CUSTOM_COLORS; key += lstrlenW(key) + 1, ++n) {
     WCHAR value[64] = {};
     GetPrivateProfileStringW(section, key, u"", value, 64, SettingsFilePath);
-    g_customColors[n] = ParseRgb(value);
+    g_customColors[n] = ParseCustomColorValue(value);
   }
 }
 

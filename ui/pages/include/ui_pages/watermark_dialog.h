@@ -47,6 +47,9 @@ void ShowJobInfoPreviewText(HWND hDlg, PropertySheetContext* ctx, const Watermar
 
 // The chooser's custom colours, kept for the process.
 COLORREF* WatermarkCustomColors();
+// A custom colour's value "R,G,B": three decimal numbers, each taken modulo
+// 256; characters other than digits and commas are passed over.
+COLORREF ParseCustomColorValue(LPCWSTR text);
 void LoadCustomColors();
 void SaveCustomColors();
 LOGFONTW WatermarkLogFont(HWND hDlg, const WatermarkRecord* record);
