@@ -408,6 +408,41 @@ TEST_F(ColorConv, RunsAndRepeatedRowsMatchThePerPixelModel) {
       }
 }
 
+// Runs of every length from 1 to 13 along each row, so that runs end at
+// every position of a group of four pixels, one row a single run across
+// the whole width and one row of two runs meeting near its end: still the
+// planes of the per-pixel model.
+TEST_F(ColorConv, RunsOfEveryLengthMatchThePerPixelModel) {
+  const FormatCase f{"24-bit top-down", 24, BI_RGB, {}, true};
+  Source src = MakeSource(f, 61, 6, 29);
+  const size_t stride = ((size_t(src.w) * 24 + 31) / 32) * 4;
+  auto copyPixel = [&](int y, int from, int to) {
+    std::memcpy(src.bits.data() + stride * size_t(y) + 3 * size_t(to),
+                src.bits.data() + stride * size_t(y) + 3 * size_t(from), 3);
+    src.rgb[size_t(y) * src.w + to] = src.rgb[size_t(y) * src.w + from];
+  };
+  for (int y = 0; y < 4; ++y) {
+    int x = 0;
+    for (int length = 1 + y; x < src.w; length = length % 13 + 1) {
+      for (int k = 1; k < length && x + k < src.w; ++k) copyPixel(y, x, x + k);
+      x += length;
+    }
+  }
+  for (int x = 1; x < src.w; ++x) copyPixel(4, 0, x);
+  for (int x = 1; x < src.w; ++x) copyPixel(5, x < 58 ? 0 : 58, x);
+  const RECTL s{0, 0, src.w, src.h}, d{3, 0, 3 + src.w, src.h};
+  for (const bool gray : {false, true}) {
+    SCOPED_TRACE(gray ? "gray" : "colour");
+    const Screens sc(1, 5);
+    Planes planes(70, 6, 1);
+    const Planes before = planes;
+    const DWORD r = (gray ? gray_ : stretch_)(transform_, src.bits.data(), src.Header(), &s, &d, &planes.set,
+                                              nullptr, &sc.set, 0);
+    EXPECT_EQ(r & COLORCONV_OK, DWORD(COLORCONV_OK));
+    ExpectModel(before, planes, src, s, d, nullptr, sc, AsBlock(block_), gray);
+  }
+}
+
 TEST_F(ColorConv, TwoBitPlanesTakeTheScreensLevelTables) {
   const FormatCase f{"24-bit", 24, BI_RGB, {}, false};
   const Source src = MakeSource(f, 15, 10, 3);
