@@ -1,25 +1,36 @@
 // Sample job: sets up a simulated machine with the driver installed, reads
 // the model's data as the printer interface does and prints what is there.
+// Pages print through the language monitor onto a port of the port monitor
+// stand-in with a simulated printer behind it; the job reader reads what
+// the printer received.
 // Uses PLATFORM_ROOT when set, else a fresh folder under the temporary
 // directory; either way the root is kept for inspection and named at the end.
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driverdata/capability_file.h"
 #include "driverdata/devmode.h"
 #include "driverdata/model_cache.h"
 #include "jobreader/job_reader.h"
+#include "monitor/os_version.h"
+#include "monitor/shared_block.h"
+#include "monitor/status_tables.h"
 #include "page_player/page_player.h"
 #include "platform/internal/host.h"
 #include "platform/windows.h"
 #include "platform_testing/install.h"
+#include "portmon/portmon.h"
 #include "print_setup/print_setup.h"
+#include "simprinter/sim_printer.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +41,9 @@ namespace {
 constexpr const char16_t* kModelName = u"Kalto-C Color 1";
 constexpr const char16_t* kPrinterName = u"Kalto-C Color 1";
 constexpr const char16_t* kPortName = u"USB001";
+constexpr const char16_t* kPortMonitor = u"Sim Port";
+constexpr const char16_t* kLanguageMonitor = u"Kalto-C Language Monitor";
+constexpr const char* kDeviceId = "MFG:Corvane;CMD:PJL,KALTOC;MDL:Kalto-C Color 1;";
 constexpr const char16_t* kSettingsFile = u"C:\\ProgramData\\Corvane\\Drv\\VRDX\\VRDX.INI";
 
 // The driver's own files: the driver data file, the data files it names,
@@ -150,10 +164,196 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Prints each page as a job of its own, reads the job back and writes its
-// planes and a colour preview beside outDir/<page>.
+// The printer status the monitor publishes in the port's shared block.
+struct PublishedStatus {
+  DWORD mainCode = 0, subCode = 0, online = 0, jobActive = 0;
+  double at = 0;  // seconds since the watch began
+  bool Same(const PublishedStatus& o) const {
+    return mainCode == o.mainCode && subCode == o.subCode && online == o.online && jobActive == o.jobActive;
+  }
+};
+
+// Plain words for queue status bits; a bit without words by its value.
+std::string BitWords(DWORD bits) {
+  static const struct {
+    DWORD bit;
+    const char* words;
+  } kBits[] = {{PRINTER_STATUS_PRINTING, "printing"},
+               {PRINTER_STATUS_PROCESSING, "processing"},
+               {PRINTER_STATUS_WARMING_UP, "warming up"},
+               {PRINTER_STATUS_POWER_SAVE, "power save"},
+               {PRINTER_STATUS_OFFLINE, "offline"},
+               {PRINTER_STATUS_PAPER_JAM, "paper jam"},
+               {PRINTER_STATUS_PAPER_OUT, "paper out"},
+               {PRINTER_STATUS_PAPER_PROBLEM, "paper problem"},
+               {PRINTER_STATUS_DOOR_OPEN, "door open"},
+               {PRINTER_STATUS_TONER_LOW, "toner low"},
+               {PRINTER_STATUS_NO_TONER, "no toner"},
+               {PRINTER_STATUS_OUT_OF_MEMORY, "out of memory"},
+               {PRINTER_STATUS_USER_INTERVENTION, "needs attention"},
+               {PRINTER_STATUS_NOT_AVAILABLE, "not available"},
+               {PRINTER_STATUS_ERROR, "error"}};
+  std::string words;
+  for (DWORD bit = 1; bit; bit <<= 1) {
+    if (!(bits & bit)) continue;
+    std::ostringstream w;
+    w << "0x" << std::hex << bit;
+    for (const auto& b : kBits)
+      if (b.bit == bit) w.str(b.words);
+    words += (words.empty() ? "" : ", ") + w.str();
+  }
+  return words;
+}
+
+// Plain words for a status: the monitor's own codes by name, the printer's
+// by the queue bits the monitor's tables give them.
+std::string StatusWords(DWORD mainCode, DWORD subCode, DWORD online) {
+  switch (mainCode) {
+    case 0:
+    case STATUS_CODE_NO_STATUS_YET:
+      return "no status yet";
+    case STATUS_CODE_REQUEST_UNSENT:
+      return "status request not sent";
+    case STATUS_CODE_NO_ANSWER:
+      return "no answer";
+  }
+  StatusCodeEntry entry{};
+  ClassifyStatusCode(SelectEffectiveStatusCode(mainCode, subCode, online), online, &entry);
+  std::string words = BitWords(entry.dwStatusBits);
+  if (words.empty()) words = online ? "ready" : "offline";
+  if (IsErrorLevel(entry.dwLevel)) words += " (error)";
+  return words;
+}
+
+std::string Describe(const PublishedStatus& s) {
+  std::string text = StatusWords(s.mainCode, s.subCode, s.online) + " (" + std::to_string(s.mainCode);
+  if (s.subCode) text += "/" + std::to_string(s.subCode);
+  text += s.online ? ", online" : ", not online";
+  std::ostringstream at;
+  at.precision(2);
+  at << std::fixed << s.at;
+  return "at " + at.str() + " s: " + text + (s.jobActive ? ", job active)" : ")");
+}
+
+// Watches the port's shared block from its own thread while a page prints
+// and keeps each status it saw, in order. The block appears when the
+// monitor opens the port.
+class StatusWatch {
+ public:
+  explicit StatusWatch(const char* port) {
+    OSVERSIONINFOA version{};
+    ReadOsVersion(&version);
+    if (!BuildSharedBlockName(&version, port, name_, sizeof name_)) name_[0] = 0;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~StatusWatch() { Stop(); }
+  std::vector<PublishedStatus> Stop() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+    }
+    return seen_;
+  }
+
+ private:
+  static constexpr size_t kMaxSeen = 32;
+  void Run() {
+    while (!stop_) {
+      Sample();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Sample();
+    if (view_) UnmapViewOfFile(view_);
+    if (mapping_) CloseHandle(mapping_);
+  }
+  void Sample() {
+    if (!view_ && name_[0]) {
+      mapping_ = OpenFileMappingA(FILE_MAP_READ, FALSE, name_);
+      if (mapping_)
+        view_ = static_cast<const BYTE*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, SHARED_BLOCK_SIZE));
+    }
+    if (!view_) return;
+    PublishedStatus now{Word(offsetof(SharedStatusBlock, dwMainCode)),
+                        Word(offsetof(SharedStatusBlock, dwSubCode)),
+                        Word(offsetof(SharedStatusBlock, dwOnline)),
+                        Word(offsetof(SharedStatusBlock, dwJobActive)) & 1u, Seconds(start_)};
+    if ((seen_.empty() || !seen_.back().Same(now)) && seen_.size() < kMaxSeen) seen_.push_back(now);
+  }
+  DWORD Word(size_t offset) const {
+    DWORD w;
+    std::memcpy(&w, view_ + offset, sizeof w);
+    return w;
+  }
+
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  CHAR name_[SHARED_BLOCK_NAME_BYTES] = {};
+  HANDLE mapping_ = nullptr;
+  const BYTE* view_ = nullptr;
+  std::vector<PublishedStatus> seen_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The queue status words the monitor set on the printer from entry `from` on.
+std::vector<DWORD> QueueStatusSince(DWORD from) {
+  std::vector<DWORD> log(PlatSpoolerStatusLog(kPrinterName, nullptr, 0));
+  log.resize(PlatSpoolerStatusLog(kPrinterName, log.data(), DWORD(log.size())));
+  return from < log.size() ? std::vector<DWORD>(log.begin() + from, log.end()) : std::vector<DWORD>{};
+}
+
+std::string QueueWords(DWORD status) {
+  return status ? BitWords(status) : "ready";
+}
+
+// Prints one page as a job of its own through the monitor and reads back
+// what the printer received; the driver's spool file (kept) must hold the
+// same bytes. Shows the status the monitor published meanwhile.
+bool PrintOnePage(const std::string& page, DriverDevmode* dm, simprinter::Printer* device, DWORD* nextJob,
+                  std::vector<uint8_t>* received, std::string* error) {
+  const std::string stem = fs::path(page).stem().string();
+  std::cout << "Printing " << page << " through the language monitor ..." << std::flush;
+  const size_t before = device->Documents().size();
+  const DWORD queueFrom = PlatSpoolerStatusLog(kPrinterName, nullptr, 0);
+  auto start = std::chrono::steady_clock::now();
+  StatusWatch watch(plat::ToUtf8(kPortName).c_str());
+  std::u16string doc(stem.begin(), stem.end());
+  const bool printed = page_player::PrintPages(kPrinterName, {page}, doc, error, &dm->dm);
+  const std::vector<PublishedStatus> seen = watch.Stop();
+  if (!printed) return false;
+  std::cout << " printed in " << Seconds(start) << " s\n";
+  std::cout << "  printer status the monitor published while printing:\n";
+  for (const PublishedStatus& st : seen) std::cout << "    " << Describe(st) << "\n";
+  if (seen.empty()) std::cout << "    (none)\n";
+  std::cout << "  queue status the monitor set:";
+  const std::vector<DWORD> queue = QueueStatusSince(queueFrom);
+  for (size_t i = 0; i < queue.size(); ++i) std::cout << (i ? " -> " : " ") << QueueWords(queue[i]);
+  std::cout << (queue.empty() ? " (unchanged)\n" : "\n");
+
+  std::vector<std::vector<uint8_t>> documents = device->Documents();
+  if (documents.size() != before + 1) {
+    *error = "the printer received " + std::to_string(documents.size() - before) + " documents, not one";
+    return false;
+  }
+  *received = std::move(documents.back());
+  std::string spool;
+  std::vector<uint8_t> written;
+  if (!LastJobFile(nextJob, &spool) || !jobreader::ReadFileBytes(spool, written, *error)) {
+    if (error->empty()) *error = "the spooled job is not there";
+    return false;
+  }
+  if (written != *received) {
+    *error = "the printer received " + std::to_string(received->size()) + " bytes, not the driver's " +
+             std::to_string(written.size());
+    return false;
+  }
+  std::cout << "  the printer received the driver's job exactly (" << received->size() << " bytes)\n";
+  return true;
+}
+
+// Prints each page as a job of its own, reads what the printer received and
+// writes its planes and a colour preview beside outDir/<page>.
 bool PrintSamplePages(const std::u16string& driverFolder, const std::vector<std::string>& pages,
-                      const std::string& outDir) {
+                      const std::string& outDir, simprinter::Printer* device) {
   HMODULE ui = LoadLibraryW((driverFolder + u"\\VRDX_UI.DLL").c_str());
   if (!ui) return false;
   CRITICAL_SECTION lock;
@@ -166,30 +366,24 @@ bool PrintSamplePages(const std::u16string& driverFolder, const std::vector<std:
   DWORD nextJob = 1;
   if (!ok) std::cerr << "sample_job: no default DEVMODE for " << plat::ToUtf8(kModelName) << "\n";
   for (size_t i = 0; ok && i < pages.size(); ++i) {
-    const std::string stem = fs::path(pages[i]).stem().string();
-    std::cout << "Printing " << pages[i] << " ..." << std::flush;
-    auto start = std::chrono::steady_clock::now();
     std::string error;
-    std::u16string doc(stem.begin(), stem.end());
-    if (!page_player::PrintPages(kPrinterName, {pages[i]}, doc, &error, &dm.dm)) {
-      std::cerr << "\nsample_job: " << error << "\n";
+    std::vector<uint8_t> bytes;
+    jobreader::Job job;
+    if (!PrintOnePage(pages[i], &dm, device, &nextJob, &bytes, &error)) {
+      std::cerr << "\nsample_job: " << pages[i] << ": " << error << "\n";
       ok = false;
       break;
     }
-    const double printed = Seconds(start);
-    std::string spool;
-    std::vector<uint8_t> bytes;
-    jobreader::Job job;
-    ok = LastJobFile(&nextJob, &spool) && jobreader::ReadFileBytes(spool, bytes, error) &&
-         jobreader::ReadJob(bytes.data(), bytes.size(), job, error) && jobreader::DecodePlanes(job, error);
+    std::cout << "  reading the printer's capture ..." << std::flush;
+    ok = jobreader::ReadJob(bytes.data(), bytes.size(), job, error) && jobreader::DecodePlanes(job, error);
     if (!ok) {
       std::cerr << "\nsample_job: the job of " << pages[i] << " cannot be read back: " << error << "\n";
       break;
     }
-    std::cout << " printed in " << printed << " s; writing pictures ..." << std::flush;
-    const std::string prefix = outDir + "/" + stem;
-    std::error_code ec;
-    fs::copy_file(spool, prefix + ".job", fs::copy_options::overwrite_existing, ec);
+    std::cout << " writing pictures ..." << std::flush;
+    const std::string prefix = outDir + "/" + fs::path(pages[i]).stem().string();
+    std::ofstream(prefix + ".job", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::vector<std::string> written;
     ok = jobreader::WritePictures(job, prefix, 4, written, error);
     if (!ok) {
@@ -198,12 +392,42 @@ bool PrintSamplePages(const std::u16string& driverFolder, const std::vector<std:
     }
     std::cout << " done\n" << jobreader::Summarize(job);
     for (const std::string& w : written) std::cout << "  picture: " << w << "\n";
-    std::cout << "  job: " << prefix << ".job\n";
+    std::cout << "  job: " << prefix << ".job (as the printer received it)\n";
   }
   print_setup::UnhostDriverData();
   DeleteCriticalSection(&lock);
   FreeLibrary(ui);
   return ok;
+}
+
+// The port: served by the port monitor stand-in with the simulated printer
+// behind it, the language monitor of the driver on top. The printer made
+// here answers the monitor's first device ID query.
+simprinter::Printer* AddMonitoredPort(HMODULE* portMonitor, std::string* error) {
+  const std::string bin = OwnFolder();
+  if (!print_setup::InstallMonitor(kPortMonitor, bin, "SIMPMON.DLL", error) ||
+      !print_setup::InstallMonitor(kLanguageMonitor, bin, "PGMON075.DLL", error))
+    return nullptr;
+  if (!PlatSpoolerAddPort(kPortName, kPortMonitor)) {
+    *error =
+        "the port " + plat::ToUtf8(kPortName) + " cannot be added (" + std::to_string(GetLastError()) + ")";
+    return nullptr;
+  }
+  *portMonitor = LoadLibraryW(u"SIMPMON.DLL");
+  auto printerOf = *portMonitor
+                       ? reinterpret_cast<PFN_PortMonPrinter>(GetProcAddress(*portMonitor, "PortMonPrinter"))
+                       : nullptr;
+  simprinter::Printer* device = printerOf ? printerOf(kPortName) : nullptr;
+  if (!device) {
+    *error = "the simulated printer behind " + plat::ToUtf8(kPortName) + " is not there";
+    return nullptr;
+  }
+  device->SetDeviceId(kDeviceId);
+  if (!print_setup::KeepPrintedJobs(kPrinterName)) {
+    *error = "the printer does not keep its jobs";
+    return nullptr;
+  }
+  return device;
 }
 
 }  // namespace
@@ -226,6 +450,7 @@ int main(int argc, char** argv) {
 
   plat_testing::DriverInstallOptions options;
   options.driverName = kModelName;
+  options.monitorName = kLanguageMonitor;
   options.binDir = OwnFolder();
   options.binFiles = SplitList(VRDX_SAMPLE_MODULES);
   options.testdataFiles.assign(std::begin(kDriverFiles), std::end(kDriverFiles));
@@ -267,11 +492,22 @@ int main(int argc, char** argv) {
   if (!ok) std::cerr << "sample_job: reading the printer failed (" << GetLastError() << ")\n";
   ok = ok && PrintModel(printer, installed.driverFolder);
   ClosePrinter(printer);
+  HMODULE portMonitor = nullptr;
+  simprinter::Printer* device = ok ? AddMonitoredPort(&portMonitor, &error) : nullptr;
+  if (ok && !device) {
+    std::cerr << "sample_job: " << error << "\n";
+    ok = false;
+  }
+  if (device)
+    std::cout << "Port: " << plat::ToUtf8(kPortName) << " through " << plat::ToUtf8(kLanguageMonitor)
+              << " and " << plat::ToUtf8(kPortMonitor) << " to a simulated printer (" << kDeviceId << ")\n";
   if (ok && !pages.empty()) {
     std::error_code ec;
     fs::create_directories(outDir, ec);
-    ok = PrintSamplePages(installed.driverFolder, pages, outDir);
+    ok = PrintSamplePages(installed.driverFolder, pages, outDir, device);
   }
+  PlatSpoolerShutdownMonitors();
+  if (portMonitor) FreeLibrary(portMonitor);
   std::cout << "Output: the platform root " << root << "\n";
   return ok ? 0 : 1;
 }

@@ -31,14 +31,8 @@ constexpr LPCWSTR kPortMonitor = u"Sim Port";
 constexpr LPCWSTR kLanguageMonitor = u"Kalto-C Language Monitor";
 
 void InstallMonitor(LPCWSTR name, const char* dll) {
-  std::string system32;
-  ASSERT_TRUE(plat::MapPath(u"C:\\Windows\\System32", system32));
-  fs::create_directories(system32);
-  fs::copy_file(fs::path(plat_testing::BuiltBinDir()) / dll, fs::path(system32) / dll,
-                fs::copy_options::overwrite_existing);
-  std::u16string n = name, d(dll, dll + std::strlen(dll));
-  MONITOR_INFO_2W info{n.data(), nullptr, d.data()};
-  ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  std::string error;
+  ASSERT_TRUE(print_setup::InstallMonitor(name, plat_testing::BuiltBinDir(), dll, &error)) << error;
 }
 
 class MainJobTest : public plat_testing::DriverTest {
@@ -95,19 +89,7 @@ class MainJobTest : public plat_testing::DriverTest {
     cap.insert(cap.find('\n', at) + 1, "StatusRequest=1\r\n");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << cap;
   }
-  void KeepPrintedJobs() {
-    HANDLE h = nullptr;
-    std::u16string name = kPrinterName;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buf(needed);
-    ASSERT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &needed));
-    reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->Attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
-    ASSERT_TRUE(SetPrinterW(h, 2, buf.data(), 0));
-    ClosePrinter(h);
-  }
+  void KeepPrintedJobs() { ASSERT_TRUE(print_setup::KeepPrintedJobs(kPrinterName)); }
 
   HMODULE pm_ = nullptr, ui_ = nullptr;
   simprinter::Printer* printer_ = nullptr;

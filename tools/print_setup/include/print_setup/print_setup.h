@@ -32,4 +32,13 @@ bool BandingDevmode(LPCWSTR model, LPCWSTR device, DriverDevmode* dm, SHORT pape
 // *pNextId moves past it. FALSE when there is none.
 bool NewestJob(LPCWSTR printer, DWORD* pNextId, DWORD* pId, std::u16string* spoolFile);
 
+// Installs a port or language monitor: its DLL copied from the host folder
+// binDir into the system folder and added under the name. FALSE with a
+// message on failure.
+bool InstallMonitor(LPCWSTR name, const std::string& binDir, const char* dll, std::string* error);
+
+// The printer keeps its printed jobs: their spool files stay readable after
+// the port took them.
+bool KeepPrintedJobs(LPCWSTR printer);
+
 }  // namespace print_setup
