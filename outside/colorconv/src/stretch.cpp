@@ -161,30 +161,13 @@ void SplitChannels(const uint8_t* cmyk, int n, uint8_t* levels) {
     for (int k = 0; k < 4; ++k) out[k][i] = cmyk[4 * size_t(i) + k];
 }
 
-// Where the run of v that goes on at j ends: the first pixel from j on
-// that differs, or n.
-int RunEnd(const uint32_t* rgbx, int j, int n, uint32_t v) {
-#if defined(__SSE2__)
-  // Paper and flat fills make long runs: four pixels a compare.
-  const __m128i want = _mm_set1_epi32(int32_t(v));
-  for (; j + 4 <= n; j += 4) {
-    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + j));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(got, want)));
-    if (same != 0xF) return j + __builtin_ctz(~unsigned(same));
-  }
-#endif
-  while (j < n && rgbx[j] == v) ++j;
-  return j;
-}
-
 // Runs of equal pixels: the first pixel of each and where it ends.
 int CollectRuns(const uint32_t* rgbx, int n, uint32_t* unique, int32_t* runEnd) {
   int u = 0;
   for (int i = 0; i < n;) {
     const uint32_t v = rgbx[i];
-    // Most runs in a photo are short: look one pixel on before scanning.
     int j = i + 1;
-    if (j < n && rgbx[j] == v) j = RunEnd(rgbx, j + 1, n, v);
+    while (j < n && rgbx[j] == v) ++j;
     unique[u] = v;
     runEnd[u++] = j;
     i = j;
@@ -203,9 +186,7 @@ bool EvaluateRuns(const Transform* t, Buffers& b, int n) {
   uint32_t* out = reinterpret_cast<uint32_t*>(b.cmyk);
   for (int r = 0, i = 0; r < u; ++r) {
     const uint32_t v = b.uniqueCmyk[r];
-    const int end = b.runEnd[r];
-    std::fill(out + i, out + end, v);
-    i = end;
+    for (; i < b.runEnd[r]; ++i) out[i] = v;
   }
   return true;
 }
