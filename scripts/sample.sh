@@ -3,8 +3,11 @@
 # modules it installs (no sanitizers, no tests, no benchmarks), makes the two
 # benchmark pages (a text page and a photo page) and prints them end to end:
 # the page player draws them through client GDI onto a "Kalto-C Color 1"
-# printer, the rendering driver writes the PJL + Kalto-C job, and the job
-# reader turns each job back into plane pictures and a colour preview.
+# printer, the rendering driver writes the PJL + Kalto-C job, the spooler
+# sends it through the language monitor and the port monitor stand-in to a
+# simulated printer, and the job reader turns what the printer received
+# back into plane pictures and a colour preview. The summary shows the
+# printer status the monitor published while printing.
 # Its simulated machine is out/sample/root in the checkout, made afresh on
 # each run and kept for inspection; pictures and jobs go to out/sample/.
 set -euo pipefail

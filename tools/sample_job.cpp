@@ -301,8 +301,12 @@ std::vector<DWORD> QueueStatusSince(DWORD from) {
   return from < log.size() ? std::vector<DWORD>(log.begin() + from, log.end()) : std::vector<DWORD>{};
 }
 
+// A queue status word in words and as set (0: the queue shows no printer
+// status, the printer is ready).
 std::string QueueWords(DWORD status) {
-  return status ? BitWords(status) : "ready";
+  std::ostringstream word;
+  word << (status ? BitWords(status) : "ready") << " (0x" << std::hex << status << ")";
+  return word.str();
 }
 
 // Prints one page as a job of its own through the monitor and reads back
