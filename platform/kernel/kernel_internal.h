@@ -37,6 +37,10 @@ UINT CopyOutPathA(std::u16string_view text, LPSTR buffer, UINT size);
 DWORD NewThreadId();
 void AdoptThreadId(DWORD id);
 
+// Test faults (creation_faults.cpp): true when this creation is to fail.
+bool TakeThreadCreationFault();
+bool TakeEventCreationFault();
+
 }  // namespace plat
 
 namespace plat {

@@ -241,6 +241,10 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual, BOOL initial, LPC
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  if (plat::TakeEventCreationFault()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   return CreateNamed<EventObject>(name, plat::KindEvent,
                                   [&] { return std::make_shared<EventObject>(manual != 0, initial != 0); });
 }
@@ -463,6 +467,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
                            DWORD flags, LPDWORD threadId) {
   if (!start) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (plat::TakeThreadCreationFault()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   auto t = std::make_shared<ThreadObject>();

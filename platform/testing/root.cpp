@@ -28,6 +28,7 @@ std::string MakeRootFolder() {
 void ResetPlatformHooks() {
   plat::ResetSystemConfig();
   plat::ResetMemoryHooks();
+  plat::ResetCreationFaults();
   PlatLoaderResetHooks();
   PlatRegistryResetHooks();
   PlatSpoolerResetHooks();

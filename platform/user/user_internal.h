@@ -82,6 +82,12 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 HDC TakeWindowDc(HWND h);
 bool GiveBackWindowDc(HDC dc);
 
+// The thread's active window (activation.cpp): a top-level window shown
+// with activation takes it; hiding or destroying it hands it to its owner.
+void ActivateOnShow(HWND h, int cmd);
+void HandActivationOn(HWND h);
+void ResetActivation();
+
 // The mouse capture (mouse.cpp): a window being destroyed gives it up.
 void DropCaptureOf(HWND h);
 void ResetCapture();

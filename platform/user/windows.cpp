@@ -110,6 +110,7 @@ void ResetWindowStore() {
   auto& c = S().classes;
   c.erase(std::remove_if(c.begin(), c.end(), [](const auto& k) { return !k->system; }), c.end());
   t_focus = nullptr;
+  ResetActivation();
   ResetCapture();
 }
 
@@ -280,6 +281,7 @@ PLATAPI BOOL WINAPI DestroyWindow(HWND h) {
   }
   for (HWND o : owned) DestroyWindow(o);
   DropCaptureOf(h);
+  HandActivationOn(h);
   // The window hears WM_DESTROY before its children, WM_NCDESTROY after them.
   SendMessageW(h, WM_DESTROY, 0, 0);
   for (HWND c : ChildrenOf(h)) DestroyWindow(c);
@@ -446,6 +448,10 @@ PLATAPI BOOL WINAPI ShowWindow(HWND h, int cmd) {
     w->style = show ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
     if (show) w->needsPaint = true;
   }
+  if (show)
+    ActivateOnShow(h, cmd);
+  else
+    HandActivationOn(h);
   return was;
 }
 

@@ -125,6 +125,10 @@ PLATAPI BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors);
 // monitor (and through the printer driver's language monitor, when the
 // driver names one) instead of waiting in their spool files.
 PLATAPI BOOL PlatSpoolerAddPort(LPCWSTR pPortName, LPCWSTR pMonitorName);
+// What EnumPortsW tells of an added port: its description (the monitor's
+// name when none is set; NULL clears it) and its PORT_TYPE_* bits
+// (PORT_TYPE_WRITE when none are set).
+PLATAPI BOOL PlatSpoolerSetPortInfo(LPCWSTR pPortName, LPCWSTR pDescription, DWORD fPortType);
 // Closes every open port and shuts the loaded monitors down (their DLLs
 // are freed); the next job loads them again.
 PLATAPI void PlatSpoolerShutdownMonitors(void);

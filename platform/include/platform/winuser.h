@@ -570,6 +570,15 @@ PLATAPI BOOL WINAPI IsWindowEnabled(HWND hWnd);
 PLATAPI BOOL WINAPI IsWindowVisible(HWND hWnd);
 PLATAPI HWND WINAPI SetFocus(HWND hWnd);
 PLATAPI HWND WINAPI GetFocus(void);
+// The calling thread's active top-level window: the last one shown, made
+// active or raised as a dialog; its owner again when it goes away.
+PLATAPI HWND WINAPI GetActiveWindow(void);
+PLATAPI HWND WINAPI SetActiveWindow(HWND hWnd);
+
+// System parameters: SPI_GETICONTITLELOGFONT fills the LOGFONTW pvParam
+// points to (uiParam its size) with the UI font.
+#define SPI_GETICONTITLELOGFONT 0x001F
+PLATAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 PLATAPI BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 PLATAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
 PLATAPI BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);

@@ -98,6 +98,15 @@ PLATAPI_CPP size_t BadMemoryHandleCount();
 // Turns fault injection off and zeroes the bad-handle count.
 PLATAPI_CPP void ResetMemoryHooks();
 
+// ---- Threads and events ---------------------------------------------------------
+// The n-th CreateThread (or CreateEventW/A) from now fails with
+// ERROR_NOT_ENOUGH_MEMORY (1 = the next one); 0 turns it off. Counted
+// across all threads.
+PLATAPI_CPP void FailNthThreadCreation(int n);
+PLATAPI_CPP void FailNthEventCreation(int n);
+// Turns both off.
+PLATAPI_CPP void ResetCreationFaults();
+
 // ---- Files -------------------------------------------------------------------
 // Moves asked for with MOVEFILE_DELAY_UNTIL_REBOOT: (source, target or "").
 PLATAPI_CPP std::vector<std::pair<std::u16string, std::u16string>> PendingRebootMoves();
