@@ -143,9 +143,8 @@ BOOL Write2bpp(DriverPdev* pdev, BYTE* const planes[4], DWORD lines, bool colorO
   return TRUE;
 }
 
-// One-bit planes a block at a time; the last, shorter piece is copied into
-// the block and still goes out as a whole block. A whole piece is written
-// straight from the plane: the same bytes, without the copy.
+// One-bit planes through the blocks, a block at a time; the last, shorter
+// piece still goes out as a whole block.
 BOOL WriteRaw1bpp(DriverPdev* pdev, BYTE* const planes[4], DWORD lines, bool colorOut) {
   PlaneBlockBuffer* blocks[4];
   Blocks(pdev, blocks);
@@ -156,15 +155,10 @@ BOOL WriteRaw1bpp(DriverPdev* pdev, BYTE* const planes[4], DWORD lines, bool col
     const DWORD n = lines - y < block ? lines - y : block;
     for (DWORD p = first; p < 4; ++p) {
       if (planes[p] == nullptr || blocks[p]->pBase == nullptr) return FALSE;
-      const BYTE* piece = planes[p] + size_t(y) * pitch;
-      pdev->cBlockLinesUsed = block;
-      if (n == block) {
-        if (!WriteRasterBlock(pdev, RASTER_BLOCK_PLANE(p), nullptr, piece, block * pitch)) return FALSE;
-        continue;
-      }
-      memcpy(blocks[p]->pBase, piece, size_t(n) * pitch);
+      memcpy(blocks[p]->pBase, planes[p] + size_t(y) * pitch, size_t(n) * pitch);
       blocks[p]->cbUsed = block * pitch;
       blocks[p]->pWrite = blocks[p]->pBase + blocks[p]->cbUsed;
+      pdev->cBlockLinesUsed = block;
       if (!WriteRasterBlock(pdev, RASTER_BLOCK_PLANE(p), blocks[p], nullptr, 0)) return FALSE;
     }
   }

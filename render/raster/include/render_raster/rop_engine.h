@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstring>
-#include <vector>
 
 #include "render_core/brush.h"
 #include "render_core/driver_pdev.h"
@@ -217,35 +216,33 @@ class RopPainters {
   static void SpanMasked(const RopPaintJob& job) { Masked(job); }
 
   // Mask, n >= 2, pairs 0x840A and 0xA00A: the tile copied or ORed in
-  // where the mask is 1, D kept where it is 0. The mask row is lined up
-  // once for all planes and rows without mask bits are passed over.
+  // where the mask is 1, D kept where it is 0. The tile byte steps along
+  // the row without a division; paper under a clearing mask stays
+  // unwritten.
   static void SpanMaskedPattern(const RopPaintJob& job) {
     const bool copy = (job.pair >> 8) == OP_PAT_COPY;
     const int dstBit = P::BitOffset(job.rc.left);
     const LONG n = job.g.n;
-    std::vector<BYTE> w(static_cast<size_t>(n));
-    const DWORD cb = job.pdev->cbPlaneLine;
-    for (LONG y = job.rc.top, k = 0; y < job.rc.bottom; ++y, ++k) {
-      if (!MaskRow(job, k, dstBit, w.data())) continue;
-      for (int p = FirstPlane; p < 4; ++p) {
-        BYTE* plane = PagePlane(job.pdev, p);
-        const PlaneTile& tile = job.tile[p];
-        if (plane == nullptr || (tile.bits == nullptr && !copy)) continue;
-        BYTE* d = plane + size_t(y) * cb + job.g.first;
-        if (tile.bits == nullptr) {
-          // Paper under the mask stays unwritten.
-          for (LONG j = 0; j < n; ++j)
-            if ((d[j] & w[j]) != 0) d[j] = BYTE(d[j] & ~w[j]);
-          continue;
+    for (int p = FirstPlane; p < 4; ++p) {
+      const PlaneTile& tile = job.tile[p];
+      if (tile.bits == nullptr && !copy) continue;
+      const DWORD tc0 = tile.bits != nullptr ? FloorMod(job.tileByte0, tile.cbRow) : 0;
+      ForRows(job, p, [&](BYTE* d, const BYTE* t, LONG k) {
+        const AlignedMaskRow m(*job.mask, k, dstBit);
+        if (t == nullptr) {
+          for (LONG j = 0; j < n; ++j) {
+            const BYTE w = BYTE(EdgeMask(job.g, j) & m[j]);
+            if ((d[j] & w) != 0) d[j] = BYTE(d[j] & ~w);
+          }
+          return;
         }
-        const BYTE* t = tile.bits + size_t(FloorMod(job.tileRow0 + k, tile.cRows)) * tile.cbRow;
-        DWORD tc = FloorMod(job.tileByte0, tile.cbRow);
+        DWORD tc = tc0;
         for (LONG j = 0; j < n; ++j) {
-          const BYTE m = w[j];
-          if (m != 0) d[j] = copy ? BYTE((d[j] & ~m) | (t[tc] & m)) : BYTE(d[j] | (t[tc] & m));
+          const BYTE w = BYTE(EdgeMask(job.g, j) & m[j]);
+          if (w != 0) d[j] = copy ? BYTE((d[j] & ~w) | (t[tc] & w)) : BYTE(d[j] | (t[tc] & w));
           if (++tc == tile.cbRow) tc = 0;
         }
-      }
+      });
     }
   }
 
@@ -277,18 +274,6 @@ class RopPainters {
   }
 
  private:
-  // Mask bytes of span row k under the edge masks into w; false when none
-  // is set.
-  static bool MaskRow(const RopPaintJob& job, LONG k, int dstBit, BYTE* w) {
-    const AlignedMaskRow m(*job.mask, k, dstBit);
-    BYTE any = 0;
-    for (LONG j = 0; j < job.g.n; ++j) {
-      w[j] = BYTE(EdgeMask(job.g, j) & m[j]);
-      any |= w[j];
-    }
-    return any != 0;
-  }
-
   static BYTE EdgeMask(const SpanGeometry& g, LONG j) {
     if (j == 0) return g.L;
     return j == g.n - 1 ? g.R : BYTE(0xFF);
