@@ -7,7 +7,9 @@
 # sends it through the language monitor and the port monitor stand-in to a
 # simulated printer, and the job reader turns what the printer received
 # back into plane pictures and a colour preview. The summary shows the
-# printer status the monitor published while printing.
+# printer status the monitor published while printing. Last, the printer's
+# document and device property sheets are opened headless and each page is
+# written as a picture.
 # Its simulated machine is out/sample/root in the checkout, made afresh on
 # each run and kept for inspection; pictures and jobs go to out/sample/.
 set -euo pipefail
@@ -21,7 +23,7 @@ export CCACHE_NOHASHDIR=true
 BUILD_DIR=${BUILD_DIR:-build-release}
 echo "== building the sample job and the modules it installs"
 cmake -G Ninja -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRDX_BENCH=OFF >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target sample_job
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target sample_job sheetshot
 
 OUT=$PWD/out/sample
 PAGES=$OUT/pages
@@ -36,4 +38,10 @@ echo "== printing"
 rm -rf "$OUT/root"
 mkdir -p "$OUT/root"
 PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sample_job" --out "$OUT" "$PAGES/text.json" "$PAGES/photo.json" "$@"
+echo "== pictures of the printer's property sheets in $OUT/sheets"
+rm -rf "$OUT/sheets"
+mkdir -p "$OUT/sheets/document" "$OUT/sheets/device"
+PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sheetshot" --printer "Kalto-C Color 1" --out "$OUT/sheets/document" \
+  --click 0:117 --click 0:122
+PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sheetshot" --printer "Kalto-C Color 1" --out "$OUT/sheets/device" --device
 echo "Sample job output: $OUT"

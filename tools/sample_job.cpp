@@ -434,6 +434,25 @@ simprinter::Printer* AddMonitoredPort(HMODULE* portMonitor, std::string* error) 
   return device;
 }
 
+// An English installation: the installer points the driver's string and
+// dialog module patterns at the English modules.
+bool ChooseEnglishModules(const std::u16string& driverFolder) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Corvane\\QXMLLG\\0.0", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  bool ok = true;
+  for (const char16_t* module : {u"VRDXS%s.DLL", u"VRDXR%s.DLL"}) {
+    std::u16string pattern = driverFolder + u"\\" + module;
+    std::u16string english = pattern;
+    english.replace(english.find(u"%s"), 2, u"ENU");
+    ok = ok && RegSetValueExW(key, pattern.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(english.c_str()),
+                              DWORD((english.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+  }
+  RegCloseKey(key);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -479,6 +498,8 @@ int main(int argc, char** argv) {
     for (const std::u16string& f : installed.files) present = present || plat::EqualsNoCase(f, deliverable);
     if (!present) std::cout << "  (" << plat::ToUtf8(deliverable) << " is not built yet)\n";
   }
+
+  if (!ChooseEnglishModules(installed.driverFolder)) std::cout << "  (the English modules could not be chosen)\n";
 
   std::u16string name = kPrinterName;
   HANDLE printer = nullptr;
