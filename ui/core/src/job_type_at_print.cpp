@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "driverdata/driver_data_file.h"
-#include "platform_pending.h"
 #include "ui_core/document_events.h"
 #include "ui_core/process_state.h"
 #include "ui_core/property_sheet.h"
@@ -22,7 +21,7 @@ BYTE* JobNameKept(DriverDevmode* pdm) {
 HFONT SelectIconTitleFont(HDC hdc, HGDIOBJ* previous) {
   LOGFONTW lf{};
   *previous = nullptr;
-  if (!PendingSystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0)) return nullptr;
+  if (!SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0)) return nullptr;
   HFONT font = CreateFontIndirectW(&lf);
   if (font && hdc) *previous = SelectObject(hdc, font);
   return font;
@@ -54,7 +53,7 @@ void ShowJobTypeDialogAtPrint(HDC hdc, DriverDevmode* pdm, int mode) {
   else
     std::memcpy(JobNameKept(pdm), JobName(pdm), JOB_NAME_BYTES);
 
-  ShowLocalizedDialog(hDriverModule, ctx->hDialogModule, IDD_JOB_TYPE_PRINT, PendingActiveWindow(),
+  ShowLocalizedDialog(hDriverModule, ctx->hDialogModule, IDD_JOB_TYPE_PRINT, GetActiveWindow(),
                       JobTypeDlgProc, reinterpret_cast<LPARAM>(ctx));
 
   std::memcpy(JobName(pdm), JobName(&ctx->devmodeInitial), JOB_NAME_BYTES);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "driverdata/spooler_info.h"
-#include "platform_pending.h"
+#include "platform/spooler.h"
 #include "ui_core/document_events.h"
 #include "ui_core/process_state.h"
 
@@ -16,25 +16,15 @@ constexpr int kAppBufferBytes = 120;
 constexpr int kAppHalfBytes = 60;
 constexpr int kParametersCch = 1024;
 
-// PORT_INFO_2W as the spooler lays it out.
-struct PortInfo2 {
-  LPWSTR pPortName;
-  LPWSTR pMonitorName;
-  LPWSTR pDescription;
-  DWORD fPortType;
-  DWORD Reserved;
-};
-
-// A spooler without the port enumeration has no Internet ports.
 bool IsInternetPort(LPCWSTR portName) {
-  if (!EnumPortsW || !portName) return false;
+  if (!portName) return false;
   DWORD needed = 0, count = 0;
   EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count);
   if (needed == 0) return false;
   HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, needed);
   if (!block) return false;
   bool internet = false;
-  auto* ports = static_cast<PortInfo2*>(static_cast<void*>(block));
+  auto* ports = static_cast<PORT_INFO_2W*>(static_cast<void*>(block));
   if (EnumPortsW(nullptr, 2, static_cast<LPBYTE>(static_cast<void*>(block)), needed, &needed, &count)) {
     for (DWORD i = 0; i < count && !internet; ++i)
       internet = ports[i].pPortName && ports[i].pMonitorName &&

@@ -90,11 +90,21 @@ TEST_F(JobRecordTableTest, ReclaimTakesOnlyRecordsOfDeletedDcsAndTheTableGrowsIn
   held->useCount = 0;
   const LONG inUse = JobRecordTable.recordsInUse;
   const LONG capacity = JobRecordTable.tableCapacity;
+  // Earlier tests of this program may have left marked records too.
+  auto marked = [] {
+    LONG n = 0;
+    for (LONG i = 0; i < JobRecordTable.tableCapacity; ++i)
+      n += JobRecordTable.records[i].id != 0 && JobRecordTable.records[i].deleted;
+    return n;
+  };
+  const LONG markedBefore = marked();
+  ASSERT_GE(markedBefore, 1);
 
   JobRecordTable.callsInProgress = 0;
   JobRecord* fresh = GetJobRecord(nullptr, DOCUMENTEVENT_CREATEDCPRE, nullptr);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(JobRecordTable.recordsInUse, inUse) << "the deleted DC's record reclaimed, one made";
+  EXPECT_EQ(JobRecordTable.recordsInUse, inUse - markedBefore + 1) << "the deleted DCs' records reclaimed, one made";
+  EXPECT_EQ(marked(), 0);
   EXPECT_GE(JobRecordTable.tableCapacity, capacity);
   // Every live DC still finds its own record.
   for (size_t i = 0; i + 1 < live.size(); ++i) {
