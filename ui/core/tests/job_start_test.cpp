@@ -103,7 +103,8 @@ TEST_F(JobRecordTableTest, ReclaimTakesOnlyRecordsOfDeletedDcsAndTheTableGrowsIn
   JobRecordTable.callsInProgress = 0;
   JobRecord* fresh = GetJobRecord(nullptr, DOCUMENTEVENT_CREATEDCPRE, nullptr);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(JobRecordTable.recordsInUse, inUse - markedBefore + 1) << "the deleted DCs' records reclaimed, one made";
+  EXPECT_EQ(JobRecordTable.recordsInUse, inUse - markedBefore + 1)
+      << "the deleted DCs' records reclaimed, one made";
   EXPECT_EQ(marked(), 0);
   EXPECT_GE(JobRecordTable.tableCapacity, capacity);
   // Every live DC still finds its own record.
