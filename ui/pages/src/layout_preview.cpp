@@ -4,7 +4,6 @@
 
 #include "ui_pages/control_classes.h"
 #include "ui_pages/dialog_helpers.h"
-#include "ui_pages/preview_pending.h"
 
 namespace {
 

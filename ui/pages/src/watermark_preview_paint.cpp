@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ui_pages/layout_preview.h"
-#include "ui_pages/preview_pending.h"
 #include "ui_pages/watermark_preview.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "pages_fixture.h"
 #include "ui_pages/control_classes.h"
 #include "ui_pages/dialog_helpers.h"
-#include "ui_pages/preview_pending.h"
 
 namespace pagestest {
 namespace {
