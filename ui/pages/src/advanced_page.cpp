@@ -410,14 +410,9 @@ INT_PTR CALLBACK AdvancedDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_HSCROLL:
       OnScroll(hDlg, ctx, HWND(lParam), wParam);
       return TRUE;
-    case WM_HELP: {
-      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info) ShowContextHelpPopup(HWND(info->hItemHandle), kHelp);
-      return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-      ShowContextHelpPopup(HWND(wParam), kHelp);
-      return TRUE;
+      return AnswerHelpMessage(msg, wParam, lParam, kHelp);
   }
   return FALSE;
 }

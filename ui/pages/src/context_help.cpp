@@ -27,3 +27,13 @@ HWND ShowContextHelpPopup(HWND control, const HelpTableEntry* table) {
   CopyBoundedText(file + n, kPopupWindow, sizeof kPopupWindow / sizeof(WCHAR));
   return HtmlHelpW(GetDesktopWindow(), file, HH_HELP_CONTEXT, e->contextId);
 }
+
+INT_PTR AnswerHelpMessage(UINT msg, WPARAM wParam, LPARAM lParam, const HelpTableEntry* table) {
+  if (msg == WM_CONTEXTMENU) {
+    ShowContextHelpPopup(HWND(wParam), table);
+  } else {
+    auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+    if (info) ShowContextHelpPopup(HWND(info->hItemHandle), table);
+  }
+  return TRUE;
+}

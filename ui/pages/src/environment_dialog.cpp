@@ -220,14 +220,9 @@ INT_PTR CALLBACK EnvironmentDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM l
     case WM_CHILDACTIVATE:
       if (!ctx->canModify) DisableForReadOnly(hDlg);
       return FALSE;
-    case WM_HELP: {
-      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info) ShowContextHelpPopup(HWND(info->hItemHandle), kHelp);
-      return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-      ShowContextHelpPopup(HWND(wParam), kHelp);
-      return TRUE;
+      return AnswerHelpMessage(msg, wParam, lParam, kHelp);
     default:
       return FALSE;
   }

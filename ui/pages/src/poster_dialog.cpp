@@ -124,14 +124,9 @@ INT_PTR CALLBACK PosterDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
       OnCommand(hDlg, ctx, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
-    case WM_HELP: {
-      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info) ShowContextHelpPopup(HWND(info->hItemHandle), kHelp);
-      return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-      ShowContextHelpPopup(HWND(wParam), kHelp);
-      return TRUE;
+      return AnswerHelpMessage(msg, wParam, lParam, kHelp);
     case WM_DESTROY:
       if (PosterBackup* b = BackupOf(hDlg)) {
         SetWindowLongPtrW(hDlg, GWLP_USERDATA, 0);

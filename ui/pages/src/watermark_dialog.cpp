@@ -432,14 +432,9 @@ INT_PTR CALLBACK WatermarkDlg(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case DM_SETDEFID:
       SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
       return TRUE;
-    case WM_HELP: {
-      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info) ShowContextHelpPopup(HWND(info->hItemHandle), kListHelp);
-      return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-      ShowContextHelpPopup(HWND(wParam), kListHelp);
-      return TRUE;
+      return AnswerHelpMessage(msg, wParam, lParam, kListHelp);
   }
   return FALSE;
 }

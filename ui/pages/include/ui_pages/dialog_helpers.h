@@ -92,5 +92,8 @@ UINT GuardCharacterEdit(HWND hDlg, UINT notification, int controlId, LPCWSTR def
 // The help file's popup for a control of a page or dialog whose user data
 // holds the sheet's context.
 HWND ShowContextHelpPopup(HWND control, const HelpTableEntry* table);
+// WM_HELP (the control under the pointer) and WM_CONTEXTMENU (the clicked
+// control) answered with that popup; TRUE for both.
+INT_PTR AnswerHelpMessage(UINT msg, WPARAM wParam, LPARAM lParam, const HelpTableEntry* table);
 HFONT CreateLinkFont(HWND hwnd);
 int ReadNewLogoCapability(HANDLE hPrinter, LPCWSTR modelName);
