@@ -62,6 +62,8 @@ struct JobColor {
   DWORD capFlags = 0;
 };
 
+// The model data holds no longest paper for the fine qualities, so a long
+// paper keeps the quality the user chose.
 JobColor ReadQuality(const DriverDevmode* pdm) {
   JobColor jc;
   const ModelCapabilityRecord* caps = GetModelCapabilities(pdm->szModelName);
