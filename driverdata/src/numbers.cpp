@@ -20,6 +20,13 @@ bool Emit(LPWSTR out, DWORD cchOut, const WCHAR* src, DWORD n) {
 
 }  // namespace
 
+int HexDigitValue(WCHAR c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
 int ParseDecimalPrefix(LPCWSTR text, int* value) {
   uint32_t v = 0;
   int n = 0;

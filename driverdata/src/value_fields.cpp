@@ -2,14 +2,9 @@
 
 #include <cstdint>
 
-namespace {
+#include "driverdata/numbers.h"
 
-int HexValue(WCHAR c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+namespace {
 
 // Steps the cursor past the field's end: behind a comma, or onto the end
 // of the text (a semicolon ends it and becomes a NUL).
@@ -35,9 +30,9 @@ uint32_t ReadNumberField(LPWSTR* cursor, bool* negative) {
       ++p;
       continue;
     }
-    if (!any && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && HexValue(p[2]) >= 0) {
+    if (!any && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && HexDigitValue(p[2]) >= 0) {
       p += 2;
-      while (HexValue(*p) >= 0) v = v * 16u + uint32_t(HexValue(*p++));
+      while (HexDigitValue(*p) >= 0) v = v * 16u + uint32_t(HexDigitValue(*p++));
       any = true;
       continue;
     }
@@ -83,10 +78,10 @@ LPWSTR ParseQuotedField(LPWSTR* cursor, int* pcch) {
   LPWSTR start = ++p;
   LPWSTR dst = start;
   while (*p && *p != u'"') {
-    if (p[0] == u'\\' && (p[1] == u'x' || p[1] == u'X') && HexValue(p[2]) >= 0) {
-      int v = HexValue(p[2]);
+    if (p[0] == u'\\' && (p[1] == u'x' || p[1] == u'X') && HexDigitValue(p[2]) >= 0) {
+      int v = HexDigitValue(p[2]);
       p += 3;
-      if (HexValue(*p) >= 0) v = v * 16 + HexValue(*p++);
+      if (HexDigitValue(*p) >= 0) v = v * 16 + HexDigitValue(*p++);
       *dst++ = WCHAR(v);
       continue;
     }

@@ -1,8 +1,12 @@
-// Decimal texts: the number grammars of the data files, the settings file
+// Number texts: the number grammars of the data files, the settings file
 // and the pages.
 #pragma once
 
 #include "platform/windows.h"
+
+// The value of one hexadecimal digit (either case), -1 for any other
+// character.
+int HexDigitValue(WCHAR c);
 
 // Reads the decimal digits at the start of text; stores their value (0 for
 // none) and returns how many digits were read.

@@ -76,13 +76,6 @@ BOOL CopyRecordFromFile(HANDLE hFile, int k, BYTE* dm, size_t recordOffset, size
 
 // ---- CCM INI file ----
 
-int HexDigit(WCHAR c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
-
 BOOL CopyRecordFromIni(LPCWSTR path, LPCWSTR section, LPCWSTR keyBase, int id, BYTE* dm, size_t recordOffset,
                        size_t lengthOffset) {
   WCHAR key[32];
@@ -104,7 +97,7 @@ int ParseCcmHexRecord(LPCWSTR text, BYTE out[CCM_RECORD_DATA_MAX]) {
   int cch = text ? lstrlenW(text) : 0;
   if (cch == 0 || cch % 2 != 0 || cch / 2 > CCM_RECORD_DATA_MAX) return -1;
   for (int i = 0; i < cch / 2; ++i) {
-    int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+    int hi = HexDigitValue(text[2 * i]), lo = HexDigitValue(text[2 * i + 1]);
     if (hi < 0 || lo < 0) return -1;
     out[i] = BYTE(hi << 4 | lo);
   }
