@@ -11,6 +11,7 @@
 #include "ui_pages/dialog_helpers.h"
 #include "ui_pages/job_options_controls.h"
 #include "ui_pages/job_options_handlers.h"
+#include "ui_pages/layout_dialog.h"
 #include "ui_pages/mem_bitmap.h"
 #include "ui_pages/setting_groups.h"
 
@@ -23,8 +24,6 @@ using namespace jobopts;
 namespace {
 
 constexpr DWORD kPageHelpTopic = 5173;
-constexpr int kCaptionId = 3801;
-constexpr int kNumberErrorId = 3804;
 constexpr int kCopiesFieldId = 4120;
 constexpr int kScaleFieldId = 3904;
 
@@ -63,22 +62,6 @@ constexpr SpinEntry kSpins[] = {{IDC_JOB_COPIES_SPIN, IDC_JOB_COPIES, 1, 999},
 
 PropertySheetContext* ContextOf(HWND hDlg) {
   return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
-// The "Number Error" box: string 3804 formatted with the field's name and
-// the range.
-void ShowRangeError(HWND hDlg, const PropertySheetContext* ctx, UINT fieldId, int lowest, int highest) {
-  WCHAR format[512] = {}, field[128] = {}, low[32] = {}, high[32] = {}, caption[128] = {};
-  if (LoadLocalizedString(ctx->hStringModule, kNumberErrorId, format, 512) > 0)
-    LoadLocalizedString(ctx->hStringModule, fieldId, field, 128);
-  else
-    lstrcpynW(format, u"Number Error\n %s%s -- %s", 512);
-  FormatScaledNumber(low, 32, lowest, 0);
-  FormatScaledNumber(high, 32, highest, 0);
-  WCHAR text[1024] = {};
-  wsprintfW(text, format, field, low, high);
-  LoadLocalizedString(ctx->hStringModule, kCaptionId, caption, 128);
-  MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
@@ -172,7 +155,7 @@ BOOL ValidateCopiesAndScale(HWND hDlg, PropertySheetContext* ctx) {
   if (hasCopies) {
     const UINT copies = GetDlgItemInt(hDlg, IDC_JOB_COPIES, nullptr, FALSE);
     if (copies < 1 || copies > 999) {
-      ShowRangeError(hDlg, ctx, kCopiesFieldId, 1, 999);
+      ShowNumberError(ctx, hDlg, kCopiesFieldId, 1, 999, 0);
       SetFocus(GetDlgItem(hDlg, IDC_JOB_COPIES));
       return FALSE;
     }
@@ -181,7 +164,7 @@ BOOL ValidateCopiesAndScale(HWND hDlg, PropertySheetContext* ctx) {
   if (!hasScale) return TRUE;
   const UINT scale = GetDlgItemInt(hDlg, IDC_JOB_SCALE, nullptr, FALSE);
   if (scale < 25 || scale > 400) {
-    ShowRangeError(hDlg, ctx, kScaleFieldId, 25, 400);
+    ShowNumberError(ctx, hDlg, kScaleFieldId, 25, 400, 0);
     SetFocus(GetDlgItem(hDlg, IDC_JOB_SCALE));
     return FALSE;
   }

@@ -10,6 +10,7 @@
 #include "ui_pages/job_options_controls.h"
 #include "ui_pages/mem_bitmap.h"
 #include "ui_pages/setting_groups.h"
+#include "ui_pages/setup_page.h"
 
 using settings::GetI16;
 using settings::GetI32;
@@ -110,7 +111,7 @@ void ShowFinishingGroup(HWND hDlg, PropertySheetContext* ctx) {
       EnableControl(hDlg, id, false);
     }
   }
-  FillStaplePunchList(hDlg, ctx);
+  FillFinishingList(hDlg, ctx);
   const bool finisher = a3 && (dm->DeviceOption & DEVICE_OPTION_FINISHER);
   for (int id : {243, IDC_JOB_FINISHING}) {
     ShowControl(hDlg, id, finisher);
@@ -263,32 +264,6 @@ void FillOutputBinList(HWND hDlg, PropertySheetContext* ctx) {
     SendMessageW(list, CB_SETITEMDATA, WPARAM(at), LPARAM(items[i].data));
     if (items[i].data == bin) SendMessageW(list, CB_SETCURSEL, WPARAM(at), 0);
   }
-}
-
-void FillStaplePunchList(HWND hDlg, PropertySheetContext* ctx) {
-  HWND list = GetDlgItem(hDlg, IDC_JOB_FINISHING);
-  if (!list) return;
-  const WORD word = WORD(ctx->modelCaps.wFinisherType);
-  DWORD b = 0x10000, a = 0x20000;
-  if (word & 0x4) {
-    b = 0x1000000;
-    a = 0x2000000;
-  } else if (word & 0x2) {
-    b = 0x100000;
-    a = 0x200000;
-  }
-  const DWORD data[] = {0, 1, b | 1, b, a};
-  const DWORD current = DWORD(GetI32(ctx->pdmWorking, JO_FINISHING));
-  SendMessageW(list, CB_RESETCONTENT, 0, 0);
-  int selected = 0;
-  for (int i = 0; i < 5; ++i) {
-    WCHAR text[128] = {};
-    LoadLocalizedString(ctx->hStringModule, 5400 + i, text, 128);
-    LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, LPARAM(text));
-    SendMessageW(list, CB_SETITEMDATA, WPARAM(at), LPARAM(data[i]));
-    if (data[i] == current) selected = i;
-  }
-  SendMessageW(list, CB_SETCURSEL, WPARAM(selected), 0);
 }
 
 void FillDuplexList(HWND hDlg, PropertySheetContext* ctx) {

@@ -489,7 +489,9 @@ TEST_F(SetupPageTest, LinkOpensOnlyWebAddresses) {
     for (const UserCall& call : TakeUserCalls())
       if (call.name == "ShellExecuteW") opened.push_back(call.text);
     ASSERT_EQ(opened.size(), c.opened ? 1u : 0u) << std::string(c.url, c.url + 8);
-    if (c.opened) EXPECT_NE(opened[0].find(c.url), std::u16string::npos);
+    if (c.opened) {
+      EXPECT_NE(opened[0].find(c.url), std::u16string::npos);
+    }
   }
   // Without an address the link is hidden.
   WritePrivateProfileStringW(u"KC1", u"TabURL", nullptr, CapFile().c_str());

@@ -4,6 +4,10 @@
 
 #include "driverdata/devmode.h"
 
+// Punch bits of the finishing word: the left group and the top group.
+#define PUNCH_LEFT_GROUP 0x1110000u
+#define PUNCH_TOP_GROUP 0x2220000u
+
 namespace pages {
 
 // N-up grid: rows at offset 228, columns at 232.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/windows.h"
+#include "ui_pages/devmode_fields.h"
 
 struct PropertySheetContext;
 struct DriverDevmode;
@@ -14,9 +15,6 @@ struct DriverDevmode;
 #define JOB_TYPE_ASK_EVERY_PRINT 0x1
 #define JOB_TYPE_NO_PIN 0x2
 #define JOB_TYPE_VARIANT 0x4
-// Punch bits of finishingPunch by edge.
-#define PUNCH_LEFT_GROUP 0x1110000u
-#define PUNCH_TOP_GROUP 0x2220000u
 
 namespace jobopts {
 
@@ -25,10 +23,10 @@ void EnableControl(HWND hDlg, int id, bool on);
 void ShowQuality(HWND hDlg, const PropertySheetContext* ctx);
 void SetQualityPicture(HWND hDlg, const PropertySheetContext* ctx, int quality);
 void SetOrientationPicture(HWND hDlg, const PropertySheetContext* ctx);
-// Lists 242 (output bin), 245 (staple/punch), 131 (duplex with picture 132)
-// and 121 (layout), each selected from the DEVMODE; absent lists are left.
+// Lists 242 (output bin), 131 (duplex with picture 132) and 121 (layout),
+// each selected from the DEVMODE; absent lists are left. The staple/punch
+// list 245 is the setup page's finishing list.
 void FillOutputBinList(HWND hDlg, PropertySheetContext* ctx);
-void FillStaplePunchList(HWND hDlg, PropertySheetContext* ctx);
 void FillDuplexList(HWND hDlg, PropertySheetContext* ctx);
 void FillLayoutList(HWND hDlg, PropertySheetContext* ctx);
 // A punch on one edge moves the N-up binding and the duplex turn to that

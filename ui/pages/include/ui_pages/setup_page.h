@@ -5,6 +5,7 @@
 
 #include "driverdata/devmode.h"
 #include "platform/windows.h"
+#include "ui_pages/devmode_fields.h"
 
 struct PropertySheetContext;
 
@@ -36,10 +37,6 @@ struct PropertySheetContext;
 #define IDS_COVER_LABEL 4400
 #define IDS_NO_SPOOLING_LAYOUT 4117
 #define IDS_WARNING_CAPTION_TEXT 3801
-
-// Punch bits of finishingPunch: the left group and the top group.
-#define PUNCH_LEFT_GROUP 0x1110000
-#define PUNCH_TOP_GROUP 0x2220000
 
 // Binding edge codes: 0x10 + 1..4 (left, top, right, bottom).
 #define BINDING_LEFT 17
