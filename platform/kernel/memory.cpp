@@ -2,7 +2,11 @@
 // injection.
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,17 +21,50 @@ namespace {
 constexpr uintptr_t kMovableHandleBase = 0x0000900000000000ull;
 constexpr uintptr_t kHeapHandleBase = 0x0000A00000000000ull;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kWholePages = false;  // the sanitizer watches heap blocks only
+#else
+constexpr bool kWholePages = true;
+#endif
+
+// Large blocks are demand-zero pages of their own, as the system's virtual
+// memory gives them: nothing is written before use, pages never touched
+// cost nothing, and they go back whole when freed. They start on a 2 MB
+// boundary so that large pages can serve them.
+constexpr size_t kLargeBlock = size_t(1) << 20;
+constexpr size_t kLargePage = size_t(2) << 20;
+
+size_t LargeLength(size_t bytes) {
+  return (bytes + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+void* MapLarge(size_t bytes) {
+  const size_t len = LargeLength(bytes);
+  void* raw = mmap(nullptr, len + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  const uintptr_t tail = aligned + len, end = start + len + kLargePage;
+  if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+  madvise(reinterpret_cast<void*>(aligned), len, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
 struct Block {
   void* data = nullptr;
   size_t size = 0;
   bool movable = false;
   unsigned locks = 0;
   UINT flags = 0;
+  bool pages = false;  // whole pages of its own
 };
 
 struct HeapBlock {
   uintptr_t heap;
   size_t size;
+  size_t allocated;  // as allocated: an in-place shrink keeps it
+  bool pages;        // whole pages of its own
 };
 
 struct Pool {
@@ -41,6 +78,7 @@ struct Pool {
   int failCountdown = 0;
   size_t failAbove = 0;
   size_t badHandles = 0;
+  bool wholePages = kWholePages;
 };
 
 Pool& ThePool() {
@@ -60,10 +98,21 @@ bool AllocationAllowed(Pool& p, size_t bytes) {
   return true;
 }
 
-void* RawAlloc(size_t bytes, bool zero) {
+// A block for the pool; *pages tells how it must be freed.
+void* RawAlloc(const Pool& p, size_t bytes, bool zero, bool* pages) {
+  *pages = p.wholePages && bytes >= kLargeBlock;
+  if (*pages) return MapLarge(bytes);
   void* data = std::malloc(bytes ? bytes : 1);
   if (data && zero) std::memset(data, 0, bytes ? bytes : 1);
   return data;
+}
+
+void RawFree(void* data, size_t bytes, bool pages) {
+  if (data == nullptr) return;
+  if (pages)
+    munmap(data, LargeLength(bytes));
+  else
+    std::free(data);
 }
 
 Block* FindBlock(Pool& p, HGLOBAL h) {
@@ -82,13 +131,15 @@ HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  void* data = RawAlloc(bytes, flags & GMEM_ZEROINIT);
+  bool pages = false;
+  void* data = RawAlloc(p, bytes, flags & GMEM_ZEROINIT, &pages);
   if (!data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   Block b;
   b.data = data;
+  b.pages = pages;
   b.size = bytes;
   b.movable = (flags & GMEM_MOVEABLE) != 0;
   b.flags = flags;
@@ -124,7 +175,8 @@ HGLOBAL ReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
     return nullptr;
   }
   // Always a new address, so that anyone holding the old one is caught.
-  void* data = RawAlloc(bytes, false);
+  bool pages = false;
+  void* data = RawAlloc(p, bytes, false, &pages);
   if (!data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -133,9 +185,10 @@ HGLOBAL ReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
   if (keep) std::memcpy(data, b->data, keep);
   if (bytes > keep && (flags & GMEM_ZEROINIT)) std::memset(static_cast<char*>(data) + keep, 0, bytes - keep);
   p.byData.erase(b->data);
-  std::free(b->data);
+  RawFree(b->data, b->size, b->pages);
   b->data = data;
   b->size = bytes;
+  b->pages = pages;
   uintptr_t handle = reinterpret_cast<uintptr_t>(h);
   if (!b->movable) {
     Block moved = *b;
@@ -193,7 +246,7 @@ HGLOBAL Free(HGLOBAL h) {
     return h;
   }
   p.byData.erase(b->data);
-  std::free(b->data);
+  RawFree(b->data, b->size, b->pages);
   p.blocks.erase(reinterpret_cast<uintptr_t>(h));
   return nullptr;
 }
@@ -311,7 +364,7 @@ BOOL WINAPI HeapDestroy(HANDLE hHeap) {
   }
   for (auto it = p.heapBlocks.begin(); it != p.heapBlocks.end();) {
     if (it->second.heap == heap) {
-      std::free(const_cast<void*>(it->first));
+      RawFree(const_cast<void*>(it->first), it->second.allocated, it->second.pages);
       it = p.heapBlocks.erase(it);
     } else {
       ++it;
@@ -332,12 +385,13 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  void* data = RawAlloc(dwBytes, dwFlags & HEAP_ZERO_MEMORY);
+  bool pages = false;
+  void* data = RawAlloc(p, dwBytes, dwFlags & HEAP_ZERO_MEMORY, &pages);
   if (!data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  p.heapBlocks.emplace(data, HeapBlock{reinterpret_cast<uintptr_t>(hHeap), dwBytes});
+  p.heapBlocks.emplace(data, HeapBlock{reinterpret_cast<uintptr_t>(hHeap), dwBytes, dwBytes, pages});
   return data;
 }
 
@@ -351,7 +405,8 @@ LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBy
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  size_t old = it->second.size;
+  const size_t old = it->second.size, allocated = it->second.allocated;
+  const bool oldPages = it->second.pages;
   if (dwFlags & HEAP_REALLOC_IN_PLACE_ONLY) {
     if (dwBytes > old) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -364,7 +419,8 @@ LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBy
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  void* data = RawAlloc(dwBytes, false);
+  bool pages = false;
+  void* data = RawAlloc(p, dwBytes, false, &pages);
   if (!data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -373,9 +429,9 @@ LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBy
   if (keep) std::memcpy(data, lpMem, keep);
   if (dwBytes > keep && (dwFlags & HEAP_ZERO_MEMORY))
     std::memset(static_cast<char*>(data) + keep, 0, dwBytes - keep);
-  HeapBlock hb{it->second.heap, dwBytes};
+  HeapBlock hb{it->second.heap, dwBytes, dwBytes, pages};
   p.heapBlocks.erase(it);
-  std::free(lpMem);
+  RawFree(lpMem, allocated, oldPages);
   p.heapBlocks.emplace(data, hb);
   return data;
 }
@@ -391,8 +447,10 @@ BOOL WINAPI HeapFree(HANDLE hHeap, DWORD, LPVOID lpMem) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  const size_t allocated = it->second.allocated;
+  const bool pages = it->second.pages;
   p.heapBlocks.erase(it);
-  std::free(lpMem);
+  RawFree(lpMem, allocated, pages);
   return TRUE;
 }
 
@@ -465,9 +523,16 @@ size_t BadMemoryHandleCount() {
   return p.badHandles;
 }
 
+void UseWholePageBlocks(bool on) {
+  Pool& p = ThePool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  p.wholePages = on;
+}
+
 void ResetMemoryHooks() {
   Pool& p = ThePool();
   std::lock_guard<std::mutex> guard(p.lock);
+  p.wholePages = kWholePages;
   p.failCountdown = 0;
   p.failAbove = 0;
   p.badHandles = 0;

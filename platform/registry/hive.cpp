@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
 
 #include "../loader/host_text.h"
 #include "hive_format.h"
 #include "platform/errors.h"
 #include "platform/internal/host.h"
+#include "platform/internal/registry_snapshot.h"
 
 namespace fs = std::filesystem;
 
@@ -347,10 +349,55 @@ std::u16string HiveId::Display() const {
   return machine ? u"HKLM" : u"HKU\\" + user;
 }
 
+namespace {
+
+// The hives a thread's read snapshot has brought up to date.
+struct SnapshotState {
+  int depth = 0;
+  std::set<std::string> fresh;
+};
+
+SnapshotState& Snapshot() {
+  thread_local SnapshotState state;
+  return state;
+}
+
+// The cached copy a snapshot may read without the files; called locked.
+Loaded* SnapshotCopy(const std::string& file) {
+  SnapshotState& s = Snapshot();
+  if (s.depth == 0 || s.fresh.count(file) == 0) return nullptr;
+  auto it = Cache().find(file);
+  return it != Cache().end() && it->second.valid ? &it->second : nullptr;
+}
+
+void NoteFresh(const std::string& file, bool fresh) {
+  SnapshotState& s = Snapshot();
+  if (s.depth == 0) return;
+  if (fresh)
+    s.fresh.insert(file);
+  else
+    s.fresh.erase(file);
+}
+
+}  // namespace
+
+ReadSnapshot::ReadSnapshot() {
+  ++Snapshot().depth;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+  SnapshotState& s = Snapshot();
+  if (--s.depth == 0) s.fresh.clear();
+}
+
 LONG WithHive(const HiveId& id, bool write, const std::function<LONG(Edit& edit)>& fn) {
   std::string file = id.FilePath();
   if (file.empty()) return ERROR_CANTOPEN;
   std::lock_guard<std::mutex> guard(Lock());
+  if (Loaded* copy = write ? nullptr : SnapshotCopy(file)) {
+    Edit edit(copy->root);
+    return fn(edit);
+  }
   std::error_code ec;
   fs::create_directories(fs::path(file).parent_path(), ec);
   Paths p = PathsOf(file);
@@ -360,6 +407,7 @@ LONG WithHive(const HiveId& id, bool write, const std::function<LONG(Edit& edit)
   uint64_t generation = ReadGeneration(lock.fd);
   if (LONG r = Refresh(p, l, generation)) {
     l.valid = false;
+    NoteFresh(file, false);
     return r;  // a damaged hive is left as it is
   }
   Edit edit(l.root);
@@ -368,6 +416,7 @@ LONG WithHive(const HiveId& id, bool write, const std::function<LONG(Edit& edit)
     l.valid = false;  // re-read the files next time: the change did not land
     if (result == ERROR_SUCCESS) result = ERROR_CANTWRITE;
   }
+  NoteFresh(file, l.valid);
   return result;
 }
 

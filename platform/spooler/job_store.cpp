@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/internal/registry_snapshot.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "spooler_internal.h"
@@ -152,6 +153,7 @@ bool SaveJob(const std::u16string& printer, const JobRecord& r) {
 }
 
 bool LoadJob(const std::u16string& printer, DWORD id, JobRecord& r) {
+  plat_reg::ReadSnapshot snapshot;  // the record as one state
   HKEY key;
   if (id == 0 ||
       RegOpenKeyExW(HKEY_LOCAL_MACHINE, JobKeyPath(printer, id).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)

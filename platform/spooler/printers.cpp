@@ -13,6 +13,7 @@
 #include "platform/internal/host.h"
 #include "platform/internal/loader_hooks.h"
 #include "platform/internal/printer_change.h"
+#include "platform/internal/registry_snapshot.h"
 #include "platform/internal/spooler_counts.h"
 #include "platform/spooler.h"
 #include "printer_level5.h"
@@ -150,6 +151,7 @@ struct PrinterRecord {
 };
 
 bool ReadPrinter(const std::u16string& name, PrinterRecord& r) {
+  plat_reg::ReadSnapshot snapshot;  // the record as one state
   HKEY key;
   if (!OpenPrinterKey(name, KEY_READ, key, nullptr)) return false;
   if (!ReadString(key, u"Name", r.name)) r.name = name;
@@ -637,6 +639,7 @@ PLATAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWOR
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
+  plat_reg::ReadSnapshot snapshot;  // printer and driver as one state
   PrinterRecord pr;
   HKEY key;
   if (!ReadPrinter(h->name, pr) || !OpenDriverKey(pr.driver, key)) {

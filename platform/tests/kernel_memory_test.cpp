@@ -2,6 +2,7 @@
 // reallocation, fault injection and bad handles.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/internal/kernel_hooks.h"
@@ -171,6 +172,76 @@ TEST_F(KernelMemoryTest, HeapDestroyFreesItsBlocks) {
   EXPECT_TRUE(HeapDestroy(heap));
   EXPECT_EQ(HeapAlloc(heap, 0, 10), nullptr);
 }
+
+// Blocks of a megabyte and more, from the C heap and as pages of their own:
+// zeroed when asked, usable to the last byte, moved with their bytes, and
+// freed the way they were made even after a shrink in place or a change of
+// mode.
+class LargeBlockTest : public KernelMemoryTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    KernelMemoryTest::SetUp();
+    plat::UseWholePageBlocks(GetParam());
+  }
+  static bool AllZero(const BYTE* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != 0) return false;
+    return true;
+  }
+};
+
+TEST_P(LargeBlockTest, ZeroedWritableAndMovedWithItsBytes) {
+  const size_t big = (3u << 20) + 5;
+  HGLOBAL h = GlobalAlloc(GPTR, big);
+  ASSERT_NE(h, nullptr);
+  auto* p = static_cast<BYTE*>(h);
+  EXPECT_TRUE(AllZero(p, big));
+  EXPECT_EQ(GlobalSize(h), big);
+  if (GetParam()) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (2u << 20), 0u) << "starts on a large page";
+  }
+  for (size_t i = 0; i < big; i += 4093) p[i] = BYTE(i / 4093);
+  p[big - 1] = 0xA5;
+
+  // Shrunk below the large size and grown again, with zeros behind the bytes.
+  h = GlobalReAlloc(h, 4096 * 3, GMEM_ZEROINIT);
+  ASSERT_NE(h, nullptr);
+  p = static_cast<BYTE*>(h);
+  EXPECT_EQ(p[4093], 1);
+  EXPECT_EQ(p[2 * 4093], 2);
+  h = GlobalReAlloc(h, big, GMEM_ZEROINIT);
+  ASSERT_NE(h, nullptr);
+  p = static_cast<BYTE*>(h);
+  EXPECT_EQ(p[2 * 4093], 2);
+  EXPECT_TRUE(AllZero(p + 4096 * 3, big - 4096 * 3));
+  EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
+TEST_P(LargeBlockTest, FreedAsMadeAfterAShrinkInPlaceOrAChangeOfMode) {
+  const size_t big = 2u << 20;
+  auto* a = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, big));
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(AllZero(a, big));
+  ASSERT_EQ(HeapReAlloc(GetProcessHeap(), HEAP_REALLOC_IN_PLACE_ONLY, a, 100), a);
+  EXPECT_EQ(HeapSize(GetProcessHeap(), 0, a), 100u);
+  EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, a));
+
+  HGLOBAL g = GlobalAlloc(GMEM_FIXED, big);
+  HANDLE heap = HeapCreate(0, 0, 0);
+  void* b = HeapAlloc(heap, 0, big);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(b, nullptr);
+  plat::UseWholePageBlocks(!GetParam());
+  static_cast<BYTE*>(b)[big - 1] = 1;
+  b = HeapReAlloc(heap, 0, b, big + 1);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(static_cast<BYTE*>(b)[big - 1], 1);
+  EXPECT_EQ(GlobalFree(g), nullptr);
+  EXPECT_TRUE(HeapDestroy(heap));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LargeBlockTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Pages" : "CHeap"; });
 
 TEST(KernelMemoryMacros, ZeroCopyMoveFill) {
   char buf[8] = "abcdefg";

@@ -78,7 +78,9 @@ TEST_F(ServicePackTest, VerifyVersionInfoWeighsTheServicePackAfterTheVersion) {
     SetLastError(0);
     EXPECT_EQ(VerifyVersionInfoW(&want, types, atLeast), c.met ? TRUE : FALSE)
         << c.major << "." << c.minor << " SP" << c.sp;
-    if (!c.met) EXPECT_EQ(GetLastError(), DWORD(ERROR_OLD_WIN_VERSION));
+    if (!c.met) {
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_OLD_WIN_VERSION));
+    }
   }
 }
 

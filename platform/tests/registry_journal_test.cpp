@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/registry_snapshot.h"
 #include "platform/windows.h"
 #include "platform_testing/root.h"
 
@@ -175,6 +176,44 @@ TEST_F(HiveFilesTest, OtherProcessSeesChangesAcrossARewriteOfTheBaseFile) {
   EXPECT_EQ(size, 100000u);
   EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
   RegCloseKey(key);
+}
+
+TEST_F(HiveFilesTest, ReadSnapshotSeesOneStateUntilItEnds) {
+  ASSERT_EQ(Set(u"Software\\Shared", u"A", 1), ERROR_SUCCESS);
+  {
+    plat_reg::ReadSnapshot snapshot;
+    EXPECT_EQ(Get(u"Software\\Shared", u"A"), 1);
+    ASSERT_EQ(RunChild({"set", "Software\\Shared", "A", "2"}), 0);
+    ASSERT_EQ(RunChild({"set", "Software\\Shared", "B", "3"}), 0);
+    // The record read so far and its rest come from one state.
+    EXPECT_EQ(Get(u"Software\\Shared", u"A"), 1);
+    EXPECT_EQ(Get(u"Software\\Shared", u"B"), -ERROR_FILE_NOT_FOUND);
+    {
+      plat_reg::ReadSnapshot nested;
+      EXPECT_EQ(Get(u"Software\\Shared", u"A"), 1);
+    }
+    EXPECT_EQ(Get(u"Software\\Shared", u"A"), 1);
+    // A write inside catches up first, lands, and is read back.
+    ASSERT_EQ(Set(u"Software\\Shared", u"C", 4), ERROR_SUCCESS);
+    EXPECT_EQ(Get(u"Software\\Shared", u"C"), 4);
+    EXPECT_EQ(Get(u"Software\\Shared", u"B"), 3);
+  }
+  EXPECT_EQ(Get(u"Software\\Shared", u"A"), 2);
+  ASSERT_EQ(RunChild({"set", "Software\\Shared", "A", "5"}), 0);
+  EXPECT_EQ(Get(u"Software\\Shared", u"A"), 5);
+}
+
+TEST_F(HiveFilesTest, ReadSnapshotStillRefusesADamagedHive) {
+  ASSERT_EQ(Set(u"Software\\Shared", u"A", 1), ERROR_SUCCESS);
+  FoldIntoBase();
+  ASSERT_EQ(Set(u"Software\\Shared", u"A", 1), ERROR_SUCCESS);
+  plat_reg::ReadSnapshot snapshot;
+  std::string bytes = ReadFile(Base());
+  ASSERT_NE(bytes.find("Shared"), std::string::npos);
+  bytes[bytes.find("Shared")] = 'Z';
+  WriteFile(Base(), bytes);
+  EXPECT_EQ(Get(u"Software\\Shared", u"A"), -ERROR_BADDB);
+  EXPECT_EQ(Get(u"Software\\Shared", u"A"), -ERROR_BADDB);
 }
 
 TEST_F(HiveFilesTest, OpenPrinterOnADamagedRegistryReportsTheRegistryError) {

@@ -93,6 +93,9 @@ PLATAPI_CPP size_t LiveMemoryBlocks();
 PLATAPI_CPP void FailNthAllocation(int n);
 // Allocations above this many bytes fail; 0 turns it off.
 PLATAPI_CPP void FailAllocationsAbove(size_t bytes);
+// Blocks of 1 MB and more as demand-zero pages of their own (the default
+// outside sanitizer builds, whose heap checks need the C heap).
+PLATAPI_CPP void UseWholePageBlocks(bool on);
 // Frees, locks and reallocations seen with a bad or already freed handle.
 PLATAPI_CPP size_t BadMemoryHandleCount();
 // Turns fault injection off and zeroes the bad-handle count.
