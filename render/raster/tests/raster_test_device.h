@@ -221,6 +221,16 @@ struct MaskBitmap {
     so.fjBitmap = bottomUp ? 0 : BMF_TOPDOWN;
   }
   bool At(LONG x, LONG y) const { return bits[size_t(y * cx + x)] != 0; }
+  // Clears the mask in [x0, x1) x [y0, y1).
+  void Clear(LONG x0, LONG y0, LONG x1, LONG y1) {
+    const LONG stride = so.lDelta < 0 ? -so.lDelta : so.lDelta;
+    const bool bottomUp = so.lDelta < 0;
+    for (LONG y = y0; y < y1; ++y)
+      for (LONG x = x0; x < x1; ++x) {
+        bits[size_t(y * cx + x)] = 0;
+        rows[size_t((bottomUp ? cy - 1 - y : y) * stride + x / 8)] &= BYTE(~(0x80 >> (x % 8)));
+      }
+  }
 };
 
 }  // namespace raster_test

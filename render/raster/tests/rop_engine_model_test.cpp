@@ -18,7 +18,8 @@ using raster_test::MaskBitmap;
 using raster_test::PageMode;
 using raster_test::PlaneDevice;
 
-constexpr LONG kSheetW = 64, kSheetH = 40;
+// The sheet of a case; wide rows for the tests that need them.
+LONG kSheetW = 64, kSheetH = 40;
 
 const PageMode kModes[] = {
     {"portrait", false, false, 600, 0},
@@ -204,6 +205,46 @@ TEST(RopEngineModel, MaskedRop4sSelectForegroundAndBackgroundPerPixel) {
       for (const RECTL& r : kTargets)
         for (const ClipCase& c : kClips) RunCase(mode, rop4, r, c, true, seed++);
   }
+}
+
+// Text masks over rows longer than the painter's working piece, with rows
+// and stretches of rows the mask leaves empty: foreground where the mask is
+// set, the destination kept elsewhere.
+TEST(RopEngineModel, MaskedPatternOverLongRowsWithEmptyStretches) {
+  const LONG w = 2200, h = 24;
+  kSheetW = w;
+  kSheetH = h;
+  const PageMode modes[] = {kModes[0], kModes[1], kModes[2], kModes[8], kModes[13]};
+  uint32_t seed = 900;
+  for (const PageMode& mode : modes)
+    for (DWORD rop4 : {0xAAF0u, 0xAAA0u}) {
+      SCOPED_TRACE(CaseName(mode, rop4, {}, kClips[0], true));
+      PlaneDevice dev(mode, w, h, seed);
+      RealizedBrush* brush = dev.MakeBrush(seed + 1, 0x202020, seed % 2 ? 0x7u : 0u);
+      BRUSHOBJ bo{0x202020, brush, 0};
+      const bool turned = mode.landscape;
+      const RECTL target = turned ? RECTL{0, 0, h, w} : RECTL{0, 0, w, h};
+      MaskBitmap mask(w + 8, w + 8, false, seed + 2);
+      const POINTL org{3, 5};
+      // Page rows and columns the mask leaves empty, and a stretch wider
+      // than the working piece with ink after it.
+      mask.Clear(0, org.y + 4, w + 8, org.y + 7);
+      mask.Clear(org.x + 4, 0, org.x + 7, w + 8);
+      mask.Clear(0, org.y + 10, org.x + 1500, org.y + 13);
+      mask.Clear(0, 0, org.x + 12, org.y + 1500);
+      ModelBlit b{rop4, target, {}, &mask, org};
+      std::vector<BYTE> expect[4];
+      for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
+      ApplyModel(dev, expect, brush, b);
+      RECTL trg = target;
+      POINTL maskOrg = org;
+      ASSERT_TRUE(DeviceBitBlt(dev.Surface(), nullptr, &mask.so, nullptr, nullptr, &trg, nullptr, &maskOrg, &bo,
+                               nullptr, rop4));
+      for (int p = 0; p < 4; ++p) EXPECT_EQ(dev.Plane(p), expect[p]) << "plane " << p;
+      ++seed;
+    }
+  kSheetW = 64;
+  kSheetH = 40;
 }
 
 // Tiles run on from the band origin and use the second set while graphics

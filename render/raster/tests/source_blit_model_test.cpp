@@ -263,7 +263,9 @@ void RunCase(const PageMode& mode, const Source& src, const SourceCase& c, uint3
   if (pco != nullptr) plat::gdi::DeleteClip(pco);
   ASSERT_TRUE(ok);
   for (int p = 0; p < 4; ++p) ASSERT_TRUE(SamePlane(dev, p, expect[p]));
-  if (mode.mono) EXPECT_EQ(dev.Pdev()->fInkPlanes & BRUSH_INK_K, BRUSH_INK_K);
+  if (mode.mono) {
+    EXPECT_EQ(dev.Pdev()->fInkPlanes & BRUSH_INK_K, BRUSH_INK_K);
+  }
   // Only ink bits are recorded: the module's success bit is not one.
   EXPECT_EQ(dev.Pdev()->fInkPlanes & ~0x1Eu, 0u);
 }

@@ -217,32 +217,66 @@ class RopPainters {
 
   // Mask, n >= 2, pairs 0x840A and 0xA00A: the tile copied or ORed in
   // where the mask is 1, D kept where it is 0. The tile byte steps along
-  // the row without a division; paper under a clearing mask stays
-  // unwritten.
+  // the row; rows the mask leaves empty are not read, and paper under a
+  // clearing mask stays unwritten.
   static void SpanMaskedPattern(const RopPaintJob& job) {
     const bool copy = (job.pair >> 8) == OP_PAT_COPY;
     const int dstBit = P::BitOffset(job.rc.left);
     const LONG n = job.g.n;
+    // The planes drawn, walked together a row at a time: the mask row is
+    // lined up once for all of them.
+    struct Lane {
+      BYTE* plane;
+      const PlaneTile* tile;
+      DWORD tc0;
+      DWORD tr;  // tile row of the current span row
+    } lanes[4];
+    int cLanes = 0;
     for (int p = FirstPlane; p < 4; ++p) {
+      BYTE* plane = PagePlane(job.pdev, p);
       const PlaneTile& tile = job.tile[p];
-      if (tile.bits == nullptr && !copy) continue;
-      const DWORD tc0 = tile.bits != nullptr ? FloorMod(job.tileByte0, tile.cbRow) : 0;
-      ForRows(job, p, [&](BYTE* d, const BYTE* t, LONG k) {
-        const AlignedMaskRow m(*job.mask, k, dstBit);
-        if (t == nullptr) {
-          for (LONG j = 0; j < n; ++j) {
-            const BYTE w = BYTE(EdgeMask(job.g, j) & m[j]);
-            if ((d[j] & w) != 0) d[j] = BYTE(d[j] & ~w);
+      if (plane == nullptr || (tile.bits == nullptr && !copy)) continue;
+      const bool tiled = tile.bits != nullptr;
+      lanes[cLanes++] = Lane{plane + job.g.first, &tile, tiled ? FloorMod(job.tileByte0, tile.cbRow) : 0,
+                             tiled ? FloorMod(job.tileRow0, tile.cRows) : 0};
+    }
+    if (cLanes == 0) return;
+    constexpr LONG kChunk = 256;
+    constexpr LONG kAhead = 32;
+    BYTE w[kChunk];
+    const size_t cb = job.pdev->cbPlaneLine;
+    for (LONG y = job.rc.top, k = 0; y < job.rc.bottom; ++y, ++k) {
+      const AlignedMaskRow m(*job.mask, k, dstBit);
+      const size_t row = size_t(y) * cb;
+      // Landscape text walks down a narrow column: ask for the rows ahead.
+      if (y + kAhead < job.rc.bottom)
+        for (int i = 0; i < cLanes; ++i) __builtin_prefetch(lanes[i].plane + row + kAhead * cb, 1);
+      for (LONG j0 = 0; j0 < n; j0 += kChunk) {
+        const LONG cnt = n - j0 < kChunk ? n - j0 : kChunk;
+        BYTE any = 0;
+        for (LONG j = 0; j < cnt; ++j) {
+          w[j] = BYTE(EdgeMask(job.g, j0 + j) & m[j0 + j]);
+          any |= w[j];
+        }
+        if (any == 0) continue;  // a gap between glyphs: no plane is read
+        for (int i = 0; i < cLanes; ++i) {
+          const Lane& lane = lanes[i];
+          BYTE* d = lane.plane + row + j0;
+          if (lane.tile->bits == nullptr) {
+            for (LONG j = 0; j < cnt; ++j)
+              if (w[j] != 0 && (d[j] & w[j]) != 0) d[j] = BYTE(d[j] & ~w[j]);
+            continue;
           }
-          return;
+          const BYTE* t = lane.tile->bits + size_t(lane.tr) * lane.tile->cbRow;
+          DWORD tc = (lane.tc0 + DWORD(j0)) % lane.tile->cbRow;
+          for (LONG j = 0; j < cnt; ++j) {
+            if (w[j] != 0) d[j] = copy ? BYTE((d[j] & ~w[j]) | (t[tc] & w[j])) : BYTE(d[j] | (t[tc] & w[j]));
+            if (++tc == lane.tile->cbRow) tc = 0;
+          }
         }
-        DWORD tc = tc0;
-        for (LONG j = 0; j < n; ++j) {
-          const BYTE w = BYTE(EdgeMask(job.g, j) & m[j]);
-          if (w != 0) d[j] = copy ? BYTE((d[j] & ~w) | (t[tc] & w)) : BYTE(d[j] | (t[tc] & w));
-          if (++tc == tile.cbRow) tc = 0;
-        }
-      });
+      }
+      for (int i = 0; i < cLanes; ++i)
+        if (lanes[i].tile->bits != nullptr && ++lanes[i].tr == lanes[i].tile->cRows) lanes[i].tr = 0;
     }
   }
 
