@@ -225,8 +225,12 @@ class PrintPlaneTest : public PrintTest {
           const double got = Coverage(printed.planes[p], p, r.box);
           SCOPED_TRACE(testing::Message() << "page " << i + 1 << " plane "
                                           << "CMYK"[p] << " drawing at " << r.box.left << ", " << r.box.top);
-          if (want == 0) EXPECT_EQ(got, 0.0);
-          if (want > 0.05) EXPECT_GT(got, 0.0);
+          if (want == 0) {
+            EXPECT_EQ(got, 0.0);
+          }
+          if (want > 0.05) {
+            EXPECT_GT(got, 0.0);
+          }
           EXPECT_NEAR(got, want, r.picture ? 0.03 : 0.08);
         }
       for (int p = cmy ? 0 : 3; p < 4; ++p)
@@ -276,7 +280,46 @@ TEST_F(PrintPlaneTest, TwoBitPagesCarryTheModelsInk) {
 // composite black keeps black toner alone except in single dots and the
 // first dot of pairs, where the line below is not composite black too.
 // Bars one, two, three, four and forty dots wide, a line one dot high
-// below them and a lone dot; the picture lies at an odd position.
+// below them and a lone dot; the picture lies at an odd position. It comes
+// as a 24-bit picture and as a one-bit bitmap whose 0 bits take the text
+// colour (black) and 1 bits the background colour (white).
+constexpr int kThinW = 160, kThinH = 48;
+constexpr LONG kThinX = 301, kThinY = 403;
+using ThinPicture = std::vector<std::vector<bool>>;  // [y][x]: black
+
+bool DrawThin24(HDC hdc, const ThinPicture& black) {
+  const int stride = kThinW * 3;
+  std::vector<BYTE> bits(size_t(stride) * kThinH, 0xFF);
+  for (int y = 0; y < kThinH; ++y)
+    for (int x = 0; x < kThinW; ++x)
+      if (black[y][x]) std::memset(&bits[size_t(y) * stride + size_t(x) * 3], 0, 3);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = kThinW;
+  bmi.bmiHeader.biHeight = -kThinH;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 24;
+  return StretchDIBits(hdc, kThinX, kThinY, kThinW, kThinH, 0, 0, kThinW, kThinH, bits.data(), &bmi,
+                       DIB_RGB_COLORS, SRCAND) == kThinH;
+}
+
+bool DrawThin1(HDC hdc, const ThinPicture& black) {
+  const int stride = (kThinW + 15) / 16 * 2;
+  std::vector<BYTE> bits(size_t(stride) * kThinH, 0xFF);
+  for (int y = 0; y < kThinH; ++y)
+    for (int x = 0; x < kThinW; ++x)
+      if (black[y][x]) bits[size_t(y) * stride + size_t(x / 8)] &= BYTE(~(0x80 >> (x % 8)));
+  HBITMAP bm = CreateBitmap(kThinW, kThinH, 1, 1, bits.data());
+  HDC mem = CreateCompatibleDC(hdc);
+  SelectObject(mem, bm);
+  SetTextColor(hdc, RGB(0, 0, 0));
+  SetBkColor(hdc, RGB(255, 255, 255));
+  const bool ok = BitBlt(hdc, kThinX, kThinY, kThinW, kThinH, mem, 0, 0, SRCAND) != FALSE;
+  DeleteDC(mem);
+  DeleteObject(bm);
+  return ok;
+}
+
 TEST_F(PrintPlaneTest, CompositeBlackIsThinned) {
   const Scenario s{"thin", -2, false, false, 1, &g_htsColorDefault};
   DriverDevmode dm = PlaneDevmode(s);
@@ -284,85 +327,82 @@ TEST_F(PrintPlaneTest, CompositeBlackIsThinned) {
   dm.wColorFlags &= WORD(~0x0020u);  // without the matte black
   SetPrinterDword(u"DrvComp", 0);
 
-  constexpr int kW = 160, kH = 48, kStride = kW * 3;  // a 24-bit top-down bitmap of black and white
-  constexpr LONG kX = 301, kY = 403;
-  std::vector<BYTE> bits(size_t(kStride) * kH, 0xFF);
-  std::vector<std::vector<bool>> black(kH, std::vector<bool>(kW, false));
-  auto paint = [&](int x, int y) {
-    black[y][x] = true;
-    std::memset(&bits[size_t(y) * kStride + size_t(x) * 3], 0, 3);
-  };
+  constexpr int kW = kThinW, kH = kThinH;
+  constexpr LONG kX = kThinX, kY = kThinY;
+  ThinPicture black(kH, std::vector<bool>(kW, false));
   const int bars[][2] = {{5, 1}, {13, 2}, {22, 3}, {32, 4}, {45, 40}};  // left, width
   for (const auto& b : bars)
     for (int y = 2; y < 30; ++y)
-      for (int x = b[0]; x < b[0] + b[1]; ++x) paint(x, y);
-  for (int x = 3; x < 150; ++x) paint(x, 34);
-  paint(120, 40);
+      for (int x = b[0]; x < b[0] + b[1]; ++x) black[y][x] = true;
+  for (int x = 3; x < 150; ++x) black[34][x] = true;
+  black[40][120] = true;
 
-  HDC hdc = CreateDCW(nullptr, kPrinterName, nullptr, &dm.dm);
-  ASSERT_NE(hdc, nullptr);
-  DOCINFOW di{sizeof(DOCINFOW), u"thin", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(hdc, &di), 0);
-  ASSERT_GT(StartPage(hdc), 0);
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = kW;
-  bmi.bmiHeader.biHeight = -kH;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 24;
-  EXPECT_EQ(StretchDIBits(hdc, kX, kY, kW, kH, 0, 0, kW, kH, bits.data(), &bmi, DIB_RGB_COLORS, SRCAND), kH);
-  EXPECT_GT(EndPage(hdc), 0);
-  EXPECT_GT(EndDoc(hdc), 0);
-  DeleteDC(hdc);
-  DWORD id = 0;
-  std::u16string spool;
-  ASSERT_TRUE(print_setup::NewestJob(kPrinterName, &nextJob_, &id, &spool));
-  std::string host, error;
-  ASSERT_TRUE(plat::MapPath(spool, host));
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(jobreader::ReadFileBytes(host, bytes, error)) << error;
-  jobreader::Job job = Read(bytes);
-  ASSERT_EQ(job.pages.size(), 1u);
-  const jobreader::Page& page = job.pages[0];
-  ASSERT_EQ(page.planeCount, 4u);
-  const jobreader::Plane& k = page.planes[3];
-  ASSERT_TRUE(k.present);
-  ASSERT_EQ(k.bitsPerPixel, 1u);
-  ASSERT_EQ(k.bits.size(), size_t(k.lines) * k.stride);
+  const struct {
+    const char* name;
+    bool (*draw)(HDC, const ThinPicture&);
+  } sources[] = {{"24-bit picture", DrawThin24}, {"one-bit bitmap", DrawThin1}};
+  for (const auto& source : sources) {
+    SCOPED_TRACE(source.name);
+    HDC hdc = CreateDCW(nullptr, kPrinterName, nullptr, &dm.dm);
+    ASSERT_NE(hdc, nullptr);
+    DOCINFOW di{sizeof(DOCINFOW), u"thin", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(hdc, &di), 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    EXPECT_TRUE(source.draw(hdc, black));
+    EXPECT_GT(EndPage(hdc), 0);
+    EXPECT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+    DWORD id = 0;
+    std::u16string spool;
+    ASSERT_TRUE(print_setup::NewestJob(kPrinterName, &nextJob_, &id, &spool));
+    std::string host, error;
+    ASSERT_TRUE(plat::MapPath(spool, host));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(jobreader::ReadFileBytes(host, bytes, error)) << error;
+    jobreader::Job job = Read(bytes);
+    ASSERT_EQ(job.pages.size(), 1u);
+    const jobreader::Page& page = job.pages[0];
+    ASSERT_EQ(page.planeCount, 4u);
+    const jobreader::Plane& k = page.planes[3];
+    ASSERT_TRUE(k.present);
+    ASSERT_EQ(k.bitsPerPixel, 1u);
+    ASSERT_EQ(k.bits.size(), size_t(k.lines) * k.stride);
 
-  // Black takes full ink: K holds exactly the bitmap's black pixels.
-  size_t wrong = 0;
-  for (uint32_t y = 0; y < k.lines; ++y)
-    for (uint32_t x = 0; x < k.width; ++x) {
-      const LONG bx = LONG(x) - kX, by = LONG(y) - kY;
-      const bool want = bx >= 0 && by >= 0 && bx < kW && by < kH && black[by][bx];
-      if ((Level(k, x, y) != 0) != want && wrong++ == 0)
-        ADD_FAILURE() << "K differs first at " << x << ", " << y;
+    // Black takes full ink: K holds exactly the bitmap's black pixels.
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < k.lines; ++y)
+      for (uint32_t x = 0; x < k.width; ++x) {
+        const LONG bx = LONG(x) - kX, by = LONG(y) - kY;
+        const bool want = bx >= 0 && by >= 0 && bx < kW && by < kH && black[by][bx];
+        if ((Level(k, x, y) != 0) != want && wrong++ == 0)
+          ADD_FAILURE() << "K differs first at " << x << ", " << y;
+      }
+    EXPECT_EQ(wrong, 0u);
+
+    // All four planes held K before the thinning.
+    std::vector<uint8_t> cmy[3] = {k.bits, k.bits, k.bits};
+    ThinCompositeBlack(cmy[0].data(), cmy[1].data(), cmy[2].data(), k.bits.data(), k.bits.size(), k.stride);
+    size_t kept = 0, inked = 0;
+    for (uint8_t b : cmy[0]) kept += b != 0;
+    for (uint8_t b : k.bits) inked += b != 0;
+    EXPECT_LT(kept, inked);
+    for (int p = 0; p < 3; ++p) {
+      ASSERT_EQ(page.planes[p].bits.size(), cmy[p].size()) << "CMY"[p];
+      size_t diff = 0, first = 0;
+      for (size_t i = 0; i < cmy[p].size(); ++i)
+        if (page.planes[p].bits[i] != cmy[p][i] && diff++ == 0) first = i;
+      EXPECT_EQ(diff, 0u) << "plane "
+                          << "CMY"[p] << " first at line " << first / k.stride << " byte "
+                          << first % k.stride;
     }
-  EXPECT_EQ(wrong, 0u);
-
-  // All four planes held K before the thinning.
-  std::vector<uint8_t> cmy[3] = {k.bits, k.bits, k.bits};
-  ThinCompositeBlack(cmy[0].data(), cmy[1].data(), cmy[2].data(), k.bits.data(), k.bits.size(), k.stride);
-  size_t kept = 0, inked = 0;
-  for (uint8_t b : cmy[0]) kept += b != 0;
-  for (uint8_t b : k.bits) inked += b != 0;
-  EXPECT_LT(kept, inked);
-  for (int p = 0; p < 3; ++p) {
-    ASSERT_EQ(page.planes[p].bits.size(), cmy[p].size()) << "CMY"[p];
-    size_t diff = 0, first = 0;
-    for (size_t i = 0; i < cmy[p].size(); ++i)
-      if (page.planes[p].bits[i] != cmy[p][i] && diff++ == 0) first = i;
-    EXPECT_EQ(diff, 0u) << "plane "
-                        << "CMY"[p] << " first at line " << first / k.stride << " byte " << first % k.stride;
+    // The lone dot and the last row of the one-dot bar keep all four colours;
+    // the rows above it (composite black below them) and the wide bar's
+    // inside keep black alone.
+    EXPECT_NE(Level(page.planes[0], kX + 120, kY + 40), 0u);
+    EXPECT_NE(Level(page.planes[0], kX + 5, kY + 29), 0u);
+    EXPECT_EQ(Level(page.planes[0], kX + 5, kY + 10), 0u);
+    EXPECT_EQ(Level(page.planes[0], kX + 60, kY + 10), 0u);
   }
-  // The lone dot and the last row of the one-dot bar keep all four colours;
-  // the rows above it (composite black below them) and the wide bar's
-  // inside keep black alone.
-  EXPECT_NE(Level(page.planes[0], kX + 120, kY + 40), 0u);
-  EXPECT_NE(Level(page.planes[0], kX + 5, kY + 29), 0u);
-  EXPECT_EQ(Level(page.planes[0], kX + 5, kY + 10), 0u);
-  EXPECT_EQ(Level(page.planes[0], kX + 60, kY + 10), 0u);
 }
 
 // Four pages a sheet with the blank-sheet skip: a sheet whose pages drew
@@ -408,7 +448,9 @@ TEST_F(PrintPlaneTest, BlankSheetsOfFourUpAreSkipped) {
   for (int p = 0; p < 4; ++p) {
     for (const Region& r : drawn) {
       const double want = Coverage(model, p, r.box), got = Coverage(job.pages[0].planes[p], p, r.box);
-      if (want == 0) EXPECT_EQ(got, 0.0) << "CMYK"[p];
+      if (want == 0) {
+        EXPECT_EQ(got, 0.0) << "CMYK"[p];
+      }
       EXPECT_NEAR(got, want, 0.08) << "CMYK"[p];
     }
     EXPECT_EQ(InkOutside(job.pages[0].planes[p], drawn), 0u) << "CMYK"[p];

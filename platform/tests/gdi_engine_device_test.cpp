@@ -371,7 +371,9 @@ TEST_F(EngineDeviceTest, StrokeOnDeviceSurfaceKeepsPixelsOutsideTheLine) {
         double d = std::abs(26.0 * (x - 4) - 32.0 * (y - 4)) / std::hypot(32.0, 26.0);
         ULONG got = canvas.Get(x, y);
         if (got == 0xFFFFFFu) ++white;
-        if (d > (wide ? 3.0 : 1.0)) ASSERT_EQ(got, kGround) << wide << " " << x << "," << y;
+        if (d > (wide ? 3.0 : 1.0)) {
+          ASSERT_EQ(got, kGround) << wide << " " << x << "," << y;
+        }
       }
     EXPECT_GE(white, 32) << wide;
     for (LONG y = 0; y < canvas.cy(); ++y)

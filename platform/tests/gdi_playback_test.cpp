@@ -567,4 +567,27 @@ TEST_P(RasterOps, SourceMaskAndDestinationCombine) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RasterOps, ::testing::Values("hook", "band"));
 
+// A one-bit source stands for the DC's text colour (0) and background
+// colour (1): the driver reads them as the source palette.
+TEST_F(GdiPlayback, OneBitSourcePaletteIsTextAndBackgroundColour) {
+  setenv("GDIT_MODE", "hook", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  ASSERT_GT(StartDocument(hdc), 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  const unsigned char bits[] = {0x80, 0, 0x40, 0};
+  HBITMAP mono = CreateBitmap(2, 2, 1, 1, bits);
+  HDC mem = CreateCompatibleDC(hdc);
+  SelectObject(mem, mono);
+  SetTextColor(hdc, RGB(200, 10, 20));
+  SetBkColor(hdc, RGB(0, 64, 255));
+  EXPECT_TRUE(BitBlt(hdc, 10, 10, 2, 2, mem, 0, 0, SRCAND));
+  ASSERT_GT(EndPage(hdc), 0);
+  EndDoc(hdc);
+  DeleteDC(mem);
+  DeleteDC(hdc);
+  DeleteObject(mono);
+  EXPECT_EQ(Log({"SourcePalette"}), (std::vector<std::string>{"SourcePalette 2 140ac8 ff4000"}));
+}
+
 }  // namespace

@@ -79,7 +79,8 @@ PlayBrush::PlayBrush(const Target& t, const BrushAttrs& attrs, COLORREF fore, CO
     for (LONG y = 0; y < 8; ++y)
       for (LONG x = 0; x < 8; ++x) PutPixel(p, x, y, HatchBit(attrs.hatch, x, y));
     ULONG table[2] = {DeviceColor(dev, t.pso, back), DeviceColor(dev, t.pso, attrs.color)};
-    pxlo = CreateXlateFromTable(table, 2);
+    const ULONG colors[2] = {back, attrs.color};
+    pxlo = CreateXlateFromTable(table, 2, colors);
     desc.psoPattern = p;
     desc.pxlo = pxlo;
     desc.iHatch = attrs.hatch;
@@ -93,7 +94,8 @@ PlayBrush::PlayBrush(const Target& t, const BrushAttrs& attrs, COLORREF fore, CO
                   size_t(std::min<LONG>(dib.stride, p->lDelta < 0 ? -p->lDelta : p->lDelta)));
     if (dib.format == BMF_1BPP) {
       ULONG table[2] = {DeviceColor(dev, t.pso, fore), DeviceColor(dev, t.pso, back)};
-      pxlo = CreateXlateFromTable(table, 2);
+      const ULONG colors[2] = {fore, back};
+      pxlo = CreateXlateFromTable(table, 2, colors);
     } else {
       pxlo = CreateXlate(nullptr, indexed ? dev->devInfo.hpalDefault : nullptr);
     }

@@ -247,7 +247,8 @@ bool UsesPattern(ROP4 rop4) {
 XLATEOBJ* SourceXlate(const Target& t, const Dib* src, COLORREF zero, COLORREF one) {
   if (src->format == BMF_1BPP) {
     ULONG table[2] = {DeviceColor(t.dev, t.pso, zero), DeviceColor(t.dev, t.pso, one)};
-    return CreateXlateFromTable(table, 2);
+    const ULONG colors[2] = {zero, one};
+    return CreateXlateFromTable(table, 2, colors);
   }
   bool indexed = t.pso->iBitmapFormat <= BMF_8BPP;
   return CreateXlate(nullptr, indexed ? t.dev->devInfo.hpalDefault : nullptr);

@@ -146,10 +146,15 @@ XLATEOBJ* CreateXlate(HPALETTE hpalSrc, HPALETTE hpalDst) {
   return &x->xo;
 }
 
-XLATEOBJ* CreateXlateFromTable(const ULONG* table, ULONG count) {
+XLATEOBJ* CreateXlateFromTable(const ULONG* table, ULONG count, const ULONG* srcColors) {
   if (!AllocationAllowed()) return nullptr;
   auto* x = new Xlate;
   x->table.assign(table, table + count);
+  if (srcColors != nullptr) {
+    x->src.mode = PAL_INDEXED;
+    for (ULONG i = 0; i < count; ++i) x->src.colors.push_back(srcColors[i] & 0xFFFFFF);
+    x->hasSrc = true;
+  }
   x->xo.iUniq = 1;
   x->xo.flXlate = XO_TABLE;
   x->xo.iSrcType = PAL_INDEXED;

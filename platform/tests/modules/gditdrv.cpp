@@ -304,6 +304,14 @@ static BOOL APIENTRY TBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask,
                              RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                              POINTL* pptlBrush, ROP4 rop4) {
   Log("BitBlt " + Id(Of(psoTrg)) + " " + std::to_string(rop4));
+  if (psoSrc != nullptr && psoSrc->iBitmapFormat == BMF_1BPP && pxlo != nullptr) {
+    ULONG pal[2] = {};
+    char line[64];
+    const ULONG n = XLATEOBJ_cGetPalette(pxlo, XO_SRCPALETTE, 2, pal);
+    std::snprintf(line, sizeof line, "SourcePalette %u %06x %06x", unsigned(n), unsigned(pal[0]),
+                  unsigned(pal[1]));
+    Log(line);
+  }
   if (pbo && pbo->iSolidColor == 0xFFFFFFFF) BRUSHOBJ_pvGetRbrush(pbo);
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }

@@ -78,8 +78,10 @@ PLATAPI_CPP bool DriverHookActive(HDEV hdev, ULONG index);
 // index is kept). Indexed sources get a table (XO_TABLE); equal formats are
 // XO_TRIVIAL.
 PLATAPI_CPP XLATEOBJ* CreateXlate(HPALETTE hpalSrc, HPALETTE hpalDst);
-// A table translation: index i of the source becomes table[i].
-PLATAPI_CPP XLATEOBJ* CreateXlateFromTable(const ULONG* table, ULONG count);
+// A table translation: index i of the source becomes table[i]. With
+// srcColors (COLORREFs, count of them), XO_SRCPALETTE answers those: the
+// colours a one-bit source's pixels stand for.
+PLATAPI_CPP XLATEOBJ* CreateXlateFromTable(const ULONG* table, ULONG count, const ULONG* srcColors = nullptr);
 PLATAPI_CPP void DeleteXlate(XLATEOBJ* pxlo);
 
 // The palette's colour for an index or pixel value as 0x00RRGGBB (BGR bytes).
