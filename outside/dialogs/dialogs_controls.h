@@ -205,7 +205,7 @@ struct Canvas {
             edge = ink[y][x + 1] != c || ink[y + 1][x] != c || ink[y][x - 1] == kClear ||
                    ink[y - 1][x] == kClear;
         }
-        out[y][x] = edge ? kOutline : c;
+        out[y][x] = edge ? static_cast<unsigned char>(kOutline) : c;
       }
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) ink[y][x] = out[y][x];

@@ -36,12 +36,12 @@ constexpr ControlSpec kDeviceControls[] = {
     {u"ComboBox", 141, kCombo, u"", 160, 122, 76, 60},
     {u"Button", 142, kPush, u"Save...", 4, 144, 36, 14},
     {u"Button", 143, kPush, u"Delete", 42, 144, 36, 14},
-    {u"Button", 440, kPush, u"Environment...", 80, 144, 50, 14},
-    {u"Button", 441, kPush, u"Font Substitution...", 132, 144, 62, 14},
-    {u"Button", 442, kPush, u"About...", 196, 144, 40, 14},
+    {u"Button", 440, kPush, u"Environment...", 80, 144, 56, 14},
+    {u"Button", 441, kPush, u"Font Substitution...", 138, 144, 98, 14},
+    {u"Button", 442, kPush, u"About...", 196, 162, 40, 14},
 };
 constexpr sheet_modules::TemplateBytes kDevice =
-    sheet_modules::MakeTemplate(WS_CHILD | DS_CONTROL, u"Device Options", kDeviceControls);
+    sheet_modules::MakeTemplate(WS_CHILD | DS_CONTROL, u"Device Options", 240, 180, kDeviceControls);
 
 // Template 1700: the printing environment.
 constexpr ControlSpec kEnvironmentControls[] = {
