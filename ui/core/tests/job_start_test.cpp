@@ -43,6 +43,7 @@ namespace {
 class JobRecordTableTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitializeCriticalSection(&DriverLock); }
+  static void TearDownTestSuite() { DeleteCriticalSection(&DriverLock); }
 };
 
 TEST_F(JobRecordTableTest, RecordsAreBoundAtPostAndFreedAtDeleteDc) {
