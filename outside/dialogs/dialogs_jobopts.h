@@ -180,17 +180,17 @@ constexpr ControlSpec kAdvancedControls[] = {
     {u"Static", 1239, SS_RIGHT, u"Dark", 68, 76, 40, 9},
     {u"Static", 2570, SS_LEFT, u"Toner save", 4, 90, 110, 9},
     {u"msctls_trackbar32", 2575, 0, u"", 8, 100, 100, 14},
-    {u"Button", 1220, kGroup, u"Rendering", 118, 4, 130, 128},
-    {u"Button", 1221, kCheck, u"Expand in driver", 122, 14, 122, 10},
-    {u"Button", 1226, kCheck, u"Spool as raw data", 122, 25, 122, 10},
-    {u"Button", 1222, kCheck, u"Multicolor raster operations", 122, 36, 122, 10},
-    {u"Button", 1223, kCheck, u"Matte black", 122, 47, 122, 10},
-    {u"Button", 1224, kCheck, u"Overprint black", 122, 58, 122, 10},
-    {u"Button", 1225, kCheck, u"Adjust thin lines", 122, 69, 122, 10},
-    {u"Button", 1227, kCheck, u"Collate in printer", 122, 80, 122, 10},
-    {u"Button", 1228, kCheck, u"Maintenance cycle", 122, 91, 122, 10},
-    {u"Button", 1234, kCheck, u"High-resolution mode", 122, 102, 122, 10},
-    {u"Button", 1231, kCheck, u"Print graphics black with CMYK", 122, 113, 122, 10},
+    {u"Button", 1220, kGroup, u"Rendering", 118, 4, 170, 128},
+    {u"Button", 1221, kCheck, u"Expand in driver", 122, 14, 162, 10},
+    {u"Button", 1226, kCheck, u"Spool as raw data", 122, 25, 162, 10},
+    {u"Button", 1222, kCheck, u"Multicolor raster operations", 122, 36, 162, 10},
+    {u"Button", 1223, kCheck, u"Matte black", 122, 47, 162, 10},
+    {u"Button", 1224, kCheck, u"Overprint black", 122, 58, 162, 10},
+    {u"Button", 1225, kCheck, u"Adjust thin lines", 122, 69, 162, 10},
+    {u"Button", 1227, kCheck, u"Collate in printer", 122, 80, 162, 10},
+    {u"Button", 1228, kCheck, u"Maintenance cycle", 122, 91, 162, 10},
+    {u"Button", 1234, kCheck, u"High-resolution mode", 122, 102, 162, 10},
+    {u"Button", 1231, kCheck, u"Print graphics black with CMYK", 122, 113, 162, 10},
     {u"Button", 1235, kCheck, u"Color print", 4, 118, 110, 10},
     {u"Button", 2794, kCheck, u"Service switch", 4, 130, 110, 10},
     {u"Button", 2796, kCheck, u"TIFF", 122, 124, 60, 8},
@@ -201,12 +201,12 @@ constexpr ControlSpec kAdvancedControls[] = {
     {u"Button", 2793, kCheck, u"", 0, 0, 1, 1},
     {u"Button", 2795, kCheck, u"", 0, 0, 1, 1},
     {u"Button", 20, kPush, u"Defaults", 4, 144, 44, 14},
-    {u"Button", 50, kPush, u"Help", 96, 144, 48, 14},
-    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"OK", 146, 144, 50, 14},
-    {u"Button", IDCANCEL, kPush, u"Cancel", 198, 144, 50, 14},
+    {u"Button", 50, kPush, u"Help", 136, 144, 48, 14},
+    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"OK", 186, 144, 50, 14},
+    {u"Button", IDCANCEL, kPush, u"Cancel", 238, 144, 50, 14},
 };
 constexpr sheet_modules::TemplateBytes kAdvanced =
-    sheet_modules::MakeDialogTemplate(u"Advanced Settings", 252, 162, kAdvancedControls);
+    sheet_modules::MakeDialogTemplate(u"Advanced Settings", 292, 162, kAdvancedControls);
 
 // Template 901: the watermark list.
 constexpr ControlSpec kWatermarkControls[] = {
@@ -221,17 +221,17 @@ constexpr ControlSpec kWatermarkControls[] = {
     {u"Static", 2715, SS_LEFT, u"Save", 118, 128, 30, 9},
     {u"ZEBPAGE_WATERMARK_CTL", 912, 0, u"", 118, 14, 100, 110},
     {u"ScrollBar", 2722, SBS_VERT, u"", 220, 14, 8, 110},
-    {u"ComboBox", 141, kCombo, u"", 4, 144, 90, 60},
-    {u"Button", 142, kPush, u"Save...", 96, 144, 34, 14},
-    {u"Button", 143, kPush, u"Delete", 132, 144, 34, 14},
-    {u"Button", 20, kPush, u"Defaults", 168, 144, 34, 14},
-    {u"Button", 21, kPush, u"Reset All", 204, 144, 36, 14},
-    {u"Button", 50, kPush, u"Help", 92, 162, 48, 14},
-    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"OK", 142, 162, 48, 14},
-    {u"Button", IDCANCEL, kPush, u"Cancel", 192, 162, 48, 14},
+    {u"ComboBox", 141, kCombo, u"", 4, 144, 80, 60},
+    {u"Button", 142, kPush, u"Save...", 86, 144, 36, 14},
+    {u"Button", 143, kPush, u"Delete", 124, 144, 36, 14},
+    {u"Button", 20, kPush, u"Defaults", 162, 144, 46, 14},
+    {u"Button", 21, kPush, u"Reset All", 210, 144, 50, 14},
+    {u"Button", 50, kPush, u"Help", 112, 162, 48, 14},
+    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"OK", 162, 162, 48, 14},
+    {u"Button", IDCANCEL, kPush, u"Cancel", 212, 162, 48, 14},
 };
 constexpr sheet_modules::TemplateBytes kWatermark =
-    sheet_modules::MakeDialogTemplate(u"Watermarks", 244, 180, kWatermarkControls);
+    sheet_modules::MakeDialogTemplate(u"Watermarks", 264, 180, kWatermarkControls);
 
 // Template 1000: the watermark editor.
 constexpr ControlSpec kEditControls[] = {
