@@ -72,7 +72,7 @@ void SetTexts(HWND hDlg, const PropertySheetContext* ctx) {
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   WCHAR caption[256] = {};
   if (LoadLocalizedString(ctx->hStringModule, kCaptionId, caption, 256) > 0) SetWindowTextW(hDlg, caption);
   SetDialogFont(hDlg, ctx->hDialogFont);

@@ -69,10 +69,6 @@ SHORT& Level(PropertySheetContext* ctx) {
   return ctx->advancedBackup[3];
 }
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 template <size_t N>
 int PositionIn(const int (&table)[N], int value, int fallback) {
   for (size_t i = 0; i < N; ++i)
@@ -142,7 +138,7 @@ void TakeWorkingValues(PropertySheetContext* ctx) {
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   if (HWND parent = GetParent(hDlg)) ctx->hDialogFont = HFONT(SendMessageW(parent, WM_GETFONT, 0, 0));
   SetDialogFont(hDlg, ctx->hDialogFont);
   SetDialogTextsFromTable(hDlg, kTexts, ctx->hStringModule);

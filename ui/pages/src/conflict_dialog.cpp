@@ -196,7 +196,7 @@ void AddChangeRows(HWND hDlg, PropertySheetContext* ctx, const ConflictChanges& 
 }
 
 BOOL InitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   auto* state = static_cast<ConflictDialogState*>(GlobalAlloc(GPTR, sizeof(ConflictDialogState)));
   if (!state) {
     EndDialog(hDlg, CONFLICT_TAKE_BACK);

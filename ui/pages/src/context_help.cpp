@@ -8,8 +8,7 @@ constexpr WCHAR kPopupWindow[] = u">popup";
 // The context of the page or dialog that holds the control.
 const PropertySheetContext* SheetOfControl(HWND control) {
   HWND dialog = GetParent(control);
-  return dialog ? reinterpret_cast<const PropertySheetContext*>(GetWindowLongPtrW(dialog, DWLP_USER))
-                : nullptr;
+  return dialog ? ContextOf(dialog) : nullptr;
 }
 
 }  // namespace

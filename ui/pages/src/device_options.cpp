@@ -52,9 +52,6 @@ constexpr HelpTableEntry kHelp[] = {
     {420, 5306}, {442, 5311}, {60, 5010},  {440, 5313}, {441, 5314},  {0, 0},
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
 DeviceOptionState* StateOf(HWND hDlg) {
   return reinterpret_cast<DeviceOptionState*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
@@ -241,7 +238,7 @@ void OnChildActivate(HWND hDlg, PropertySheetContext* ctx, DeviceOptionState* st
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   auto* st = static_cast<DeviceOptionState*>(LocalAlloc(LPTR, sizeof(DeviceOptionState)));
   SetWindowLongPtrW(hDlg, GWLP_USERDATA, LONG_PTR(st));
   ctx->hDialogFont = HFONT(SendMessageW(GetParent(hDlg), WM_GETFONT, 0, 0));
@@ -455,9 +452,9 @@ void InitDeviceOptionControls(HWND hDlg, PropertySheetContext* ctx, BOOL fromSel
 
 INT_PTR CALLBACK DeviceOptionDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
-    auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-    if (!page || !page->lParam) return FALSE;
-    OnInitDialog(hDlg, reinterpret_cast<PropertySheetContext*>(page->lParam));
+    PropertySheetContext* ctx = PageInitContext(lParam);
+    if (!ctx) return FALSE;
+    OnInitDialog(hDlg, ctx);
     return TRUE;
   }
   PropertySheetContext* ctx = ContextOf(hDlg);

@@ -31,10 +31,6 @@ constexpr HelpTableEntry kHelp[] = {
     {1730, 5323}, {20, 5027},   {50, 5047},   {IDOK, 5011}, {IDCANCEL, 5012}, {0, 0},
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 constexpr DWORD kMegabyte = 1u << 20;
 
 DWORD Megabytes(ULONGLONG bytes) {
@@ -62,7 +58,7 @@ void DisableForReadOnly(HWND hDlg) {
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   if (HWND parent = GetParent(hDlg)) ctx->hDialogFont = HFONT(SendMessageW(parent, WM_GETFONT, 0, 0));
   SetDialogFont(hDlg, ctx->hDialogFont);
   SetDialogTextsFromTable(hDlg, kTexts, ctx->hStringModule);

@@ -60,10 +60,6 @@ struct FontDialogState {
   SHORT savedTableOn;
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 FontDialogState* StateOf(HWND hDlg) {
   return reinterpret_cast<FontDialogState*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
@@ -196,7 +192,7 @@ void ChooseDeviceFont(HWND hDlg, PropertySheetContext* ctx, FontDialogState* sta
 }
 
 BOOL InitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   auto* state = static_cast<FontDialogState*>(GlobalAlloc(GPTR, sizeof(FontDialogState)));
   if (!state) {
     EndDialog(hDlg, IDCANCEL);

@@ -51,10 +51,6 @@ constexpr int kReadOnlyDisabled[] = {
     380, 60,  70,  20,  21,  2594, 2595, 2598, 2599, 2600, 2629, 2607, 2609, 2610, 2611, 2613, 2614,
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 void Mark(HWND hDlg, PropertySheetContext* ctx) {
   MarkSavedSettingModified(hDlg, ctx);
 }
@@ -64,7 +60,7 @@ void Changed(HWND hDlg, PropertySheetContext* ctx) {
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   if (HWND parent = GetParent(hDlg)) ctx->hDialogFont = HFONT(SendMessageW(parent, WM_GETFONT, 0, 0));
   SetDialogFont(hDlg, ctx->hDialogFont);
   SetDialogTextsFromTable(hDlg, kTexts, ctx->hStringModule);
@@ -361,8 +357,7 @@ INT_PTR OnNotify(HWND hDlg, PropertySheetContext* ctx, const NMHDR* hdr) {
 
 INT_PTR CALLBACK ImageDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
-    auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-    auto* ctx = page ? reinterpret_cast<PropertySheetContext*>(page->lParam) : nullptr;
+    PropertySheetContext* ctx = PageInitContext(lParam);
     if (!ctx) return FALSE;
     OnInitDialog(hDlg, ctx);
     return TRUE;

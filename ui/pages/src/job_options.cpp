@@ -60,12 +60,8 @@ struct SpinEntry {
 constexpr SpinEntry kSpins[] = {{IDC_JOB_COPIES_SPIN, IDC_JOB_COPIES, 1, 999},
                                 {IDC_JOB_SCALE_SPIN, IDC_JOB_SCALE, 25, 400}};
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   if (HWND parent = GetParent(hDlg)) ctx->hDialogFont = HFONT(SendMessageW(parent, WM_GETFONT, 0, 0));
   SetDialogFont(hDlg, ctx->hDialogFont);
   SetDialogTextsFromTable(hDlg, kTexts, ctx->hStringModule);
@@ -174,8 +170,7 @@ BOOL ValidateCopiesAndScale(HWND hDlg, PropertySheetContext* ctx) {
 
 INT_PTR CALLBACK JobOptionDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
-    auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-    auto* ctx = page ? reinterpret_cast<PropertySheetContext*>(page->lParam) : nullptr;
+    PropertySheetContext* ctx = PageInitContext(lParam);
     if (!ctx) return FALSE;
     OnInitDialog(hDlg, ctx);
     return TRUE;

@@ -42,10 +42,6 @@ struct JobTypeWork {
 };
 JobTypeWork g_work;
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 LPWSTR JobNameField(DriverDevmode* dm) {
   return reinterpret_cast<LPWSTR>(dm->abReserved948);
 }
@@ -59,7 +55,7 @@ void Warn(HWND hDlg, const PropertySheetContext* ctx, UINT textId, int focusId) 
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   WCHAR title[128] = {};
   if (LoadLocalizedString(ctx->hStringModule, kTitleId, title, 128) > 0) SetWindowTextW(hDlg, title);
   SetDialogFont(hDlg, ctx->hDialogFont);

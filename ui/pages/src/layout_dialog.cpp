@@ -72,9 +72,6 @@ struct LayoutDialogState {
   BOOL refreshing;
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
 LayoutDialogState* StateOf(HWND hDlg) {
   return reinterpret_cast<LayoutDialogState*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
@@ -584,7 +581,7 @@ BOOL OnDrawItem(HWND hDlg, const PropertySheetContext* ctx, const DRAWITEMSTRUCT
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   auto* st = static_cast<LayoutDialogState*>(LocalAlloc(LPTR, sizeof(LayoutDialogState)));
   SetWindowLongPtrW(hDlg, GWLP_USERDATA, LONG_PTR(st));
   SetDialogFont(hDlg, ctx->hDialogFont);

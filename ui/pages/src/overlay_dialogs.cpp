@@ -55,10 +55,6 @@ struct OverlayDialogState {
   OverlayGroup work;
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 OverlayDialogState* StateOf(HWND hDlg) {
   return reinterpret_cast<OverlayDialogState*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
@@ -168,7 +164,7 @@ WORD DefaultOverlayMode(const PropertySheetContext* ctx) {
 }
 
 BOOL InitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   auto* state = static_cast<OverlayDialogState*>(GlobalAlloc(GPTR, sizeof(OverlayDialogState)));
   if (!state) {
     EndDialog(hDlg, IDCANCEL);

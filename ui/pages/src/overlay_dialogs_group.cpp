@@ -307,7 +307,7 @@ BOOL OnCommand(HWND hDlg, GroupDialogState* s, int id, int code) {
 
 BOOL InitDialog(HWND hDlg, const OverlayGroupDialogArgs* args) {
   PropertySheetContext* ctx = args->ctx;
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   auto* s = static_cast<GroupDialogState*>(GlobalAlloc(GPTR, sizeof(GroupDialogState)));
   if (!s) {
     EndDialog(hDlg, IDCANCEL);

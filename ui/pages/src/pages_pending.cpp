@@ -4,6 +4,7 @@
 // notifications; the controls keep the state-block rules of their class.
 #include "ui_core/property_sheet.h"
 #include "ui_pages/control_classes.h"
+#include "ui_pages/dialog_helpers.h"
 #include "ui_pages/pages.h"
 
 namespace {
@@ -13,10 +14,10 @@ namespace {
 INT_PTR PendingPage(HWND hDlg, UINT msg, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
-      SetWindowLongPtrW(hDlg, DWLP_USER, reinterpret_cast<PROPSHEETPAGEW*>(lParam)->lParam);
+      KeepContext(hDlg, PageInitContext(lParam));
       return TRUE;
     case WM_NOTIFY: {
-      auto* ctx = reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
+      auto* ctx = ContextOf(hDlg);
       auto* n = reinterpret_cast<NMHDR*>(lParam);
       if (!ctx || !n) return FALSE;
       if (n->code == PSN_APPLY) {

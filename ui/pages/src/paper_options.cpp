@@ -37,10 +37,6 @@ constexpr HelpTableEntry kHelp[] = {
     {642, 5044}, {650, 5046}, {20, 5027},  {50, 5047},  {1, 5011},   {2, 5012},   {0, 0},
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 void ShowEnable(HWND hDlg, int id, BOOL on) {
   if (HWND h = GetDlgItem(hDlg, id)) {
     ShowWindow(h, on ? SW_SHOW : SW_HIDE);
@@ -374,7 +370,7 @@ void OnCommand(HWND hDlg, PropertySheetContext* ctx, int id, UINT code) {
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   WCHAR title[kTextCch] = {};
   LoadLocalizedString(ctx->hStringModule, IDS_PAPER_OPTIONS_TITLE, title, kTextCch);
   SetWindowTextW(hDlg, title);

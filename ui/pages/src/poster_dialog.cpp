@@ -31,15 +31,12 @@ struct PosterBackup {
   DWORD flags;
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
 PosterBackup* BackupOf(HWND hDlg) {
   return reinterpret_cast<PosterBackup*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   WCHAR title[kTextCch] = {};
   LoadLocalizedString(ctx->hStringModule, kTitle, title, kTextCch);
   SetWindowTextW(hDlg, title);

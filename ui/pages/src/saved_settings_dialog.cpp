@@ -22,12 +22,8 @@ constexpr ControlTextEntry kTexts[] = {
     {-1, 0},
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
-
 void InitNameDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   WCHAR title[kMessageCch] = {};
   LoadLocalizedString(ctx->hStringModule, IDS_SAVED_SETTING_TITLE, title, kMessageCch);
   SetWindowTextW(hDlg, title);

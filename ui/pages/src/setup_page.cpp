@@ -53,9 +53,6 @@ struct SetupPageState {
   HFONT linkFont;
 };
 
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
 SetupPageState* StateOf(HWND hDlg) {
   return reinterpret_cast<SetupPageState*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
@@ -491,7 +488,7 @@ BOOL HasTabUrl(const PropertySheetContext* ctx) {
 }
 
 void OnInitDialog(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   auto* st = static_cast<SetupPageState*>(LocalAlloc(LPTR, sizeof(SetupPageState)));
   SetWindowLongPtrW(hDlg, GWLP_USERDATA, LONG_PTR(st));
   ctx->hDialogFont = HFONT(SendMessageW(GetParent(hDlg), WM_GETFONT, 0, 0));
@@ -511,9 +508,9 @@ void OnChildActivate(HWND hDlg, PropertySheetContext* ctx, SetupPageState* st) {
 
 INT_PTR CALLBACK SetupDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
-    auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-    if (!page || !page->lParam) return FALSE;
-    OnInitDialog(hDlg, reinterpret_cast<PropertySheetContext*>(page->lParam));
+    PropertySheetContext* ctx = PageInitContext(lParam);
+    if (!ctx) return FALSE;
+    OnInitDialog(hDlg, ctx);
     return TRUE;
   }
   PropertySheetContext* ctx = ContextOf(hDlg);

@@ -7,16 +7,13 @@
 #include "ui_core/property_sheet.h"
 #include "ui_pages/mem_bitmap.h"
 #include "ui_pages/mem_bitmap_platform.h"
+#include "ui_pages/dialog_helpers.h"
 #include "ui_pages/pages.h"
 
 namespace {
 
 constexpr int kUrlCch = 522;
 constexpr WORD kPaletteVersion = 0x300;
-
-PropertySheetContext* ContextOf(HWND hDlg) {
-  return reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-}
 
 // The control's top left in the coordinates of the page's window.
 POINT PlaceOf(HWND hPage, int controlId) {
@@ -177,10 +174,9 @@ BOOL DrawTransparentBitmap(HWND hPage, HMODULE hModule, int controlId, UINT bitm
 
 INT_PTR CALLBACK SupportPageDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
-    auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-    if (!page || !page->lParam) return FALSE;
-    auto* ctx = reinterpret_cast<PropertySheetContext*>(page->lParam);
-    SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+    PropertySheetContext* ctx = PageInitContext(lParam);
+    if (!ctx) return FALSE;
+    KeepContext(hDlg, ctx);
     DrawSupportPicture(hDlg, ctx->hSupportModule, SUPPORT_BITMAP_PICTURE, IDC_SUPPORT_PICTURE);
     return 0;
   }

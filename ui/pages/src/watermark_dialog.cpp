@@ -121,7 +121,7 @@ void ReloadList(PropertySheetContext* ctx) {
 
 void OnInitList(HWND hDlg, PropertySheetContext* ctx) {
   WatermarkDialogState* st = WatermarkDialogs();
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   st->ctx = ctx;
   if (HWND owner = GetParent(hDlg)) ctx->hDialogFont = HFONT(SendMessageW(owner, WM_GETFONT, 0, 0));
   SetDialogFont(hDlg, ctx->hDialogFont);
@@ -410,7 +410,7 @@ INT_PTR CALLBACK WatermarkDlg(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     OnInitList(hDlg, ctx);
     return TRUE;
   }
-  auto* ctx = reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
+  auto* ctx = ContextOf(hDlg);
   if (!ctx) return FALSE;
   WatermarkDialogs()->ctx = ctx;
   switch (msg) {

@@ -342,7 +342,7 @@ void DisableForReadOnly(HWND hDlg) {
 }
 
 void OnInitEditor(HWND hDlg, PropertySheetContext* ctx) {
-  SetWindowLongPtrW(hDlg, DWLP_USER, LONG_PTR(ctx));
+  KeepContext(hDlg, ctx);
   g_state.ctx = ctx;
   WCHAR title[128] = {};
   if (LoadLocalizedString(ctx->hStringModule, kTitleId, title, 128) > 0) SetWindowTextW(hDlg, title);
@@ -572,7 +572,7 @@ INT_PTR CALLBACK WatermarkEditDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM
     OnInitEditor(hDlg, ctx);
     return TRUE;
   }
-  auto* ctx = reinterpret_cast<PropertySheetContext*>(GetWindowLongPtrW(hDlg, DWLP_USER));
+  auto* ctx = ContextOf(hDlg);
   if (!ctx) return FALSE;
   g_state.ctx = ctx;
   switch (msg) {

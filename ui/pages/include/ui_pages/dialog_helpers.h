@@ -61,6 +61,12 @@ struct HelpTableEntry {
 };
 
 void NotifySheetChanged(HWND page);
+// The sheet context a page or dialog keeps in DWLP_USER.
+PropertySheetContext* ContextOf(HWND hDlg);
+void KeepContext(HWND hDlg, PropertySheetContext* ctx);
+// The context a property page's WM_INITDIALOG brings (its PROPSHEETPAGEW's
+// lParam), or nullptr.
+PropertySheetContext* PageInitContext(LPARAM lParam);
 void FillComboFromStringIds(HWND hDlg, int comboId, UINT firstId, UINT lastId, const INT* values, INT select,
                             HMODULE hStringModule);
 int FillComboFromStrings(HWND hDlg, const PropertySheetContext* ctx, int comboId, int count, UINT firstId,
