@@ -4,31 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "monitor_test_support.h"
 #include "platform/internal/host.h"
 #include "portmon/portmon.h"
+#include "print_setup/print_setup.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr LPCWSTR kPortMonitor = u"Sim Port";
 constexpr LPCWSTR kLanguageMonitor = u"Kalto-C Language Monitor";
 
 void InstallMonitor(LPCWSTR name, const char* dll) {
-  std::string system32;
-  ASSERT_TRUE(plat::MapPath(u"C:\\Windows\\System32", system32));
-  fs::create_directories(system32);
-  fs::copy_file(fs::path(plat_testing::BinaryDir()) / "bin" / dll, fs::path(system32) / dll,
-                fs::copy_options::overwrite_existing);
-  std::u16string n = name, d(dll, dll + std::strlen(dll));
-  MONITOR_INFO_2W info{n.data(), nullptr, d.data()};
-  ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  std::string error;
+  ASSERT_TRUE(print_setup::InstallMonitor(name, plat_testing::BuiltBinDir(), dll, &error)) << error;
 }
 
 class SpoolerPathTest : public plat_testing::DriverTest {

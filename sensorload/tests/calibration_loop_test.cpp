@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -40,14 +39,8 @@ constexpr LPCWSTR kLanguageMonitor = u"Kalto-C Language Monitor";
 constexpr double kTints[] = {0.25, 0.5, 0.75};
 
 void InstallMonitor(LPCWSTR name, const char* dll) {
-  std::string system32;
-  ASSERT_TRUE(plat::MapPath(u"C:\\Windows\\System32", system32));
-  fs::create_directories(system32);
-  fs::copy_file(fs::path(plat_testing::BuiltBinDir()) / dll, fs::path(system32) / dll,
-                fs::copy_options::overwrite_existing);
-  std::u16string n = name, d(dll, dll + std::strlen(dll));
-  MONITOR_INFO_2W info{n.data(), nullptr, d.data()};
-  ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  std::string error;
+  ASSERT_TRUE(print_setup::InstallMonitor(name, plat_testing::BuiltBinDir(), dll, &error)) << error;
 }
 
 unsigned Level(const jobreader::Plane& p, uint32_t x, uint32_t y) {
