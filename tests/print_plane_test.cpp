@@ -327,9 +327,7 @@ TEST_F(PrintPlaneTest, CompositeBlackIsThinned) {
   dm.wColorFlags &= WORD(~0x0020u);  // without the matte black
   SetPrinterDword(u"DrvComp", 0);
 
-  constexpr int kW = kThinW, kH = kThinH;
-  constexpr LONG kX = kThinX, kY = kThinY;
-  ThinPicture black(kH, std::vector<bool>(kW, false));
+  ThinPicture black(kThinH, std::vector<bool>(kThinW, false));
   const int bars[][2] = {{5, 1}, {13, 2}, {22, 3}, {32, 4}, {45, 40}};  // left, width
   for (const auto& b : bars)
     for (int y = 2; y < 30; ++y)
@@ -372,8 +370,8 @@ TEST_F(PrintPlaneTest, CompositeBlackIsThinned) {
     size_t wrong = 0;
     for (uint32_t y = 0; y < k.lines; ++y)
       for (uint32_t x = 0; x < k.width; ++x) {
-        const LONG bx = LONG(x) - kX, by = LONG(y) - kY;
-        const bool want = bx >= 0 && by >= 0 && bx < kW && by < kH && black[by][bx];
+        const LONG bx = LONG(x) - kThinX, by = LONG(y) - kThinY;
+        const bool want = bx >= 0 && by >= 0 && bx < kThinW && by < kThinH && black[by][bx];
         if ((Level(k, x, y) != 0) != want && wrong++ == 0)
           ADD_FAILURE() << "K differs first at " << x << ", " << y;
       }
@@ -398,10 +396,10 @@ TEST_F(PrintPlaneTest, CompositeBlackIsThinned) {
     // The lone dot and the last row of the one-dot bar keep all four colours;
     // the rows above it (composite black below them) and the wide bar's
     // inside keep black alone.
-    EXPECT_NE(Level(page.planes[0], kX + 120, kY + 40), 0u);
-    EXPECT_NE(Level(page.planes[0], kX + 5, kY + 29), 0u);
-    EXPECT_EQ(Level(page.planes[0], kX + 5, kY + 10), 0u);
-    EXPECT_EQ(Level(page.planes[0], kX + 60, kY + 10), 0u);
+    EXPECT_NE(Level(page.planes[0], kThinX + 120, kThinY + 40), 0u);
+    EXPECT_NE(Level(page.planes[0], kThinX + 5, kThinY + 29), 0u);
+    EXPECT_EQ(Level(page.planes[0], kThinX + 5, kThinY + 10), 0u);
+    EXPECT_EQ(Level(page.planes[0], kThinX + 60, kThinY + 10), 0u);
   }
 }
 
