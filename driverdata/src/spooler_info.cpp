@@ -32,6 +32,12 @@ LPVOID AllocPrinterDriverInfo(HANDLE hPrinter, DWORD level) {
   });
 }
 
+LPVOID AllocJobInfo(HANDLE hPrinter, DWORD jobId, DWORD level) {
+  return AllocQueried([hPrinter, jobId, level](LPBYTE buf, DWORD cb, LPDWORD needed) {
+    return GetJobW(hPrinter, jobId, level, buf, cb, needed);
+  });
+}
+
 int GetDriverDataFilePath(HANDLE hPrinter, LPWSTR out, DWORD cchOut) {
   if (out && cchOut) out[0] = 0;
   auto* info = static_cast<DRIVER_INFO_2W*>(AllocPrinterDriverInfo(hPrinter, 2));

@@ -3,10 +3,11 @@
 
 #include "platform/windows.h"
 
-// PRINTER_INFO_2 / DRIVER_INFO_<level> in one fixed global block that the
-// caller frees with GlobalFree; NULL on failure.
+// PRINTER_INFO_2 / DRIVER_INFO_<level> / JOB_INFO_<level> in one fixed
+// global block that the caller frees with GlobalFree; NULL on failure.
 LPVOID AllocPrinterInfo2(HANDLE hPrinter);
 LPVOID AllocPrinterDriverInfo(HANDLE hPrinter, DWORD level);
+LPVOID AllocJobInfo(HANDLE hPrinter, DWORD jobId, DWORD level);
 // The driver's data file (DRIVER_INFO_2 pDataFile); returns its length, 0
 // and an empty output on failure or when it does not fit.
 int GetDriverDataFilePath(HANDLE hPrinter, LPWSTR out, DWORD cchOut);

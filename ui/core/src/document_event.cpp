@@ -110,18 +110,11 @@ void OnStartDoc(HANDLE hPrinter, HDC hdc, JobRecord* r, const PRINTER_INFO_2W* i
 // Escape 11300 with the job's datatype; true when the job is RAW. A job
 // that cannot be read is left alone.
 bool SendDatatypeFlag(HANDLE hPrinter, HDC hdc, DWORD jobId) {
-  DWORD needed = 0;
-  GetJobW(hPrinter, jobId, 2, nullptr, 0, &needed);
-  if (needed == 0) return false;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, needed);
-  if (!block) return false;
-  auto* job = static_cast<JOB_INFO_2W*>(static_cast<void*>(block));
-  bool raw = false;
-  if (GetJobW(hPrinter, jobId, 2, reinterpret_cast<LPBYTE>(job), needed, &needed)) {
-    raw = job->pDatatype && lstrcmpiW(job->pDatatype, u"RAW") == 0;
-    ExtEscape(hdc, DRVESC_SET_DATATYPE, raw ? 0 : 1, nullptr, 0, nullptr);
-  }
-  GlobalFree(block);
+  auto* job = static_cast<JOB_INFO_2W*>(AllocJobInfo(hPrinter, jobId, 2));
+  if (!job) return false;
+  const bool raw = job->pDatatype && lstrcmpiW(job->pDatatype, u"RAW") == 0;
+  ExtEscape(hdc, DRVESC_SET_DATATYPE, raw ? 0 : 1, nullptr, 0, nullptr);
+  GlobalFree(job);
   return raw;
 }
 

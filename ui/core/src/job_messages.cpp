@@ -2,6 +2,7 @@
 // question (to the job owner's session when there is one) and the RAW job
 // refused by the watermark add-on.
 #include "driverdata/driver_data_file.h"
+#include "driverdata/spooler_info.h"
 #include "ui_core/document_events.h"
 #include "ui_core/resource_modules.h"
 #include "wts_binding.h"
@@ -38,15 +39,10 @@ bool BindWts(WtsCalls* w) {
 // The owner of the spool job; empty when the job cannot be read.
 void ReadJobOwner(HANDLE hPrinter, DWORD jobId, WCHAR* owner, int cch) {
   owner[0] = 0;
-  DWORD needed = 0;
-  GetJobW(hPrinter, jobId, 1, nullptr, 0, &needed);
-  if (needed == 0) return;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, needed);
-  if (!block) return;
-  auto* job = static_cast<JOB_INFO_1W*>(static_cast<void*>(block));
-  if (GetJobW(hPrinter, jobId, 1, reinterpret_cast<LPBYTE>(job), needed, &needed) && job->pUserName)
-    lstrcpynW(owner, job->pUserName, cch);
-  GlobalFree(block);
+  auto* job = static_cast<JOB_INFO_1W*>(AllocJobInfo(hPrinter, jobId, 1));
+  if (!job) return;
+  if (job->pUserName) lstrcpynW(owner, job->pUserName, cch);
+  GlobalFree(job);
 }
 
 DWORD SessionOfUser(const WtsCalls& w, LPCWSTR user, bool* found) {

@@ -84,11 +84,8 @@ void CapturePrintingApplication(HANDLE hPrinter, HDC hdc, JobRecord* r, const PR
                                 DWORD jobId) {
   WCHAR* appName = reinterpret_cast<WCHAR*>(reinterpret_cast<BYTE*>(&r->devmode) + PRINTING_APP_OFFSET);
   std::memset(appName, 0, PRINTING_APP_CCH * sizeof(WCHAR));
-  DWORD needed = 0;
-  GetJobW(hPrinter, jobId, 2, nullptr, 0, &needed);
-  HGLOBAL block = needed ? GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, needed) : nullptr;
-  auto* job = static_cast<JOB_INFO_2W*>(static_cast<void*>(block));
-  if (job && GetJobW(hPrinter, jobId, 2, reinterpret_cast<LPBYTE>(job), needed, &needed)) {
+  auto* job = static_cast<JOB_INFO_2W*>(AllocJobInfo(hPrinter, jobId, 2));
+  if (job) {
     WCHAR name[PRINTING_APP_CCH] = {};
     if (ReadApplicationName(hPrinter, r->devmode.szModelName, name, PRINTING_APP_CCH)) {
       bool internet = IsInternetPort(info->pPortName);
@@ -101,7 +98,7 @@ void CapturePrintingApplication(HANDLE hPrinter, HDC hdc, JobRecord* r, const PR
       }
     }
   }
-  if (block) GlobalFree(block);
+  if (job) GlobalFree(job);
   if (appNameCaptured != 1) return;
   EnterCriticalSection(&DriverLock);
   if (DcDevmodeNode* node = FindDcDevmode(hdc))
