@@ -10,27 +10,18 @@
 #include "monitor/queue_status.h"
 #include "monitor/shared_block.h"
 #include "monitor/snmp_client.h"
+#include "monitor/spooler_queries.h"
 #include "monitor/status_thread.h"
 
 namespace {
 
 constexpr DWORD kEndStopStepMs = 100;
 
-BOOL IsJobDeleting(PortContext* pPort) {
-  if (!pPort->hPrinter) return FALSE;
-  DWORD cbNeeded = 0;
-  GetJobA(pPort->hPrinter, pPort->dwJobId, 1, nullptr, 0, &cbNeeded);
-  if (!cbNeeded) return FALSE;
-  std::vector<BYTE> info(cbNeeded);
-  if (!GetJobA(pPort->hPrinter, pPort->dwJobId, 1, info.data(), cbNeeded, &cbNeeded)) return FALSE;
-  return (reinterpret_cast<JOB_INFO_1A*>(info.data())->Status & JOB_STATUS_DELETING) != 0;
-}
-
 // Step 3: a deleted job's bytes still in a USB printer's buffer are dropped.
 void ClearBufferOfDeletedJob(PortContext* pPort, BOOL bDataWritten) {
   if (pPort->dwPortKind != LM_PORT_USB || !bDataWritten || pPort->dwUSBBufferClear != 1) return;
   EnterCriticalSection(&pPort->pMonitor->csMonitor);
-  const BOOL bDeleting = IsJobDeleting(pPort);
+  const BOOL bDeleting = IsJobBeingDeleted(pPort->hPrinter, pPort->dwJobId);
   LeaveCriticalSection(&pPort->pMonitor->csMonitor);
   if (bDeleting) ClearUsbBuffer(pPort);
 }

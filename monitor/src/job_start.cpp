@@ -18,6 +18,7 @@
 #include "monitor/queue_status.h"
 #include "monitor/shared_block.h"
 #include "monitor/snmp_client.h"
+#include "monitor/spooler_queries.h"
 #include "monitor/status_thread.h"
 
 namespace {
@@ -92,12 +93,10 @@ void ReadDocumentCapabilities(PortContext* pPort) {
   CRITICAL_SECTION* pcs = &pPort->pMonitor->csMonitor;
   EnterCriticalSection(pcs);
   BOOL bKnown = FALSE;
-  DWORD cbNeeded = 0;
   if (pPort->hPrinter) {
-    GetPrinterA(pPort->hPrinter, 2, nullptr, 0, &cbNeeded);
-    std::vector<BYTE> info(cbNeeded ? cbNeeded : 1);
-    if (cbNeeded && GetPrinterA(pPort->hPrinter, 2, info.data(), cbNeeded, &cbNeeded)) {
-      LPCSTR pszDriver = reinterpret_cast<PRINTER_INFO_2A*>(info.data())->pDriverName;
+    const std::vector<BYTE> info = QueryPrinterInfo(pPort->hPrinter, 2);
+    if (!info.empty()) {
+      LPCSTR pszDriver = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDriverName;
       bKnown = pszDriver && ReadCapabilityFile(pPort, pszDriver);
     }
   }
@@ -165,11 +164,9 @@ DWORD ComputeBusyTimeOut(PortContext* pPort) {
       return timeouts.WriteTotalTimeoutConstant;
   }
   if (pPort->hPrinter) {
-    DWORD cbNeeded = 0;
-    GetPrinterA(pPort->hPrinter, 5, nullptr, 0, &cbNeeded);
-    std::vector<BYTE> info(cbNeeded > sizeof(PRINTER_INFO_5A) ? cbNeeded : sizeof(PRINTER_INFO_5A));
-    if (cbNeeded && GetPrinterA(pPort->hPrinter, 5, info.data(), DWORD(info.size()), &cbNeeded)) {
-      const DWORD dwSeconds = reinterpret_cast<PRINTER_INFO_5A*>(info.data())->TransmissionRetryTimeout;
+    const std::vector<BYTE> info = QueryPrinterInfo(pPort->hPrinter, 5);
+    if (info.size() >= sizeof(PRINTER_INFO_5A)) {
+      const DWORD dwSeconds = reinterpret_cast<const PRINTER_INFO_5A*>(info.data())->TransmissionRetryTimeout;
       if (dwSeconds) return dwSeconds * 1000;
     }
   }

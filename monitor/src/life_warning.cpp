@@ -12,6 +12,7 @@
 #include "monitor/queue_status.h"
 #include "monitor/shared_block.h"
 #include "monitor/snmp_client.h"
+#include "monitor/spooler_queries.h"
 #include "monitor/status_tables.h"
 #include "monitor/status_thread.h"
 #include "monitor/value_day.h"
@@ -99,14 +100,7 @@ BOOL IsWarningDue(PortContext* pPort, DWORD dwMode) {
 BOOL IsJobDeleting(PortContext* pPort) {
   EnterCriticalSection(&pPort->pMonitor->csMonitor);
   OpenPortPrinter(pPort);
-  BOOL bDeleting = FALSE;
-  DWORD cbNeeded = 0;
-  if (pPort->hPrinter) {
-    GetJobA(pPort->hPrinter, pPort->dwJobId, 1, nullptr, 0, &cbNeeded);
-    std::vector<BYTE> info(cbNeeded ? cbNeeded : 1);
-    if (cbNeeded && GetJobA(pPort->hPrinter, pPort->dwJobId, 1, info.data(), cbNeeded, &cbNeeded))
-      bDeleting = (reinterpret_cast<JOB_INFO_1A*>(info.data())->Status & JOB_STATUS_DELETING) != 0;
-  }
+  const BOOL bDeleting = IsJobBeingDeleted(pPort->hPrinter, pPort->dwJobId);
   LeaveCriticalSection(&pPort->pMonitor->csMonitor);
   return bDeleting;
 }

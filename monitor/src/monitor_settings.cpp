@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "monitor/language_monitor.h"
+#include "monitor/spooler_queries.h"
 
 namespace {
 
@@ -25,18 +26,14 @@ BOOL ReadDriverName(LPCSTR pszPrinterName, LPSTR pszDriver, DWORD cchDriver) {
   std::vector<CHAR> name(pszPrinterName, pszPrinterName + std::strlen(pszPrinterName) + 1);
   HANDLE hPrinter = nullptr;
   if (!OpenPrinterA(name.data(), &hPrinter, nullptr)) return FALSE;
-  DWORD cbNeeded = 0;
-  GetPrinterA(hPrinter, 2, nullptr, 0, &cbNeeded);
   BOOL ok = FALSE;
-  if (cbNeeded) {
-    std::vector<BYTE> info(cbNeeded);
-    if (GetPrinterA(hPrinter, 2, info.data(), cbNeeded, &cbNeeded)) {
-      LPCSTR pszDriverName = reinterpret_cast<PRINTER_INFO_2A*>(info.data())->pDriverName;
-      if (pszDriverName && *pszDriverName && std::strlen(pszDriverName) <= kDriverNameChars &&
-          std::strlen(pszDriverName) < cchDriver) {
-        std::strcpy(pszDriver, pszDriverName);
-        ok = TRUE;
-      }
+  const std::vector<BYTE> info = QueryPrinterInfo(hPrinter, 2);
+  if (!info.empty()) {
+    LPCSTR pszDriverName = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDriverName;
+    if (pszDriverName && *pszDriverName && std::strlen(pszDriverName) <= kDriverNameChars &&
+        std::strlen(pszDriverName) < cchDriver) {
+      std::strcpy(pszDriver, pszDriverName);
+      ok = TRUE;
     }
   }
   ClosePrinter(hPrinter);

@@ -6,6 +6,7 @@
 // for the registry writer, which never takes it.
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "monitor/capability_file.h"
 #include "monitor/language_monitor.h"
@@ -18,6 +19,7 @@
 #include "monitor/port_seams.h"
 #include "monitor/registry_writer.h"
 #include "monitor/shared_block.h"
+#include "monitor/spooler_queries.h"
 #include "monitor/status_thread.h"
 
 namespace {
@@ -53,18 +55,15 @@ LPSTR CopyLocal(LPCSTR psz) {
 BOOL PortNameOfPrinter(LPSTR pszPrinter, LPSTR pszPort) {
   HANDLE hPrinter = nullptr;
   if (!*pszPrinter || !OpenPrinterA(pszPrinter, &hPrinter, nullptr)) return FALSE;
-  DWORD cbNeeded = 0;
-  GetPrinterA(hPrinter, 2, nullptr, 0, &cbNeeded);
   BOOL ok = FALSE;
-  BYTE* pInfo = cbNeeded ? static_cast<BYTE*>(LocalAlloc(LPTR, cbNeeded)) : nullptr;
-  if (pInfo && GetPrinterA(hPrinter, 2, pInfo, cbNeeded, &cbNeeded)) {
-    LPCSTR pszPortName = reinterpret_cast<PRINTER_INFO_2A*>(pInfo)->pPortName;
+  const std::vector<BYTE> info = QueryPrinterInfo(hPrinter, 2);
+  if (!info.empty()) {
+    LPCSTR pszPortName = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pPortName;
     if (pszPortName && std::strlen(pszPortName) < LM_NAME_CHARS) {
       std::strcpy(pszPort, pszPortName);
       ok = TRUE;
     }
   }
-  if (pInfo) LocalFree(pInfo);
   ClosePrinter(hPrinter);
   return ok;
 }
