@@ -1,7 +1,5 @@
 // ReadPort and EndDocPort: replies read for the spooler, and the end of a
 // document undoing what its start set.
-#include <vector>
-
 #include "monitor/capability_file.h"
 #include "monitor/job_path.h"
 #include "monitor/language_monitor.h"
