@@ -39,11 +39,6 @@ BOOL NegotiateMasks(PortContext* pPort, WORD wRead, WORD wWrite) {
 
 }  // namespace
 
-// Until the network road is built, a network printer is never status capable.
-__attribute__((weak)) BOOL QuerySnmpCapabilities(PortContext*) {
-  return FALSE;
-}
-
 BOOL SendPortControl(PortContext* pPort, DWORD dwControl, const void* pIn, DWORD cbIn, void* pOut,
                      DWORD cbOut, DWORD* pcbReturned) {
   *pcbReturned = 0;

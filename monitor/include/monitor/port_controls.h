@@ -36,10 +36,9 @@ BOOL SendPortControl(PortContext* pPort, DWORD dwControl, const void* pIn, DWORD
 BOOL QueryLocalDeviceId(PortContext* pPort);
 // The same after a fresh IEEE 1284 negotiation on an LPT port.
 BOOL QueryLocalDeviceIdFresh(PortContext* pPort);
-// Sets or clears LMF_STATUS_CAPABLE (local ports only; network ports ask
-// through the hook below).
+// Sets or clears LMF_STATUS_CAPABLE; network ports ask by SNMP.
 void UpdateStatusCapability(PortContext* pPort);
-// The network road's capability query (SNMP); FALSE until that road is built.
+// The network road's capability query (snmp_status.cpp).
 BOOL QuerySnmpCapabilities(PortContext* pPort);
 
 // TRUE when a read should go ahead. FALSE with *pdwError 0 when the printer
