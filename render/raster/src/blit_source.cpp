@@ -66,7 +66,26 @@ struct SourceBlit {
   BitmapInfo1064 info;
   DWORD pair;
   DWORD flags;
+  // A 1-bit source without mask under a code that inverts X: its colours
+  // are inverted before the conversion and X is taken as it comes.
+  bool invertColors;
 };
+
+// Bytes 0 and 2 of each entry exchanged: red-low palette entries as
+// RGBQUADs and back.
+void SwapRedBlue(ULONG* pal, ULONG n) {
+  for (ULONG i = 0; i < n; ++i)
+    pal[i] = (pal[i] & 0xFF00FF00u) | ((pal[i] >> 16) & 0xFF) | ((pal[i] & 0xFF) << 16);
+}
+
+// The colours of a 24-bit copy inverted, as the palette of the 1-bit
+// source it came from would be.
+void InvertCopy(BYTE* rows, LONG stride, LONG w, LONG h) {
+  for (LONG y = 0; y < h; ++y) {
+    BYTE* row = rows + size_t(y) * size_t(stride);
+    for (LONG i = 0; i < 3 * w; ++i) row[i] = BYTE(~row[i]);
+  }
+}
 
 // Step 4: the source's own bits, or a 24-bit copy for an odd stride.
 bool PrepareSourceBits(SourceBlit* b) {
@@ -90,6 +109,7 @@ bool PrepareSourceBits(SourceBlit* b) {
       const POINTL at{b->rcSrc.left, b->rcSrc.top};
       const SIZEL size{w, hgt};
       FetchSourceRgb(pso, b->copy24, b->pxlo, &at, b->bpp, &size);
+      if (b->invertColors) InvertCopy(b->copy24, stride, w, hgt);
     }
     h.biWidth = w;
     h.biHeight = -hgt;
@@ -109,8 +129,10 @@ bool PrepareSourceBits(SourceBlit* b) {
   return true;
 }
 
-// Step 9: header, palette or bit-field masks.
-void FillHeader(SourceBlit* b, bool hasMask) {
+// Step 9: header, palette or bit-field masks. XO_SRCPALETTE answers the
+// palette's own entries, red in the low byte; the header wants RGBQUADs.
+// The translation vector holds device colours, already in that order.
+void FillHeader(SourceBlit* b) {
   BITMAPINFOHEADER& h = b->info.header;
   h.biSize = sizeof(BITMAPINFOHEADER);
   h.biPlanes = 1;
@@ -122,17 +144,16 @@ void FillHeader(SourceBlit* b, bool hasMask) {
     if (b->bpp == 1 && b->pdev->fRawDatatype != 0 && b->pxlo->pulXlate != nullptr)
       memcpy(pal, b->pxlo->pulXlate, sizeof(ULONG) * std::min<ULONG>(n, b->pxlo->cEntries));
     else
-      XLATEOBJ_cGetPalette(b->pxlo, XO_SRCPALETTE, n, pal);
-    if ((b->flags & BLIT_SWAP_PALETTE_RB) != 0)
-      for (ULONG i = 0; i < n; ++i)
-        pal[i] = (pal[i] & 0xFF00FF00u) | ((pal[i] >> 16) & 0xFF) | ((pal[i] & 0xFF) << 16);
+      SwapRedBlue(pal, XLATEOBJ_cGetPalette(b->pxlo, XO_SRCPALETTE, n, pal));
+    if ((b->flags & BLIT_SWAP_PALETTE_RB) != 0) SwapRedBlue(pal, n);
     h.biClrUsed = n;
   } else if (b->bpp == 16 || b->bpp == 32) {
     if (b->pxlo != nullptr) XLATEOBJ_cGetPalette(b->pxlo, XO_SRCBITFIELDS, 3, pal);
     h.biCompression = BI_BITFIELDS;
   }
-  // NOT SRCCOPY of a 1-bit source: the palette is inverted instead of X.
-  if (b->bpp == 1 && !hasMask && ((b->pair >> 8) & OP_INVERT_X) != 0)
+  // NOT SRCCOPY of a 1-bit source: the palette is inverted instead of X
+  // (a 24-bit copy had its colours inverted already).
+  if (b->bpp == 1 && b->invertColors)
     for (int i = 0; i < 2; ++i) pal[i] = ~pal[i];
 }
 
@@ -286,7 +307,9 @@ template <class K>
 BOOL BlitSource(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, RECTL* prclTrg,
                 RECTL* prclSrc, RECTL* prclPiece, POINTL* pptlMask, DWORD pair, DWORD flags) {
   constexpr int kBpp = K::kBpp;
-  if (psoTrg == nullptr || psoSrc == nullptr) return FALSE;
+  // A device-managed source (the plane-mode device surface) has no bits
+  // to read.
+  if (psoTrg == nullptr || psoSrc == nullptr || psoSrc->pvScan0 == nullptr) return FALSE;
   DriverPdev* pdev = PdevFromSurface(psoTrg);
   const ULONG bpp = PixelBits(psoSrc->iBitmapFormat);
   if (pdev == nullptr || bpp == 0) return FALSE;
@@ -302,12 +325,13 @@ BOOL BlitSource(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* px
   b.rcSrc = b.rcSrcOrig = *prclSrc;
   b.pair = pair;
   b.flags = flags;
+  b.invertColors = bpp == 1 && psoMask == nullptr && ((pair >> 8) & OP_INVERT_X) != 0;
   const bool turned = (flags & BLIT_SOURCE_TURNED) != 0;
   const bool direct = pair == PAIR_SRCCOPY && psoMask == nullptr && (turned || !PageTurned(pdev));
   // Mono engines have no black-and-white step.
   const bool bw = !K::kMono && SourceBlackAndWhite(b);
   if (!PrepareSourceBits(&b)) return TRUE;
-  FillHeader(&b, psoMask != nullptr);
+  FillHeader(&b);
   const HANDLE hTransform = K::kMono ? pdev->ahTransform[0] : ChooseTransform(pdev, bpp, bw);
   HalftoneSet* screens = turned ? K::Screens(pdev) : K::TurnedScreens(pdev);
   pdev->fInkPlanes |= K::kDrawInk;
@@ -397,8 +421,7 @@ BOOL BlitSource(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* px
   if (maskOk && ClipToPlanes(pdev, &sheet)) {
     mask.xBit += kBpp * (sheet.left - origin.x);
     mask.rowSkip += sheet.top - origin.y;
-    const bool paletteInverted = bpp == 1 && psoMask == nullptr;
-    MergePlanes<kBpp>(pdev, cp, origin, sheet, psoMask != nullptr ? &mask : nullptr, pair, paletteInverted);
+    MergePlanes<kBpp>(pdev, cp, origin, sheet, psoMask != nullptr ? &mask : nullptr, pair, b.invertColors);
   }
   if (ownedMask != nullptr) GlobalFree(ownedMask);
   GlobalFree(cp.bits);

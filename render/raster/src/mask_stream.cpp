@@ -1,5 +1,8 @@
 // The ROP4 mask of an engine, fetched for the mapped rectangle and
 // described as one mask bit per plane bit.
+#include <algorithm>
+#include <cstdint>
+
 #include "render_raster/engine_kind.h"
 #include "render_raster/mask_fetch.h"
 #include "render_raster/rop_engine.h"
@@ -12,6 +15,29 @@ bool Doubled300(const DriverPdev* pdev) {
 
 LONG AbsLong(LONG v) {
   return v < 0 ? -v : v;
+}
+
+// A mask pixel position as a bit offset into a row of cbRow bytes, kept
+// within [0, 8 cbRow]: bits past the row's end read as 0 wherever they
+// start, and a far position must not overflow.
+LONG MaskBitOffset(LONG x, int bitsPerPixel, LONG cbRow) {
+  const int64_t bit = int64_t(x) * bitsPerPixel;
+  return LONG(std::clamp<int64_t>(bit, 0, int64_t(cbRow) * 8));
+}
+
+// The stream's rows from buffer row y on, a row every stride bytes. A
+// start outside the buffer's rows (a position far off the mask) reads as
+// an empty row.
+void SetRows(MaskStream* ms, BYTE* bits, LONG stride, LONG y, LONG rows, LONG x, int bitsPerPixel) {
+  const bool inside = y >= 0 && y <= rows;
+  ms->row0 = inside ? bits + ptrdiff_t(y) * stride : bits;
+  ms->lStride = stride;
+  ms->cbRow = inside ? AbsLong(stride) : 0;
+  ms->xBit = MaskBitOffset(x, bitsPerPixel, ms->cbRow);
+}
+
+LONG Twice(LONG v) {
+  return LONG(std::clamp<int64_t>(2 * int64_t(v), INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -37,10 +63,7 @@ bool FetchMaskStream1bpp(DriverPdev* pdev, SURFOBJ* psoMask, POINTL org, const R
   }
   if (bits == nullptr) return false;
   *owned = bits != psoMask->pvScan0 ? bits : nullptr;
-  ms->row0 = bits + ptrdiff_t(pos.y) * stride;
-  ms->lStride = stride;
-  ms->cbRow = AbsLong(stride);
-  ms->xBit = pos.x * bitsPerPixel;
+  SetRows(ms, bits, stride, pos.y, psoMask->sizlBitmap.cy, pos.x, bitsPerPixel);
   return true;
 }
 
@@ -48,16 +71,13 @@ bool FetchMaskStream2bpp(DriverPdev* pdev, SURFOBJ* psoMask, POINTL org, const R
                          BYTE** owned) {
   // Two-bit planes have no doubling: the rectangle is doubled here so the
   // doubling fetch, which halves it, works on the sheet rectangle itself.
-  const RECTL twice = {2 * sheet.left, 2 * sheet.top, 2 * sheet.right, 2 * sheet.bottom};
+  const RECTL twice = {Twice(sheet.left), Twice(sheet.top), Twice(sheet.right), Twice(sheet.bottom)};
   LONG stride = 0;
   POINTL pos = org;
   *ms = MaskStream{};
   BYTE* bits = FetchMaskBitsDoubled(pdev, psoMask, &stride, &pos, &twice);
   if (bits == nullptr) return false;
   *owned = bits != psoMask->pvScan0 ? bits : nullptr;
-  ms->row0 = bits + ptrdiff_t(pos.y) * stride;
-  ms->lStride = stride;
-  ms->cbRow = AbsLong(stride);
-  ms->xBit = 2 * pos.x;
+  SetRows(ms, bits, stride, pos.y, psoMask->sizlBitmap.cy, pos.x, 2);
   return true;
 }
