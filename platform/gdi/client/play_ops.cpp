@@ -21,6 +21,24 @@ bool Inside(const RECTL& r, const RECTL& limit) {
   return r.left >= limit.left && r.top >= limit.top && r.right <= limit.right && r.bottom <= limit.bottom;
 }
 
+RECTL Ordered(RECTL r) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  return r;
+}
+
+// Something of r (page coordinates, either order) lies inside the op's
+// bounds and the target: a call that would draw nothing never reaches the
+// driver.
+bool Shows(const Target& t, const DrawOp& op, const RECTL& r) {
+  const RECTL a = Ordered(r), &b = op.bounds;
+  const LONG left = std::max({a.left, b.left, t.limit.left - t.dx});
+  const LONG top = std::max({a.top, b.top, t.limit.top - t.dy});
+  const LONG right = std::min({a.right, b.right, t.limit.right - t.dx});
+  const LONG bottom = std::min({a.bottom, b.bottom, t.limit.bottom - t.dy});
+  return left < right && top < bottom;
+}
+
 // The DC's clip is the page: trivial when the op lies inside the target,
 // else the target's limit.
 struct Clip {
@@ -255,6 +273,7 @@ XLATEOBJ* SourceXlate(const Target& t, const Dib* src, COLORREF zero, COLORREF o
 }
 
 bool PlayBlt(const Target& t, const DrawOp& op) {
+  if (!Shows(t, op, op.dst)) return true;
   Clip clip(t, op.bounds);
   RECTL dst = Moved(op.dst, t.dx, t.dy);
   DibSurface src(op.source.get());
@@ -282,6 +301,7 @@ bool PlayBlt(const Target& t, const DrawOp& op) {
 }
 
 bool PlayStretch(const Target& t, const DrawOp& op) {
+  if (!Shows(t, op, op.dst) || op.src.left == op.src.right || op.src.top == op.src.bottom) return true;
   Clip clip(t, op.bounds);
   RECTL dst = Moved(op.dst, t.dx, t.dy);
   RECTL srcRect = op.src;
@@ -314,7 +334,10 @@ bool PlayStretch(const Target& t, const DrawOp& op) {
 // ---- Text --------------------------------------------------------------------
 
 bool PlayText(const Target& t, const DrawOp& op) {
-  if (op.glyphs.empty() && !op.opaque) return true;
+  // Text whose box is clipped away is not drawn, nor an empty opaque box.
+  const bool opaque = op.opaque && Shows(t, op, op.opaqueRect);
+  const bool glyphs = !op.glyphs.empty() && Shows(t, op, op.textBox);
+  if (!glyphs && !opaque) return true;
   Clip clip(t, op.bounds);
   std::vector<HGLYPH> hg;
   std::vector<POINTL> at;
@@ -327,12 +350,13 @@ bool PlayText(const Target& t, const DrawOp& op) {
   back.color = op.bkColor;
   PlayBrush foreBrush(t, fore, op.textColor, op.bkColor);
   PlayBrush backBrush(t, back, op.bkColor, op.bkColor);
-  RECTL opaque = Moved(op.opaqueRect, t.dx, t.dy);
+  RECTL opaqueBox = Moved(op.opaqueRect, t.dx, t.dy);
   POINTL org{t.dx, t.dy};
   bool opaqueByDriver = (t.dev->devInfo.flGraphicsCaps & GCAPS_OPAQUERECT) != 0;
   auto textOut = Hooked<PFN_DrvTextOut>(t, INDEX_DrvTextOut);
-  // A device that takes no opaque rectangle gets it as a pattern blit first.
-  if (op.opaque && textOut && !opaqueByDriver) {
+  // A device that takes no opaque rectangle gets it as a pattern blit
+  // first, as does an opaque box whose text is clipped away.
+  if (opaque && (!glyphs || (textOut && !opaqueByDriver))) {
     DrawOp box;
     box.kind = OpKind::Blt;
     box.dst = box.bounds = op.opaqueRect;
@@ -341,7 +365,7 @@ bool PlayText(const Target& t, const DrawOp& op) {
     box.fore = box.back = op.bkColor;
     if (!PlayBlt(t, box)) return false;
   }
-  if (op.glyphs.empty()) return true;
+  if (!glyphs) return true;
   GlyphRunDesc run;
   run.pfo = FaceFontObject(op.face.get());
   run.glyphs = hg.data();
@@ -351,7 +375,7 @@ bool PlayText(const Target& t, const DrawOp& op) {
   run.flAccel = SO_HORIZONTAL;
   STROBJ* pstro = CreateStr(run);
   if (!pstro) return false;
-  RECTL* prclOpaque = op.opaque && (!textOut || opaqueByDriver) ? &opaque : nullptr;
+  RECTL* prclOpaque = opaque && (!textOut || opaqueByDriver) ? &opaqueBox : nullptr;
   BOOL ok;
   if (textOut) {
     DriverHookScope scope(t.pso->hdev, INDEX_DrvTextOut);

@@ -13,8 +13,10 @@ RECTL Intersect(const RECTL& a, const RECTL& b) {
                std::min(a.bottom, b.bottom)};
 }
 
+// An empty rectangle meets nothing.
 bool Overlaps(const RECTL& a, const RECTL& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  return a.left < a.right && a.top < a.bottom && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+         b.top < a.bottom;
 }
 
 RECTL PageRect(const Device* dev, const SURFOBJ* pso) {
@@ -23,14 +25,12 @@ RECTL PageRect(const Device* dev, const SURFOBJ* pso) {
   return RECTL{0, 0, cx, cy};
 }
 
-// The page's ops into one target; ops outside it are skipped.
-bool PlayInto(const Target& t, const std::vector<DrawOp>& ops) {
+// The page's ops into one target; ops outside it are skipped. An op the
+// driver fails is lost alone: the rest of the page still plays.
+void PlayInto(const Target& t, const std::vector<DrawOp>& ops) {
   RECTL onPage{t.limit.left - t.dx, t.limit.top - t.dy, t.limit.right - t.dx, t.limit.bottom - t.dy};
-  for (const DrawOp& op : ops) {
-    if (!Overlaps(op.bounds, onPage)) continue;
-    if (!PlayOp(t, op)) return false;
-  }
-  return true;
+  for (const DrawOp& op : ops)
+    if (Overlaps(op.bounds, onPage)) PlayOp(t, op);
 }
 
 bool PlayBands(Device* dev, SURFOBJ* pso, const std::vector<DrawOp>& ops) {
@@ -44,7 +44,7 @@ bool PlayBands(Device* dev, SURFOBJ* pso, const std::vector<DrawOp>& ops) {
     RECTL band{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
     RECTL pageInBand{page.left - org.x, page.top - org.y, page.right - org.x, page.bottom - org.y};
     Target t{dev, pso, -org.x, -org.y, Intersect(band, pageInBand), true};
-    if (t.limit.left < t.limit.right && t.limit.top < t.limit.bottom && !PlayInto(t, ops)) return false;
+    if (t.limit.left < t.limit.right && t.limit.top < t.limit.bottom) PlayInto(t, ops);
     if (!nextBand(pso, &org)) return false;
   }
   return true;
@@ -59,15 +59,12 @@ bool PlayPage(Dc* dc) {
   auto startPage = DriverFn<PFN_DrvStartPage>(dev->Fn(INDEX_DrvStartPage));
   auto sendPage = DriverFn<PFN_DrvSendPage>(dev->Fn(INDEX_DrvSendPage));
   if (startPage && !startPage(pso)) return false;
-  bool ok;
   if (SurfaceIsBanding(pso)) {
-    ok = PlayBands(dev, pso, dc->page);
+    if (!PlayBands(dev, pso, dc->page)) return false;
   } else {
     RECTL whole{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
-    Target t{dev, pso, 0, 0, Intersect(whole, PageRect(dev, pso)), false};
-    ok = PlayInto(t, dc->page);
+    PlayInto(Target{dev, pso, 0, 0, Intersect(whole, PageRect(dev, pso)), false}, dc->page);
   }
-  if (!ok) return false;
   return !sendPage || sendPage(pso);
 }
 
