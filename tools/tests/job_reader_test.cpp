@@ -319,6 +319,24 @@ Bytes LongMediaName() {
   return j.b;
 }
 
+// XD of 2^32 - 7 bits and more: rounded up to bytes in 32 bits, a line
+// would hold no bytes at all.
+Bytes WidthPast32Bits(uint32_t mode, bool blockSize) {
+  JobBuilder j;
+  j.Uel();
+  if (blockSize) {
+    j.PageSetup(2);
+  } else {
+    j.Text("@PJL ENTER LANGUAGE=KALTOC\n");
+  }
+  j.PlaneHeader(1, 3, mode, 0xFFFFFFF9u, 4);
+  j.RasterBlock(3, {1, 2, 3, 4});
+  j.EndPage();
+  return j.b;
+}
+Bytes RawWidthPast32Bits() { return WidthPast32Bits(17, false); }
+Bytes JbigWidthPast32Bits() { return WidthPast32Bits(17 | 0x8000, true); }
+
 const DamageCase kDamage[] = {
     {"NoUel", NoUel, "PJL escape"},
     {"LengthPastEnd", LengthPastEnd, "runs past the end"},
@@ -330,6 +348,8 @@ const DamageCase kDamage[] = {
     {"BrokenJbig", BrokenJbig, "decodes to"},
     {"JbigCutShort", JbigCutShort, "decodes to"},
     {"LongMediaName", LongMediaName, "media name"},
+    {"RawWidthPast32Bits", RawWidthPast32Bits, "4294967289 x 4 is too large"},
+    {"JbigWidthPast32Bits", JbigWidthPast32Bits, "4294967289 x 4 is too large"},
 };
 
 class JobReaderDamage : public ::testing::TestWithParam<DamageCase> {};

@@ -60,7 +60,7 @@ bool DecodeJbig(Plane& plane, const std::string& where, std::string& error) {
   bie[10] = uint8_t(coded >> 8);
   bie[11] = uint8_t(coded);
   bie.insert(bie.end(), plane.data.begin(), plane.data.end());
-  std::vector<uint8_t> lineBuffer(size_t((h.xd + 7) / 8) * 3);
+  std::vector<uint8_t> lineBuffer(size_t(plane.stride) * 3);
   LineSink sink{&plane};
   jbg85_dec_state state;
   jbg85_dec_init(&state, lineBuffer.data(), lineBuffer.size(), OnLine, &sink);
@@ -128,10 +128,12 @@ bool DecodePlanes(Job& job, std::string& error, size_t maxPlaneBytes) {
       // are as long as the block size setting says, else XD bits rounded
       // up to bytes.
       plane.bitsPerPixel = 1;
-      const uint32_t lineBits = h.xd;
-      const uint32_t rawLine = page.bytesPerLine ? page.bytesPerLine : (lineBits + 7) / 8;
-      plane.stride = page.jbig ? (lineBits + 7) / 8 : rawLine;
-      plane.width = page.jbig ? h.xd : std::min(h.xd, plane.stride * 8);
+      // In 64 bits: XD near 2^32 would round up past 32 bits to a line of
+      // no bytes.
+      const uint32_t lineBytes = uint32_t((uint64_t(h.xd) + 7) / 8);
+      const uint32_t rawLine = page.bytesPerLine ? page.bytesPerLine : lineBytes;
+      plane.stride = page.jbig ? lineBytes : rawLine;
+      plane.width = page.jbig ? h.xd : uint32_t(std::min<uint64_t>(h.xd, uint64_t(plane.stride) * 8));
       plane.lines = h.yd;
       if (uint64_t(plane.stride) * plane.lines > maxPlaneBytes) {
         error =
