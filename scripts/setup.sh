@@ -2,12 +2,18 @@
 # Sets up a fresh Debian machine for building and testing the package:
 # installs the missing packages and a decimal-comma locale. Safe to run again.
 # Usage: scripts/setup.sh [fuzz]   (fuzz adds clang for the libFuzzer build)
+# The 32-bit tree (scripts/test32.sh) needs the i386 libraries and, on a
+# kernel that runs no 32-bit programs itself, the user-mode emulator.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           liblcms2-dev liblcms2-utils pkg-config icc-profiles-free colord-data locales
           libelf-dev libfreetype-dev fonts-dejavu-core fonts-liberation2 libpng-dev nlohmann-json3-dev libjbig-dev
-          libsnmp-dev snmpd)
+          libsnmp-dev snmpd g++-multilib qemu-user)
+# i386 builds beside the 64-bit ones; net-snmp has no i386 -dev package that
+# installs beside the 64-bit one, so its run-time library with the shared
+# headers.
+packages_i386=(libelf-dev zlib1g-dev libfreetype-dev libgtest-dev libgmock-dev libsnmp40)
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang)
 fi
@@ -15,15 +21,45 @@ fi
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 
+updated=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "setup: adding the i386 architecture"
+  $SUDO dpkg --add-architecture i386
+  $SUDO apt-get update -qq
+  updated=1
+fi
+
+# With an i386 instance beside it, a package is named with its architecture.
+native=$(dpkg --print-architecture)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  dpkg -s "$p" >/dev/null 2>&1 || dpkg -s "$p:$native" >/dev/null 2>&1 || missing+=("$p")
+done
+for p in "${packages_i386[@]}"; do
+  dpkg -s "$p:i386" >/dev/null 2>&1 || missing+=("$p:i386")
 done
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
-  $SUDO apt-get update -qq
+  ((updated)) || $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
+
+# A kernel without 32-bit emulation (ia32_emulation off) runs i386 programs
+# through qemu-i386, registered with binfmt_misc; F keeps the emulator open
+# for every mount namespace.
+probe32=$(mktemp -d)
+echo 'int main(void){return 0;}' > "$probe32/p.c"
+if gcc -m32 "$probe32/p.c" -o "$probe32/p" 2>/dev/null && ! "$probe32/p" 2>/dev/null; then
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
+  if [ ! -e "$binfmt/qemu-i386" ]; then
+    echo "setup: running i386 programs through qemu-i386"
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' |
+      $SUDO tee "$binfmt/register" >/dev/null
+  fi
+  "$probe32/p" || { echo "setup: i386 programs do not run" >&2; exit 1; }
+fi
+rm -rf "$probe32"
 
 # The number parsers are tested under a locale whose decimal mark is a comma.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
