@@ -1,4 +1,4 @@
-// The spooler loads PGMON075.DLL above the port monitor stand-in: a job's
+// The spooler loads the language monitor DLL above the port monitor stand-in: a job's
 // bytes reach the simulated printer through it, the port's block is there
 // while the port is open, and the spooler's shutdown closes the port.
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ class SpoolerPathTest : public plat_testing::DriverTest {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
     InstallMonitor(kPortMonitor, "SIMPMON.DLL");
-    InstallMonitor(kLanguageMonitor, "PGMON075.DLL");
+    InstallMonitor(kLanguageMonitor, MONITOR_DLL);
     ASSERT_TRUE(PlatSpoolerAddPort(kPortName, kPortMonitor));
     pm_ = LoadLibraryW(u"SIMPMON.DLL");
     ASSERT_NE(pm_, nullptr);

@@ -19,7 +19,7 @@ using Plane = std::vector<std::vector<BYTE>>;  // lines of bytes
 
 struct Callback {
   std::vector<BYTE> bytes;
-  std::vector<ULONGLONG> totals;
+  std::vector<uint64_t> totals;
   std::vector<size_t> chunksPerCall;
   bool chainsConsistent = true;
 };

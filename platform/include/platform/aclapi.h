@@ -52,7 +52,8 @@ typedef struct _TRUSTEE_W {
   TRUSTEE_TYPE TrusteeType;
   LPWSTR ptstrName;
 } TRUSTEE_W, *PTRUSTEE_W;
-static_assert(sizeof(TRUSTEE_W) == 32 && offsetof(TRUSTEE_W, ptstrName) == 24);
+static_assert(sizeof(TRUSTEE_W) == PlatLayout(20, 32) &&
+              offsetof(TRUSTEE_W, ptstrName) == PlatLayout(16, 24));
 
 typedef struct _EXPLICIT_ACCESS_W {
   DWORD grfAccessPermissions;
@@ -60,7 +61,8 @@ typedef struct _EXPLICIT_ACCESS_W {
   DWORD grfInheritance;
   TRUSTEE_W Trustee;
 } EXPLICIT_ACCESS_W, *PEXPLICIT_ACCESS_W;
-static_assert(sizeof(EXPLICIT_ACCESS_W) == 48 && offsetof(EXPLICIT_ACCESS_W, Trustee) == 16);
+static_assert(sizeof(EXPLICIT_ACCESS_W) == PlatLayout(32, 48) &&
+              offsetof(EXPLICIT_ACCESS_W, Trustee) == PlatLayout(12, 16));
 
 // The file's descriptor in self-relative form (only its DACL is kept).
 PLATAPI BOOL WINAPI GetFileSecurityW(LPCWSTR lpFileName, DWORD RequestedInformation,

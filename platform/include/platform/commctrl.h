@@ -211,7 +211,8 @@ typedef struct tagLVITEMW {
   UINT cColumns;
   PUINT puColumns;
 } LVITEMW, *LPLVITEMW;
-static_assert(sizeof(LVITEMW) == 72 && offsetof(LVITEMW, pszText) == 24 && offsetof(LVITEMW, lParam) == 40);
+static_assert(sizeof(LVITEMW) == PlatLayout(52, 72) && offsetof(LVITEMW, pszText) == PlatLayout(20, 24) &&
+              offsetof(LVITEMW, lParam) == PlatLayout(32, 40));
 
 typedef struct tagLVCOLUMNW {
   UINT mask;
@@ -223,7 +224,7 @@ typedef struct tagLVCOLUMNW {
   int iImage;
   int iOrder;
 } LVCOLUMNW, *LPLVCOLUMNW;
-static_assert(sizeof(LVCOLUMNW) == 40 && offsetof(LVCOLUMNW, pszText) == 16);
+static_assert(sizeof(LVCOLUMNW) == PlatLayout(32, 40) && offsetof(LVCOLUMNW, pszText) == PlatLayout(12, 16));
 
 typedef struct tagLVFINDINFOW {
   UINT flags;

@@ -18,7 +18,7 @@ typedef struct tagCHOOSECOLORW {
   LPCCHOOKPROC lpfnHook;
   LPCWSTR lpTemplateName;
 } CHOOSECOLORW, *LPCHOOSECOLORW;
-static_assert(sizeof(CHOOSECOLORW) == 72);
+static_assert(sizeof(CHOOSECOLORW) == PlatLayout(36, 72));
 
 #define CC_RGBINIT 0x00000001
 #define CC_FULLOPEN 0x00000002
@@ -46,7 +46,7 @@ typedef struct tagCHOOSEFONTW {
   INT nSizeMin;
   INT nSizeMax;
 } CHOOSEFONTW, *LPCHOOSEFONTW;
-static_assert(sizeof(CHOOSEFONTW) == 104);
+static_assert(sizeof(CHOOSEFONTW) == PlatLayout(60, 104));
 
 #define CF_SCREENFONTS 0x00000001
 #define CF_PRINTERFONTS 0x00000002

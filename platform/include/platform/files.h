@@ -137,7 +137,7 @@ typedef union _ULARGE_INTEGER {
   ULONGLONG QuadPart;
 } ULARGE_INTEGER, *PULARGE_INTEGER;
 
-static_assert(sizeof(OVERLAPPED) == 32 && sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36);
+static_assert(sizeof(OVERLAPPED) == PlatLayout(20, 32) && sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36);
 static_assert(sizeof(WIN32_FIND_DATAW) == 592 && offsetof(WIN32_FIND_DATAW, cFileName) == 44 &&
               offsetof(WIN32_FIND_DATAW, cAlternateFileName) == 564);
 static_assert(sizeof(WIN32_FIND_DATAA) == 320 && offsetof(WIN32_FIND_DATAA, cAlternateFileName) == 304);

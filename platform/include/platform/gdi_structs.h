@@ -177,7 +177,7 @@ typedef union tagCOLOR {
     VOID* reserved2;
   };
 } COLOR, *PCOLOR, *LPCOLOR;
-static_assert(sizeof(COLOR) == 16 && alignof(COLOR) == 8);
+static_assert(sizeof(COLOR) == PlatLayout(8, 16) && alignof(COLOR) == PlatLayout(4, 8));
 
 typedef enum {
   COLOR_GRAY = 1,

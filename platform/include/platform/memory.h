@@ -114,7 +114,7 @@ typedef struct _MEMORYSTATUSEX {
   DWORDLONG ullAvailExtendedVirtual;
 } MEMORYSTATUSEX, *LPMEMORYSTATUSEX;
 
-static_assert(sizeof(MEMORYSTATUS) == 56 && sizeof(MEMORYSTATUSEX) == 64);
+static_assert(sizeof(MEMORYSTATUS) == PlatLayout(32, 56) && sizeof(MEMORYSTATUSEX) == 64);
 
 // Figures of the simulated machine (configurable, see internal/kernel_hooks.h).
 PLATAPI void WINAPI GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);

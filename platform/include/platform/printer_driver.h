@@ -99,15 +99,16 @@ typedef struct _DEVQUERYPRINT_INFO {
   DWORD cchErrorStr;
   DWORD cchNeeded;
 } DEVQUERYPRINT_INFO, *PDEVQUERYPRINT_INFO;
-static_assert(sizeof(DEVQUERYPRINT_INFO) == 40 && offsetof(DEVQUERYPRINT_INFO, hPrinter) == 8 &&
-              offsetof(DEVQUERYPRINT_INFO, cchErrorStr) == 32);
+static_assert(sizeof(DEVQUERYPRINT_INFO) == PlatLayout(24, 40) &&
+              offsetof(DEVQUERYPRINT_INFO, hPrinter) == PlatLayout(4, 8) &&
+              offsetof(DEVQUERYPRINT_INFO, cchErrorStr) == PlatLayout(16, 32));
 
 // DrvUpgradePrinter level 1.
 typedef struct _DRIVER_UPGRADE_INFO_1 {
   LPWSTR pPrinterName;
   LPWSTR pOldDriverDirectory;
 } DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
-static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
+static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == PlatLayout(8, 16));
 
 // DrvPrinterEvent.
 #define PRINTER_EVENT_CONFIGURATION_CHANGE 0

@@ -23,7 +23,7 @@ typedef struct _STARTUPINFOA {
   LPBYTE lpReserved2;
   HANDLE hStdInput, hStdOutput, hStdError;
 } STARTUPINFOA, *LPSTARTUPINFOA;
-static_assert(sizeof(STARTUPINFOA) == 104);
+static_assert(sizeof(STARTUPINFOA) == PlatLayout(68, 104));
 
 typedef struct _STARTUPINFOW {
   DWORD cb;
@@ -36,7 +36,7 @@ typedef struct _STARTUPINFOW {
   LPBYTE lpReserved2;
   HANDLE hStdInput, hStdOutput, hStdError;
 } STARTUPINFOW, *LPSTARTUPINFOW;
-static_assert(sizeof(STARTUPINFOW) == 104);
+static_assert(sizeof(STARTUPINFOW) == PlatLayout(68, 104));
 
 typedef struct _PROCESS_INFORMATION {
   HANDLE hProcess;
@@ -44,7 +44,7 @@ typedef struct _PROCESS_INFORMATION {
   DWORD dwProcessId;
   DWORD dwThreadId;
 } PROCESS_INFORMATION, *LPPROCESS_INFORMATION;
-static_assert(sizeof(PROCESS_INFORMATION) == 24);
+static_assert(sizeof(PROCESS_INFORMATION) == PlatLayout(16, 24));
 
 // The command line is split by the Windows rules (quotes, backslashes before
 // quotes); lpEnvironment, when given, replaces the environment (the run id

@@ -33,7 +33,7 @@ typedef struct _PROPSHEETPAGEW {
   };
 } PROPSHEETPAGEW, *LPPROPSHEETPAGEW;
 typedef const PROPSHEETPAGEW* LPCPROPSHEETPAGEW;
-static_assert(sizeof(PROPSHEETPAGEW) == 104);
+static_assert(sizeof(PROPSHEETPAGEW) == PlatLayout(56, 104));
 #define PROPSHEETPAGEW_V1_SIZE 72
 
 #define PSP_DEFAULT 0x00000000

@@ -99,7 +99,8 @@ typedef struct _SECURITY_DESCRIPTOR {
   PACL Sacl;
   PACL Dacl;
 } SECURITY_DESCRIPTOR, *PSECURITY_DESCRIPTOR;
-static_assert(sizeof(SECURITY_DESCRIPTOR) == 40 && offsetof(SECURITY_DESCRIPTOR, Dacl) == 32);
+static_assert(sizeof(SECURITY_DESCRIPTOR) == PlatLayout(20, 40) &&
+              offsetof(SECURITY_DESCRIPTOR, Dacl) == PlatLayout(16, 32));
 #define SECURITY_DESCRIPTOR_MIN_LENGTH 40
 #define SECURITY_DESCRIPTOR_REVISION 1
 #define SE_DACL_PRESENT 0x0004

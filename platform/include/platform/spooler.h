@@ -24,14 +24,14 @@ typedef struct _PRINTER_DEFAULTSW {
   struct _devicemodeW* pDevMode;
   ACCESS_MASK DesiredAccess;
 } PRINTER_DEFAULTSW, *PPRINTER_DEFAULTSW, *LPPRINTER_DEFAULTSW;
-static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
+static_assert(sizeof(PRINTER_DEFAULTSW) == PlatLayout(12, 24));
 
 typedef struct _PRINTER_DEFAULTSA {
   LPSTR pDatatype;
   struct _devicemodeA* pDevMode;
   ACCESS_MASK DesiredAccess;
 } PRINTER_DEFAULTSA, *PPRINTER_DEFAULTSA, *LPPRINTER_DEFAULTSA;
-static_assert(sizeof(PRINTER_DEFAULTSA) == 24);
+static_assert(sizeof(PRINTER_DEFAULTSA) == PlatLayout(12, 24));
 
 typedef struct _PRINTER_INFO_1W {
   DWORD Flags;
@@ -39,7 +39,8 @@ typedef struct _PRINTER_INFO_1W {
   LPWSTR pName;
   LPWSTR pComment;
 } PRINTER_INFO_1W, *PPRINTER_INFO_1W, *LPPRINTER_INFO_1W;
-static_assert(sizeof(PRINTER_INFO_1W) == 32 && offsetof(PRINTER_INFO_1W, pDescription) == 8);
+static_assert(sizeof(PRINTER_INFO_1W) == PlatLayout(16, 32) &&
+              offsetof(PRINTER_INFO_1W, pDescription) == PlatLayout(4, 8));
 
 typedef struct _PRINTER_INFO_2W {
   LPWSTR pServerName;
@@ -64,10 +65,11 @@ typedef struct _PRINTER_INFO_2W {
   DWORD cJobs;
   DWORD AveragePPM;
 } PRINTER_INFO_2W, *PPRINTER_INFO_2W, *LPPRINTER_INFO_2W;
-static_assert(sizeof(PRINTER_INFO_2W) == 136);
-static_assert(offsetof(PRINTER_INFO_2W, pDevMode) == 56 &&
-              offsetof(PRINTER_INFO_2W, pSecurityDescriptor) == 96 &&
-              offsetof(PRINTER_INFO_2W, Attributes) == 104 && offsetof(PRINTER_INFO_2W, AveragePPM) == 132);
+static_assert(sizeof(PRINTER_INFO_2W) == PlatLayout(84, 136));
+static_assert(offsetof(PRINTER_INFO_2W, pDevMode) == PlatLayout(28, 56) &&
+              offsetof(PRINTER_INFO_2W, pSecurityDescriptor) == PlatLayout(48, 96) &&
+              offsetof(PRINTER_INFO_2W, Attributes) == PlatLayout(52, 104) &&
+              offsetof(PRINTER_INFO_2W, AveragePPM) == PlatLayout(80, 132));
 
 typedef struct _PRINTER_INFO_2A {
   LPSTR pServerName;
@@ -92,7 +94,7 @@ typedef struct _PRINTER_INFO_2A {
   DWORD cJobs;
   DWORD AveragePPM;
 } PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
-static_assert(sizeof(PRINTER_INFO_2A) == 136);
+static_assert(sizeof(PRINTER_INFO_2A) == PlatLayout(84, 136));
 
 typedef struct _PRINTER_INFO_1A {
   DWORD Flags;
@@ -100,18 +102,18 @@ typedef struct _PRINTER_INFO_1A {
   LPSTR pName;
   LPSTR pComment;
 } PRINTER_INFO_1A, *PPRINTER_INFO_1A, *LPPRINTER_INFO_1A;
-static_assert(sizeof(PRINTER_INFO_1A) == 32);
+static_assert(sizeof(PRINTER_INFO_1A) == PlatLayout(16, 32));
 
 typedef struct _PRINTER_INFO_7W {
   LPWSTR pszObjectGUID;
   DWORD dwAction;
 } PRINTER_INFO_7W, *PPRINTER_INFO_7W;
-static_assert(sizeof(PRINTER_INFO_7W) == 16);
+static_assert(sizeof(PRINTER_INFO_7W) == PlatLayout(8, 16));
 
 typedef struct _DRIVER_INFO_1W {
   LPWSTR pName;
 } DRIVER_INFO_1W, *PDRIVER_INFO_1W, *LPDRIVER_INFO_1W;
-static_assert(sizeof(DRIVER_INFO_1W) == 8);
+static_assert(sizeof(DRIVER_INFO_1W) == PlatLayout(4, 8));
 
 typedef struct _DRIVER_INFO_2W {
   DWORD cVersion;
@@ -121,8 +123,9 @@ typedef struct _DRIVER_INFO_2W {
   LPWSTR pDataFile;
   LPWSTR pConfigFile;
 } DRIVER_INFO_2W, *PDRIVER_INFO_2W, *LPDRIVER_INFO_2W;
-static_assert(sizeof(DRIVER_INFO_2W) == 48 && offsetof(DRIVER_INFO_2W, pName) == 8 &&
-              offsetof(DRIVER_INFO_2W, pConfigFile) == 40);
+static_assert(sizeof(DRIVER_INFO_2W) == PlatLayout(24, 48) &&
+              offsetof(DRIVER_INFO_2W, pName) == PlatLayout(4, 8) &&
+              offsetof(DRIVER_INFO_2W, pConfigFile) == PlatLayout(20, 40));
 
 typedef struct _DRIVER_INFO_3W {
   DWORD cVersion;
@@ -136,9 +139,10 @@ typedef struct _DRIVER_INFO_3W {
   LPWSTR pMonitorName;
   LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
-static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pHelpFile) == 48 &&
-              offsetof(DRIVER_INFO_3W, pDependentFiles) == 56 &&
-              offsetof(DRIVER_INFO_3W, pDefaultDataType) == 72);
+static_assert(sizeof(DRIVER_INFO_3W) == PlatLayout(40, 80) &&
+              offsetof(DRIVER_INFO_3W, pHelpFile) == PlatLayout(24, 48) &&
+              offsetof(DRIVER_INFO_3W, pDependentFiles) == PlatLayout(28, 56) &&
+              offsetof(DRIVER_INFO_3W, pDefaultDataType) == PlatLayout(36, 72));
 
 // Printer access rights.
 #define SERVER_ACCESS_ADMINISTER 0x00000001
@@ -258,7 +262,8 @@ typedef struct _PORT_INFO_2W {
   DWORD fPortType;
   DWORD Reserved;
 } PORT_INFO_2W, *PPORT_INFO_2W, *LPPORT_INFO_2W;
-static_assert(sizeof(PORT_INFO_2W) == 32 && offsetof(PORT_INFO_2W, fPortType) == 24);
+static_assert(sizeof(PORT_INFO_2W) == PlatLayout(20, 32) &&
+              offsetof(PORT_INFO_2W, fPortType) == PlatLayout(12, 24));
 
 #define PORT_TYPE_WRITE 0x0001
 #define PORT_TYPE_READ 0x0002
@@ -323,7 +328,8 @@ typedef struct _DOC_INFO_1W {
   LPWSTR pOutputFile;
   LPWSTR pDatatype;
 } DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
-static_assert(sizeof(DOC_INFO_1W) == 24 && offsetof(DOC_INFO_1W, pDatatype) == 16);
+static_assert(sizeof(DOC_INFO_1W) == PlatLayout(12, 24) &&
+              offsetof(DOC_INFO_1W, pDatatype) == PlatLayout(8, 16));
 
 typedef struct _DOC_INFO_2W {
   LPWSTR pDocName;
@@ -332,8 +338,9 @@ typedef struct _DOC_INFO_2W {
   DWORD dwMode;
   DWORD JobId;
 } DOC_INFO_2W, *PDOC_INFO_2W, *LPDOC_INFO_2W;
-static_assert(sizeof(DOC_INFO_2W) == 32 && offsetof(DOC_INFO_2W, dwMode) == 24 &&
-              offsetof(DOC_INFO_2W, JobId) == 28);
+static_assert(sizeof(DOC_INFO_2W) == PlatLayout(20, 32) &&
+              offsetof(DOC_INFO_2W, dwMode) == PlatLayout(12, 24) &&
+              offsetof(DOC_INFO_2W, JobId) == PlatLayout(16, 28));
 
 typedef struct _DOC_INFO_3W {
   LPWSTR pDocName;
@@ -341,7 +348,8 @@ typedef struct _DOC_INFO_3W {
   LPWSTR pDatatype;
   DWORD dwFlags;
 } DOC_INFO_3W, *PDOC_INFO_3W, *LPDOC_INFO_3W;
-static_assert(sizeof(DOC_INFO_3W) == 32 && offsetof(DOC_INFO_3W, dwFlags) == 24);
+static_assert(sizeof(DOC_INFO_3W) == PlatLayout(16, 32) &&
+              offsetof(DOC_INFO_3W, dwFlags) == PlatLayout(12, 24));
 
 // DOC_INFO_2 dwMode and DOC_INFO_3 dwFlags.
 #define DI_CHANNEL 1
@@ -365,9 +373,11 @@ typedef struct _JOB_INFO_1W {
   DWORD PagesPrinted;
   SYSTEMTIME Submitted;
 } JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
-static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, pPrinterName) == 8 &&
-              offsetof(JOB_INFO_1W, Status) == 56 && offsetof(JOB_INFO_1W, PagesPrinted) == 72 &&
-              offsetof(JOB_INFO_1W, Submitted) == 76);
+static_assert(sizeof(JOB_INFO_1W) == PlatLayout(64, 96) &&
+              offsetof(JOB_INFO_1W, pPrinterName) == PlatLayout(4, 8) &&
+              offsetof(JOB_INFO_1W, Status) == PlatLayout(28, 56) &&
+              offsetof(JOB_INFO_1W, PagesPrinted) == PlatLayout(44, 72) &&
+              offsetof(JOB_INFO_1W, Submitted) == PlatLayout(48, 76));
 
 typedef struct _JOB_INFO_1A {
   DWORD JobId;
@@ -384,7 +394,7 @@ typedef struct _JOB_INFO_1A {
   DWORD PagesPrinted;
   SYSTEMTIME Submitted;
 } JOB_INFO_1A, *PJOB_INFO_1A, *LPJOB_INFO_1A;
-static_assert(sizeof(JOB_INFO_1A) == 96);
+static_assert(sizeof(JOB_INFO_1A) == PlatLayout(64, 96));
 
 typedef struct _JOB_INFO_2W {
   DWORD JobId;
@@ -411,10 +421,14 @@ typedef struct _JOB_INFO_2W {
   DWORD Time;
   DWORD PagesPrinted;
 } JOB_INFO_2W, *PJOB_INFO_2W, *LPJOB_INFO_2W;
-static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, pDevMode) == 80 &&
-              offsetof(JOB_INFO_2W, pSecurityDescriptor) == 96 && offsetof(JOB_INFO_2W, Status) == 104 &&
-              offsetof(JOB_INFO_2W, Size) == 128 && offsetof(JOB_INFO_2W, Submitted) == 132 &&
-              offsetof(JOB_INFO_2W, Time) == 148 && offsetof(JOB_INFO_2W, PagesPrinted) == 152);
+static_assert(sizeof(JOB_INFO_2W) == PlatLayout(104, 160) &&
+              offsetof(JOB_INFO_2W, pDevMode) == PlatLayout(40, 80) &&
+              offsetof(JOB_INFO_2W, pSecurityDescriptor) == PlatLayout(48, 96) &&
+              offsetof(JOB_INFO_2W, Status) == PlatLayout(52, 104) &&
+              offsetof(JOB_INFO_2W, Size) == PlatLayout(76, 128) &&
+              offsetof(JOB_INFO_2W, Submitted) == PlatLayout(80, 132) &&
+              offsetof(JOB_INFO_2W, Time) == PlatLayout(96, 148) &&
+              offsetof(JOB_INFO_2W, PagesPrinted) == PlatLayout(100, 152));
 
 typedef struct _JOB_INFO_2A {
   DWORD JobId;
@@ -441,7 +455,7 @@ typedef struct _JOB_INFO_2A {
   DWORD Time;
   DWORD PagesPrinted;
 } JOB_INFO_2A, *PJOB_INFO_2A, *LPJOB_INFO_2A;
-static_assert(sizeof(JOB_INFO_2A) == 160);
+static_assert(sizeof(JOB_INFO_2A) == PlatLayout(104, 160));
 
 #define JOB_CONTROL_PAUSE 1
 #define JOB_CONTROL_RESUME 2
@@ -524,7 +538,8 @@ typedef struct _PRINTER_INFO_5W {
   DWORD DeviceNotSelectedTimeout;  // seconds
   DWORD TransmissionRetryTimeout;  // seconds
 } PRINTER_INFO_5W, *PPRINTER_INFO_5W, *LPPRINTER_INFO_5W;
-static_assert(sizeof(PRINTER_INFO_5W) == 32 && offsetof(PRINTER_INFO_5W, TransmissionRetryTimeout) == 24);
+static_assert(sizeof(PRINTER_INFO_5W) == PlatLayout(20, 32) &&
+              offsetof(PRINTER_INFO_5W, TransmissionRetryTimeout) == PlatLayout(16, 24));
 
 typedef struct _PRINTER_INFO_5A {
   LPSTR pPrinterName;
@@ -533,14 +548,14 @@ typedef struct _PRINTER_INFO_5A {
   DWORD DeviceNotSelectedTimeout;
   DWORD TransmissionRetryTimeout;
 } PRINTER_INFO_5A, *PPRINTER_INFO_5A, *LPPRINTER_INFO_5A;
-static_assert(sizeof(PRINTER_INFO_5A) == 32);
+static_assert(sizeof(PRINTER_INFO_5A) == PlatLayout(20, 32));
 
 typedef struct _DOC_INFO_1A {
   LPSTR pDocName;
   LPSTR pOutputFile;
   LPSTR pDatatype;
 } DOC_INFO_1A, *PDOC_INFO_1A, *LPDOC_INFO_1A;
-static_assert(sizeof(DOC_INFO_1A) == 24);
+static_assert(sizeof(DOC_INFO_1A) == PlatLayout(12, 24));
 
 typedef struct _DOC_INFO_2A {
   LPSTR pDocName;
@@ -549,7 +564,8 @@ typedef struct _DOC_INFO_2A {
   DWORD dwMode;
   DWORD JobId;
 } DOC_INFO_2A, *PDOC_INFO_2A, *LPDOC_INFO_2A;
-static_assert(sizeof(DOC_INFO_2A) == 32 && offsetof(DOC_INFO_2A, JobId) == 28);
+static_assert(sizeof(DOC_INFO_2A) == PlatLayout(20, 32) &&
+              offsetof(DOC_INFO_2A, JobId) == PlatLayout(16, 28));
 
 typedef struct _DOC_INFO_3A {
   LPSTR pDocName;
@@ -557,7 +573,8 @@ typedef struct _DOC_INFO_3A {
   LPSTR pDatatype;
   DWORD dwFlags;
 } DOC_INFO_3A, *PDOC_INFO_3A, *LPDOC_INFO_3A;
-static_assert(sizeof(DOC_INFO_3A) == 32 && offsetof(DOC_INFO_3A, dwFlags) == 24);
+static_assert(sizeof(DOC_INFO_3A) == PlatLayout(16, 32) &&
+              offsetof(DOC_INFO_3A, dwFlags) == PlatLayout(12, 24));
 
 typedef struct _DRIVER_INFO_2A {
   DWORD cVersion;
@@ -567,7 +584,7 @@ typedef struct _DRIVER_INFO_2A {
   LPSTR pDataFile;
   LPSTR pConfigFile;
 } DRIVER_INFO_2A, *PDRIVER_INFO_2A, *LPDRIVER_INFO_2A;
-static_assert(sizeof(DRIVER_INFO_2A) == 48);
+static_assert(sizeof(DRIVER_INFO_2A) == PlatLayout(24, 48));
 
 // Levels 1 to 3 (a DOC_INFO_3A with DI_CHANNEL on a printer whose port has
 // monitors goes to the port at once, see winsplp.h).

@@ -619,8 +619,8 @@ static_assert(sizeof(CIEXYZ) == 12 && sizeof(CIEXYZTRIPLE) == 36);
 static_assert(sizeof(LOGCOLORSPACEA) == 328 && sizeof(LOGCOLORSPACEW) == 588);
 static_assert(offsetof(LOGCOLORSPACEA, lcsEndpoints) == 20 && offsetof(LOGCOLORSPACEA, lcsGammaRed) == 56 &&
               offsetof(LOGCOLORSPACEA, lcsFilename) == 68);
-static_assert(sizeof(PROFILE) == 24 && offsetof(PROFILE, pProfileData) == 8 &&
-              offsetof(PROFILE, cbDataSize) == 16);
+static_assert(sizeof(PROFILE) == PlatLayout(12, 24) && offsetof(PROFILE, pProfileData) == PlatLayout(4, 8) &&
+              offsetof(PROFILE, cbDataSize) == PlatLayout(8, 16));
 
 // ---- Security attributes (accepted and ignored: one user, no ACLs) ---------
 
@@ -630,4 +630,4 @@ typedef struct _SECURITY_ATTRIBUTES {
   BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
-static_assert(sizeof(SECURITY_ATTRIBUTES) == 24);
+static_assert(sizeof(SECURITY_ATTRIBUTES) == PlatLayout(12, 24));

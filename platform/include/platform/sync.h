@@ -27,7 +27,7 @@ typedef struct _RTL_CRITICAL_SECTION {
   HANDLE LockSemaphore;
   ULONG_PTR SpinCount;
 } CRITICAL_SECTION, *PCRITICAL_SECTION, *LPCRITICAL_SECTION, RTL_CRITICAL_SECTION;
-static_assert(sizeof(CRITICAL_SECTION) == 40);
+static_assert(sizeof(CRITICAL_SECTION) == PlatLayout(24, 40));
 
 PLATAPI void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 PLATAPI BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection,

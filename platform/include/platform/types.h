@@ -41,13 +41,15 @@ typedef char CHAR;
 typedef unsigned char UCHAR;
 typedef char16_t WCHAR;
 typedef float FLOAT;
-typedef int64_t LONGLONG;
-typedef uint64_t ULONGLONG;
-typedef uint64_t DWORD64;
+// 64-bit integers sit on 8-byte boundaries inside structures on 32-bit
+// Windows too, where the i386 ABI would give them 4.
+typedef int64_t LONGLONG __attribute__((aligned(8)));
+typedef uint64_t ULONGLONG __attribute__((aligned(8)));
+typedef uint64_t DWORD64 __attribute__((aligned(8)));
 typedef int32_t INT32;
 typedef uint32_t UINT32;
-typedef int64_t INT64;
-typedef uint64_t UINT64;
+typedef int64_t INT64 __attribute__((aligned(8)));
+typedef uint64_t UINT64 __attribute__((aligned(8)));
 typedef int32_t HRESULT;
 typedef WORD LANGID;
 typedef DWORD LCID;
@@ -61,6 +63,12 @@ typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef uintptr_t DWORD_PTR;
 typedef size_t SIZE_T;
+
+// A figure of a layout that holds pointer-sized members: its value on 32-bit
+// Windows and on 64-bit Windows.
+constexpr size_t PlatLayout(size_t x86, size_t x64) {
+  return sizeof(void*) == 4 ? x86 : x64;
+}
 typedef intptr_t SSIZE_T;
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;

@@ -138,13 +138,14 @@ typedef struct _GDIINFO {
   ULONG ulPhysicalPixelCharacteristics;
   ULONG ulPhysicalPixelGamma;
 } GDIINFO, *PGDIINFO;
-static_assert(sizeof(GDIINFO) == 320);
+static_assert(sizeof(GDIINFO) == PlatLayout(304, 320));
 static_assert(offsetof(GDIINFO, xStyleStep) == 76 && offsetof(GDIINFO, ptlPhysOffset) == 88 &&
               offsetof(GDIINFO, szlPhysSize) == 96 && offsetof(GDIINFO, ulNumPalReg) == 104 &&
               offsetof(GDIINFO, ciDevice) == 108 && offsetof(GDIINFO, ulDevicePelsDPI) == 228 &&
               offsetof(GDIINFO, ulHTPatternSize) == 236 && offsetof(GDIINFO, flHTFlags) == 244 &&
               offsetof(GDIINFO, cxHTPat) == 272 && offsetof(GDIINFO, pHTPatA) == 280 &&
-              offsetof(GDIINFO, flShadeBlend) == 304 && offsetof(GDIINFO, ulPhysicalPixelGamma) == 312);
+              offsetof(GDIINFO, flShadeBlend) == PlatLayout(292, 304) &&
+              offsetof(GDIINFO, ulPhysicalPixelGamma) == PlatLayout(300, 312));
 
 #define GDI_DRIVER_VERSION 0x4000
 
@@ -211,10 +212,10 @@ typedef struct _DEVINFO {
   HPALETTE hpalDefault;
   FLONG flGraphicsCaps2;
 } DEVINFO, *PDEVINFO;
-static_assert(sizeof(DEVINFO) == 312 && offsetof(DEVINFO, lfDefaultFont) == 4 &&
+static_assert(sizeof(DEVINFO) == PlatLayout(300, 312) && offsetof(DEVINFO, lfDefaultFont) == 4 &&
               offsetof(DEVINFO, cFonts) == 280 && offsetof(DEVINFO, iDitherFormat) == 284 &&
-              offsetof(DEVINFO, cxDither) == 288 && offsetof(DEVINFO, hpalDefault) == 296 &&
-              offsetof(DEVINFO, flGraphicsCaps2) == 304);
+              offsetof(DEVINFO, cxDither) == 288 && offsetof(DEVINFO, hpalDefault) == PlatLayout(292, 296) &&
+              offsetof(DEVINFO, flGraphicsCaps2) == PlatLayout(296, 304));
 
 #define GCAPS_BEZIERS 0x00000001
 #define GCAPS_GEOMETRICWIDE 0x00000002
@@ -259,8 +260,8 @@ typedef struct _DRVENABLEDATA {
   ULONG c;
   DRVFN* pdrvfn;
 } DRVENABLEDATA, *PDRVENABLEDATA;
-static_assert(sizeof(DRVFN) == 16 && offsetof(DRVFN, pfn) == 8);
-static_assert(sizeof(DRVENABLEDATA) == 16 && offsetof(DRVENABLEDATA, pdrvfn) == 8);
+static_assert(sizeof(DRVFN) == PlatLayout(8, 16) && offsetof(DRVFN, pfn) == PlatLayout(4, 8));
+static_assert(sizeof(DRVENABLEDATA) == PlatLayout(12, 16) && offsetof(DRVENABLEDATA, pdrvfn) == 8);
 
 #define DDI_DRIVER_VERSION_NT4 0x00020000
 #define DDI_DRIVER_VERSION_SP3 0x00020003
@@ -361,14 +362,15 @@ typedef struct _SURFOBJ {
   USHORT iType;
   USHORT fjBitmap;
 } SURFOBJ, *PSURFOBJ;
-static_assert(sizeof(SURFOBJ) == 80);
-static_assert(offsetof(SURFOBJ, dhsurf) == 0 && offsetof(SURFOBJ, hsurf) == 8 &&
-              offsetof(SURFOBJ, dhpdev) == 16 && offsetof(SURFOBJ, hdev) == 24 &&
-              offsetof(SURFOBJ, sizlBitmap) == 32 && offsetof(SURFOBJ, cjBits) == 40 &&
-              offsetof(SURFOBJ, pvBits) == 48 && offsetof(SURFOBJ, pvScan0) == 56 &&
-              offsetof(SURFOBJ, lDelta) == 64 && offsetof(SURFOBJ, iUniq) == 68 &&
-              offsetof(SURFOBJ, iBitmapFormat) == 72 && offsetof(SURFOBJ, iType) == 76 &&
-              offsetof(SURFOBJ, fjBitmap) == 78);
+static_assert(sizeof(SURFOBJ) == PlatLayout(52, 80));
+static_assert(
+    offsetof(SURFOBJ, dhsurf) == 0 && offsetof(SURFOBJ, hsurf) == PlatLayout(4, 8) &&
+    offsetof(SURFOBJ, dhpdev) == PlatLayout(8, 16) && offsetof(SURFOBJ, hdev) == PlatLayout(12, 24) &&
+    offsetof(SURFOBJ, sizlBitmap) == PlatLayout(16, 32) && offsetof(SURFOBJ, cjBits) == PlatLayout(24, 40) &&
+    offsetof(SURFOBJ, pvBits) == PlatLayout(28, 48) && offsetof(SURFOBJ, pvScan0) == PlatLayout(32, 56) &&
+    offsetof(SURFOBJ, lDelta) == PlatLayout(36, 64) && offsetof(SURFOBJ, iUniq) == PlatLayout(40, 68) &&
+    offsetof(SURFOBJ, iBitmapFormat) == PlatLayout(44, 72) &&
+    offsetof(SURFOBJ, iType) == PlatLayout(48, 76) && offsetof(SURFOBJ, fjBitmap) == PlatLayout(50, 78));
 
 #define BMF_1BPP 1L
 #define BMF_4BPP 2L
@@ -465,7 +467,7 @@ typedef struct _XLATEOBJ {
   ULONG cEntries;
   ULONG* pulXlate;
 } XLATEOBJ, *PXLATEOBJ;
-static_assert(sizeof(XLATEOBJ) == 24 && offsetof(XLATEOBJ, iSrcType) == 8 &&
+static_assert(sizeof(XLATEOBJ) == PlatLayout(20, 24) && offsetof(XLATEOBJ, iSrcType) == 8 &&
               offsetof(XLATEOBJ, cEntries) == 12 && offsetof(XLATEOBJ, pulXlate) == 16);
 
 #define XO_TRIVIAL 0x00000001
@@ -494,8 +496,8 @@ typedef struct _BRUSHOBJ {
   PVOID pvRbrush;
   FLONG flColorType;
 } BRUSHOBJ, *PBRUSHOBJ;
-static_assert(sizeof(BRUSHOBJ) == 24 && offsetof(BRUSHOBJ, pvRbrush) == 8 &&
-              offsetof(BRUSHOBJ, flColorType) == 16);
+static_assert(sizeof(BRUSHOBJ) == PlatLayout(12, 24) && offsetof(BRUSHOBJ, pvRbrush) == PlatLayout(4, 8) &&
+              offsetof(BRUSHOBJ, flColorType) == PlatLayout(8, 16));
 
 #define BR_DEVICE_ICM 0x00000001
 #define BR_HOST_ICM 0x00000002
@@ -541,7 +543,8 @@ typedef struct _GLYPHPOS {
   GLYPHDEF* pgdf;
   POINTL ptl;
 } GLYPHPOS, *PGLYPHPOS;
-static_assert(sizeof(GLYPHPOS) == 24 && offsetof(GLYPHPOS, pgdf) == 8 && offsetof(GLYPHPOS, ptl) == 16);
+static_assert(sizeof(GLYPHPOS) == PlatLayout(16, 24) && offsetof(GLYPHPOS, pgdf) == PlatLayout(4, 8) &&
+              offsetof(GLYPHPOS, ptl) == PlatLayout(8, 16));
 
 typedef struct _GLYPHDATA {
   GLYPHDEF gdf;
@@ -554,8 +557,8 @@ typedef struct _GLYPHDATA {
   RECTL rclInk;
   POINTQF ptqD;
 } GLYPHDATA, *PGLYPHDATA;
-static_assert(sizeof(GLYPHDATA) == 64 && offsetof(GLYPHDATA, hg) == 8 && offsetof(GLYPHDATA, rclInk) == 32 &&
-              offsetof(GLYPHDATA, ptqD) == 48);
+static_assert(sizeof(GLYPHDATA) == 64 && offsetof(GLYPHDATA, hg) == PlatLayout(4, 8) &&
+              offsetof(GLYPHDATA, rclInk) == PlatLayout(28, 32) && offsetof(GLYPHDATA, ptqD) == 48);
 
 typedef struct _STROBJ {
   ULONG cGlyphs;
@@ -565,8 +568,8 @@ typedef struct _STROBJ {
   GLYPHPOS* pgp;
   LPWSTR pwszOrg;
 } STROBJ, *PSTROBJ;
-static_assert(sizeof(STROBJ) == 48 && offsetof(STROBJ, rclBkGround) == 12 && offsetof(STROBJ, pgp) == 32 &&
-              offsetof(STROBJ, pwszOrg) == 40);
+static_assert(sizeof(STROBJ) == PlatLayout(36, 48) && offsetof(STROBJ, rclBkGround) == 12 &&
+              offsetof(STROBJ, pgp) == PlatLayout(28, 32) && offsetof(STROBJ, pwszOrg) == PlatLayout(32, 40));
 
 #define SO_FLAG_DEFAULT_PLACEMENT 0x00000001
 #define SO_HORIZONTAL 0x00000002
@@ -594,9 +597,11 @@ typedef struct _FONTOBJ {
   PVOID pvConsumer;
   PVOID pvProducer;
 } FONTOBJ, *PFONTOBJ;
-static_assert(sizeof(FONTOBJ) == 64 && offsetof(FONTOBJ, iTTUniq) == 16 &&
-              offsetof(FONTOBJ, sizLogResPpi) == 32 && offsetof(FONTOBJ, ulStyleSize) == 40 &&
-              offsetof(FONTOBJ, pvConsumer) == 48 && offsetof(FONTOBJ, pvProducer) == 56);
+static_assert(sizeof(FONTOBJ) == PlatLayout(44, 64) && offsetof(FONTOBJ, iTTUniq) == 16 &&
+              offsetof(FONTOBJ, sizLogResPpi) == PlatLayout(24, 32) &&
+              offsetof(FONTOBJ, ulStyleSize) == PlatLayout(32, 40) &&
+              offsetof(FONTOBJ, pvConsumer) == PlatLayout(36, 48) &&
+              offsetof(FONTOBJ, pvProducer) == PlatLayout(40, 56));
 
 #define FO_HGLYPHS 0L
 #define FO_GLYPHBITS 1L
@@ -627,7 +632,7 @@ typedef struct _PATHDATA {
   ULONG count;
   POINTFIX* pptfx;
 } PATHDATA, *PPATHDATA;
-static_assert(sizeof(PATHDATA) == 16 && offsetof(PATHDATA, pptfx) == 8);
+static_assert(sizeof(PATHDATA) == PlatLayout(12, 16) && offsetof(PATHDATA, pptfx) == 8);
 
 #define PO_BEZIERS 0x00000001
 #define PO_ELLIPSE 0x00000002
@@ -654,9 +659,9 @@ typedef struct _LINEATTRS {
   PFLOAT_LONG pstyle;
   FLOAT_LONG elStyleState;
 } LINEATTRS, *PLINEATTRS;
-static_assert(sizeof(LINEATTRS) == 40 && offsetof(LINEATTRS, elWidth) == 12 &&
+static_assert(sizeof(LINEATTRS) == PlatLayout(32, 40) && offsetof(LINEATTRS, elWidth) == 12 &&
               offsetof(LINEATTRS, cstyle) == 20 && offsetof(LINEATTRS, pstyle) == 24 &&
-              offsetof(LINEATTRS, elStyleState) == 32);
+              offsetof(LINEATTRS, elStyleState) == PlatLayout(28, 32));
 
 #define LA_GEOMETRIC 0x00000001
 #define LA_ALTERNATE 0x00000002

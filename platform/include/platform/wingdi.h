@@ -16,15 +16,16 @@ typedef struct _DOCINFOW {
   LPCWSTR lpszDatatype;
   DWORD fwType;
 } DOCINFOW, *LPDOCINFOW;
-static_assert(sizeof(DOCINFOW) == 40 && offsetof(DOCINFOW, lpszDocName) == 8 &&
-              offsetof(DOCINFOW, lpszDatatype) == 24 && offsetof(DOCINFOW, fwType) == 32);
+static_assert(sizeof(DOCINFOW) == PlatLayout(20, 40) && offsetof(DOCINFOW, lpszDocName) == PlatLayout(4, 8) &&
+              offsetof(DOCINFOW, lpszDatatype) == PlatLayout(12, 24) &&
+              offsetof(DOCINFOW, fwType) == PlatLayout(16, 32));
 
 typedef struct tagLOGBRUSH {
   UINT lbStyle;
   COLORREF lbColor;
   ULONG_PTR lbHatch;
 } LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
-static_assert(sizeof(LOGBRUSH) == 16 && offsetof(LOGBRUSH, lbHatch) == 8);
+static_assert(sizeof(LOGBRUSH) == PlatLayout(12, 16) && offsetof(LOGBRUSH, lbHatch) == 8);
 
 #define SP_ERROR (-1)
 
@@ -128,7 +129,8 @@ typedef struct _DOCEVENT_CREATEDCPRE {
   DEVMODEW* pdm;
   BOOL bIC;
 } DOCEVENT_CREATEDCPRE, *PDCEVENT_CREATEDCPRE;
-static_assert(sizeof(DOCEVENT_CREATEDCPRE) == 32 && offsetof(DOCEVENT_CREATEDCPRE, bIC) == 24);
+static_assert(sizeof(DOCEVENT_CREATEDCPRE) == PlatLayout(16, 32) &&
+              offsetof(DOCEVENT_CREATEDCPRE, bIC) == PlatLayout(12, 24));
 
 typedef int(WINAPI* PFN_DrvDocumentEvent)(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn,
                                           ULONG cbOut, PVOID pvOut);

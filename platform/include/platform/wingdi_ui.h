@@ -56,7 +56,7 @@ typedef struct tagBITMAP {
   WORD bmBitsPixel;
   LPVOID bmBits;
 } BITMAP, *PBITMAP, *LPBITMAP;
-static_assert(sizeof(BITMAP) == 32 && offsetof(BITMAP, bmBits) == 24);
+static_assert(sizeof(BITMAP) == PlatLayout(24, 32) && offsetof(BITMAP, bmBits) == PlatLayout(20, 24));
 typedef struct tagDIBSECTION {
   BITMAP dsBm;
   BITMAPINFOHEADER dsBmih;
@@ -64,7 +64,8 @@ typedef struct tagDIBSECTION {
   HANDLE dshSection;
   DWORD dsOffset;
 } DIBSECTION, *LPDIBSECTION, *PDIBSECTION;
-static_assert(sizeof(DIBSECTION) == 104 && offsetof(DIBSECTION, dshSection) == 88);
+static_assert(sizeof(DIBSECTION) == PlatLayout(84, 104) &&
+              offsetof(DIBSECTION, dshSection) == PlatLayout(76, 88));
 typedef struct tagLOGPEN {
   UINT lopnStyle;
   POINT lopnWidth;

@@ -36,8 +36,9 @@ typedef struct _MONITORREG {
   LONG(WINAPI* fnQueryValue)
   (HANDLE hcKey, LPCWSTR pszValue, PDWORD pType, PBYTE pData, PDWORD pcbData, HANDLE hSpooler);
 } MONITORREG, *PMONITORREG;
-static_assert(sizeof(MONITORREG) == 88 && offsetof(MONITORREG, fnCreateKey) == 8 &&
-              offsetof(MONITORREG, fnQueryValue) == 80);
+static_assert(sizeof(MONITORREG) == PlatLayout(44, 88) &&
+              offsetof(MONITORREG, fnCreateKey) == PlatLayout(4, 8) &&
+              offsetof(MONITORREG, fnQueryValue) == PlatLayout(40, 80));
 
 typedef struct _MONITORINIT {
   DWORD cbSize;
@@ -47,8 +48,9 @@ typedef struct _MONITORINIT {
   BOOL bLocal;
   LPCWSTR pszServerName;
 } MONITORINIT, *PMONITORINIT;
-static_assert(sizeof(MONITORINIT) == 48 && offsetof(MONITORINIT, pMonitorReg) == 24 &&
-              offsetof(MONITORINIT, pszServerName) == 40);
+static_assert(sizeof(MONITORINIT) == PlatLayout(24, 48) &&
+              offsetof(MONITORINIT, pMonitorReg) == PlatLayout(12, 24) &&
+              offsetof(MONITORINIT, pszServerName) == PlatLayout(20, 40));
 
 typedef struct _COMMTIMEOUTS {
   DWORD ReadIntervalTimeout;
@@ -91,8 +93,10 @@ typedef struct _MONITOR2 {
   DWORD(WINAPI* pfnSendRecvBidiDataFromPort)
   (HANDLE hPort, DWORD dwAccessBit, LPCWSTR pAction, PVOID pReqData, PVOID* ppResData);
 } MONITOR2, *PMONITOR2, *LPMONITOR2;
-static_assert(sizeof(MONITOR2) == 160 && offsetof(MONITOR2, pfnOpenPortEx) == 24 &&
-              offsetof(MONITOR2, pfnGetPrinterDataFromPort) == 104 && offsetof(MONITOR2, pfnShutdown) == 144);
+static_assert(sizeof(MONITOR2) == PlatLayout(80, 160) &&
+              offsetof(MONITOR2, pfnOpenPortEx) == PlatLayout(12, 24) &&
+              offsetof(MONITOR2, pfnGetPrinterDataFromPort) == PlatLayout(52, 104) &&
+              offsetof(MONITOR2, pfnShutdown) == PlatLayout(72, 144));
 
 // The one export of a monitor DLL.
 typedef LPMONITOR2(WINAPI* PFN_InitializePrintMonitor2)(PMONITORINIT pMonitorInit, PHANDLE phMonitor);
@@ -102,7 +106,7 @@ typedef struct _MONITOR_INFO_2W {
   LPWSTR pEnvironment;
   LPWSTR pDLLName;
 } MONITOR_INFO_2W, *PMONITOR_INFO_2W, *LPMONITOR_INFO_2W;
-static_assert(sizeof(MONITOR_INFO_2W) == 24);
+static_assert(sizeof(MONITOR_INFO_2W) == PlatLayout(12, 24));
 
 // Installs a monitor: its DLL (a file name in C:\Windows\System32) is
 // loaded when a port of it or a printer whose driver names it first prints.

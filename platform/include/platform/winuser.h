@@ -741,7 +741,8 @@ typedef struct tagACTCTXW {
   HMODULE hModule;
 } ACTCTXW, *PACTCTXW;
 typedef const ACTCTXW* PCACTCTXW;
-static_assert(sizeof(ACTCTXW) == 56 && offsetof(ACTCTXW, lpResourceName) == 32);
+static_assert(sizeof(ACTCTXW) == PlatLayout(32, 56) &&
+              offsetof(ACTCTXW, lpResourceName) == PlatLayout(20, 32));
 #define ACTCTX_FLAG_RESOURCE_NAME_VALID 0x00000008
 #define ACTCTX_FLAG_HMODULE_VALID 0x00000080
 #define DEACTIVATE_ACTCTX_FLAG_FORCE_EARLY_DEACTIVATION 0x00000001
