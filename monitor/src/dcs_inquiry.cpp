@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "monitor/job_path.h"
 #include "monitor/language_monitor.h"
 #include "monitor/pjl_port_read.h"
 #include "monitor/pjl_reply.h"
@@ -74,7 +75,8 @@ InquiryPass ReadAndParse(PortContext* pPort, DWORD cbOut, PjlReply* pStatus) {
 BOOL ExchangeInquiry(PortContext* pPort, DWORD cbOut, PjlReply* pStatus, std::vector<BYTE>* pAnswer) {
   EnterCriticalSection(&pPort->csPortIo);
   BOOL bFound = FALSE;
-  if (pPort->abReadBuffer && WriteInquiry(pPort)) {
+  // The request's reset sequences would end a document whose data has begun.
+  if (pPort->abReadBuffer && !IsDocumentDataStarted(pPort) && WriteInquiry(pPort)) {
     const DWORD dwStart = GetTickCount();
     while (GetTickCount() - dwStart < DCS_REPLY_WAIT_MS) {
       Sleep(DCS_READ_STEP_MS);

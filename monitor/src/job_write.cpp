@@ -67,7 +67,11 @@ FirstWrite FirstWriteOfDocument(PortContext* pPort, const BYTE* pData, DWORD cb,
   }
   const FirstWrite result = CheckBeforeFirstData(pPort, pcbWritten);
   if (result != FirstWrite::Pass) return result;
+  // Under the port's I/O lock: a question to the printer that is under way
+  // ends before the document's data begins.
+  EnterCriticalSection(&pPort->csPortIo);
   PortClearFlags(pPort, LMF_NO_DATA_YET);
+  LeaveCriticalSection(&pPort->csPortIo);
   if (pPort->dwStatusRequestMode != 0 && !pPort->bNoStatus && pPort->hStatusWake)
     SetEvent(pPort->hStatusWake);
   return FirstWrite::Pass;
@@ -96,6 +100,11 @@ BOOL RetryFailedWrite(PortContext* pPort, DWORD dwError) {
 }
 
 }  // namespace
+
+BOOL IsDocumentDataStarted(const PortContext* pPort) {
+  const DWORD dwFlags = pPort->dwFlags.load();
+  return (dwFlags & LMF_DOC_STARTED) && !(dwFlags & LMF_NO_DATA_YET);
+}
 
 BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
   auto* pPort = static_cast<PortContext*>(hPort);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "monitor/job_path.h"
 #include "monitor/language_monitor.h"
 #include "monitor/pjl_port_read.h"
 #include "monitor/pjl_requests.h"
@@ -45,7 +46,9 @@ DWORD QueryMemory(PortContext* pPort, LPCSTR pszQuestion, LPCSTR pszKey) {
   DWORD dwValue = PJL_MEMORY_UNKNOWN;
   EnterCriticalSection(&pPort->csPortIo);
   DWORD cb = 0;
-  if (WritePortBytes(pPort, reinterpret_cast<const BYTE*>(PJL_UEL), PJL_UEL_BYTES, &cb) &&
+  // A reset and an INFO line must not land in a document's data.
+  if (!IsDocumentDataStarted(pPort) &&
+      WritePortBytes(pPort, reinterpret_cast<const BYTE*>(PJL_UEL), PJL_UEL_BYTES, &cb) &&
       WritePortBytes(pPort, reinterpret_cast<const BYTE*>(pszQuestion), DWORD(std::strlen(pszQuestion)),
                      &cb)) {
     const DWORD dwStart = GetTickCount();

@@ -243,6 +243,8 @@ void ClearSharedAtClose(PortContext* pPort) {
   // written, so a time-out still writes them (one atomic word each).
   if (!bLocked) FlushPending(pPort);
   SetBit0(&pPort->pShared->dwPortOpen, FALSE);
+  // A port closed in the middle of a document leaves no job behind it.
+  SetBit0(&pPort->pShared->dwJobActive, FALSE);
   std::atomic_ref<DWORD>(pPort->pShared->dwWarningRequest).store(0);
   std::atomic_ref<DWORD>(pPort->pShared->dwWarningShown).store(0);
   pPort->dwSharedPending.store(0);

@@ -225,21 +225,24 @@ TEST_F(DcsInquiry, PassiveRoadStoresALongValueInFull) {
   EXPECT_EQ(stored, value);
 }
 
-TEST_F(DcsInquiry, ChannelDocumentIsAnsweredOnlyWhenItCarriedTheRequest) {
+// A channel document is asked into only when it carried the request, a
+// normal document only before its data begins.
+TEST_F(DcsInquiry, AskedOnlyWhereTheRequestJoinsNoDocumentData) {
   struct Case {
     const char* name;
     DWORD flags;
     DWORD jobMode;
     bool asked;
   } cases[] = {
-      {"channel document", LMF_DOC_STARTED, 1, false},
-      {"channel document carrying the request", LMF_DOC_STARTED | LMF_DCS_REQUEST, 1, true},
+      {"channel document", LMF_DOC_STARTED | LMF_NO_DATA_YET, 1, false},
+      {"channel document carrying the request", LMF_DOC_STARTED | LMF_NO_DATA_YET | LMF_DCS_REQUEST, 1, true},
       {"no document (a printer-data query)", 0, 1, true},
-      {"normal document", LMF_DOC_STARTED, 2, true},
+      {"normal document before its data", LMF_DOC_STARTED | LMF_NO_DATA_YET, 2, true},
+      {"normal document whose data has begun", LMF_DOC_STARTED, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PortClearFlags(port_, LMF_DOC_STARTED | LMF_DCS_REQUEST);
+    PortClearFlags(port_, LMF_DOC_STARTED | LMF_NO_DATA_YET | LMF_DCS_REQUEST);
     PortSetFlags(port_, c.flags);
     port_->dwJobMode = c.jobMode;
     fake_.written.clear();

@@ -76,6 +76,30 @@ TEST_F(PjlMemory, InstalledMemoryAskedInTwoWrites) {
   EXPECT_EQ(fake_.written, std::string("\x1B%-12345X") + "@PJL INFO CONFIG\r\n");
 }
 
+// The reset and the INFO line would end a document whose data has begun;
+// before its data, or with no document, the printer is asked.
+TEST_F(PjlMemory, AskedOnlyWhereTheQuestionJoinsNoDocumentData) {
+  struct Case {
+    const char* name;
+    DWORD flags;
+    bool asked;
+  } cases[] = {
+      {"no document", 0, true},
+      {"document before its data", LMF_DOC_STARTED | LMF_NO_DATA_YET, true},
+      {"document whose data has begun", LMF_DOC_STARTED, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortClearFlags(port_, LMF_DOC_STARTED | LMF_NO_DATA_YET);
+    PortSetFlags(port_, c.flags);
+    fake_.written.clear();
+    fake_.readScript.clear();
+    fake_.Reply(kConfig + "MEMORY=64\r\n\f");
+    EXPECT_EQ(QueryInstalledMemory(port_), c.asked ? 64u : PJL_MEMORY_UNKNOWN);
+    EXPECT_EQ(fake_.written, c.asked ? std::string("\x1B%-12345X") + "@PJL INFO CONFIG\r\n" : "");
+  }
+}
+
 TEST_F(PjlMemory, StatusThatCameWithTheAnswerIsApplied) {
   PortSetFlags(port_, LMF_STATUS_CAPABLE);
   fake_.Reply("@PJL USTATUS DEVICE\r\nCODE=10006\r\nONLINE=TRUE\r\n\f" + kMemory + "TOTAL=1000\r\n\f");

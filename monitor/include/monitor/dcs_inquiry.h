@@ -43,5 +43,6 @@ DWORD NextSensorDensityStamp(void);
 // Writes the request and reads replies for up to 10 s under the port's I/O
 // lock; replies also count as status replies. Call without csMonitor held.
 // TRUE when an answer fitting cbOut was found and stored. A channel job
-// carrying no inquiry of its own fails without writing.
+// carrying no inquiry of its own, or a document whose data has begun,
+// fails without writing.
 BOOL InquireSensorDensity(PortContext* pPort, BYTE* pOut, DWORD cbOut, DWORD* pcbAnswer);

@@ -24,3 +24,7 @@ void EnsureStatusMonitor(PortContext* pPort);
 DWORD ConsoleSessionId(void);
 // The shared job-data word (first data of a document).
 void SetSharedJobData(PortContext* pPort, DWORD dwValue);
+// TRUE once the open document's data has begun to pass to the port. The
+// first write marks it under csPortIo, so a question holding csPortIo sees
+// either no data yet (and the data waits for it) or data it must not join.
+BOOL IsDocumentDataStarted(const PortContext* pPort);

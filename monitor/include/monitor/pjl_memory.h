@@ -15,7 +15,8 @@ struct PortContext;
 // ten digits, a value above 0xFFFFFFFE, data ending before the CR).
 BOOL FindPjlMemoryAnswer(const BYTE* pData, DWORD cbData, LPCSTR pszEcho, LPCSTR pszKey, DWORD* pValue);
 
-// Ask the printer, reading for up to 20 s; the number or PJL_MEMORY_UNKNOWN.
+// Ask the printer, reading for up to 20 s; the number or PJL_MEMORY_UNKNOWN
+// (also, without asking, while a document's data is passing to the port).
 // Call without csMonitor held: they wait on the port under its I/O lock.
 DWORD QueryInstalledMemory(PortContext* pPort);
 DWORD QueryAvailableMemory(PortContext* pPort);

@@ -97,7 +97,8 @@ void UnlockSharedStatus(PortContext* pPort);
 // Bit 0 of dwPortOpen / dwJobActive; a time-out leaves the word pending.
 void SetSharedPortOpen(PortContext* pPort, BOOL bOpen);
 void SetSharedJobActive(PortContext* pPort, BOOL bActive);
-// At ClosePort: port-open bit 0, the warning request and shown words 0.
+// At ClosePort: port-open and job-active bits 0, the warning request and
+// shown words 0.
 void ClearSharedAtClose(PortContext* pPort);
 
 // Start of a document: the document name and the status the new document
