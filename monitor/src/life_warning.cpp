@@ -160,11 +160,23 @@ DWORD PerDayNumber(const SYSTEMTIME* pDate) {
   return DWORD(pDate->wYear) * 10000 + DWORD(pDate->wMonth) * 100 + pDate->wDay;
 }
 
+DWORD PerDayNumberOldForm(const SYSTEMTIME* pDate) {
+  DWORD dwNumber = pDate->wYear;
+  for (const DWORD dwPart : {DWORD(pDate->wMonth), DWORD(pDate->wDay)})
+    dwNumber = dwNumber * (dwPart >= 10 ? 100 : 10) + dwPart;
+  return dwNumber;
+}
+
+BOOL IsPerDayValueOf(DWORD dwStored, const SYSTEMTIME* pDate) {
+  return dwStored == PerDayNumber(pDate) || dwStored == PerDayNumberOldForm(pDate);
+}
+
 BOOL IsPerDayWarningDue(PortContext* pPort) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   const DWORD dwToday = PerDayNumber(&now);
-  if (ReadValueDay(pPort) == dwToday) return FALSE;
+  // A value an earlier version wrote today still counts as today.
+  if (IsPerDayValueOf(ReadValueDay(pPort), &now)) return FALSE;
   if (WriteValueDay(pPort, dwToday)) PortSetFlags(pPort, LMF_PERDAY_WRITTEN);
   return TRUE;
 }

@@ -37,6 +37,35 @@ TEST(PerDayNumber, YearMonthAndDayKeepTheirPlaces) {
   }
 }
 
+// A value an earlier version wrote ("%d%d%d") still names its day; the
+// new form keeps the days that met in the old one apart.
+TEST(PerDayNumber, StoredValueOfEitherFormNamesTheDay) {
+  struct Case {
+    const char* name;
+    DWORD stored;
+    WORD y, m, d;
+    bool today;
+  } cases[] = {
+      {"new form", 20240111, 2024, 1, 11, true},
+      {"old form, one-digit month", 2024111, 2024, 1, 11, true},
+      {"old form, one-digit day", 2024111, 2024, 11, 1, true},
+      {"old form, both one digit", 202434, 2024, 3, 4, true},
+      {"old form of two-digit month and day is the new form", 20241225, 2024, 12, 25, true},
+      {"new form of the other day", 20241101, 2024, 1, 11, false},
+      {"yesterday, new form", 20240110, 2024, 1, 11, false},
+      {"yesterday, old form", 2024110, 2024, 1, 11, false},
+      {"missing", 0, 2024, 1, 11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SYSTEMTIME t{};
+    t.wYear = c.y;
+    t.wMonth = c.m;
+    t.wDay = c.d;
+    EXPECT_EQ(IsPerDayValueOf(c.stored, &t), c.today ? TRUE : FALSE);
+  }
+}
+
 TEST(WarningMode, NamesInAnyCase) {
   EXPECT_EQ(ParseWarningMode("firstdoc"), 1u);
   EXPECT_EQ(ParseWarningMode("PERDOC"), 2u);
@@ -237,6 +266,12 @@ TEST_F(LifeWarningTest, PerDayAsksOncePerDay) {
   EXPECT_EQ(requests_.load(), 1);
   // Another day's value: asked again.
   WriteValueDay(port_, 20000101);
+  EXPECT_TRUE(DecideWarningAtWrite(port_));
+  EXPECT_EQ(requests_.load(), 2);
+  // Today as an earlier version wrote it: not asked again.
+  const DWORD oldForm =
+      DWORD(std::stoul(std::to_string(now.wYear) + std::to_string(now.wMonth) + std::to_string(now.wDay)));
+  WriteValueDay(port_, oldForm);
   EXPECT_TRUE(DecideWarningAtWrite(port_));
   EXPECT_EQ(requests_.load(), 2);
 }

@@ -20,7 +20,12 @@ struct PortContext;
 DWORD ParseWarningMode(LPCSTR pszMode);
 // year * 10000 + month * 100 + day.
 DWORD PerDayNumber(const SYSTEMTIME* pDate);
-// TRUE when today's number differs from "ValueDay" (it is then written and
+// The form earlier versions wrote: year, month and day digits one after
+// another ("%d%d%d"), where 2024-01-11 and 2024-11-01 meet.
+DWORD PerDayNumberOldForm(const SYSTEMTIME* pDate);
+// TRUE when a stored "ValueDay" names the day, in either form.
+BOOL IsPerDayValueOf(DWORD dwStored, const SYSTEMTIME* pDate);
+// TRUE when "ValueDay" does not name today (today is then written and
 // LMF_PERDAY_WRITTEN set).
 BOOL IsPerDayWarningDue(PortContext* pPort);
 // Fills the block's life-warning list from its code list; under the mutex.
