@@ -97,14 +97,15 @@ BOOL ReadDensityViaBidiChannel(const PRINTER_INFO_2A* info, char* text, DWORD jo
   BOOL result = FALSE;
   if (IsOtherJobPrinting(printer, jobId) && PollForText(ReadMonitorPoll, info, text)) {
     result = TRUE;
-  } else if (ResetMonitorDensityKey(info)) {
+  } else if (ResetMonitorDensityKey(info, text)) {
     PRINTER_INFO_2A* own = ReadPrinterInfo2(printer);
     if (own) {
       result = nt ? RequestOnNt(printer, own, text) : RequestOnOtherSystems(printer, own, text);
       GlobalFree(own);
     }
   } else {
-    text[0] = '\0';
+    // The old answer; none is no answer, so the stored text stands in.
+    result = text[0] != '\0';
   }
   ClosePrinter(printer);
   return result;

@@ -57,9 +57,10 @@ BOOL ReadMonitorDensityValue(const PRINTER_INFO_2A* info, char* text, DWORD* dat
   return any;
 }
 
-BOOL ResetMonitorDensityKey(const PRINTER_INFO_2A* info) {
+BOOL ResetMonitorDensityKey(const PRINTER_INFO_2A* info, char* text) {
   // From 6 on the time stamp tells a new answer apart.
   if (IsVistaOrLater()) return TRUE;
+  text[0] = '\0';
   char prefix[DCS_TEXT_BYTES];
   if (!info->pPortName || !LoadLoaderString(kIdsMonitorKey, prefix, sizeof prefix)) return FALSE;
   size_t n = std::strlen(prefix);
@@ -68,10 +69,14 @@ BOOL ResetMonitorDensityKey(const PRINTER_INFO_2A* info) {
   LONG r = RegOpenKeyExA(HKEY_LOCAL_MACHINE, prefix, 0, KEY_WRITE, &key);
   // No key yet: no old answer either.
   if (r == ERROR_FILE_NOT_FOUND) return TRUE;
-  if (r != ERROR_SUCCESS) return FALSE;
-  r = RegDeleteKeyA(key, info->pPortName);
-  RegCloseKey(key);
-  return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
+  if (r == ERROR_SUCCESS) {
+    r = RegDeleteKeyA(key, info->pPortName);
+    RegCloseKey(key);
+    if (r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND) return TRUE;
+  }
+  // A key this user may not clear: the answer it holds stands.
+  ReadMonitorDensityValue(info, text, nullptr);
+  return FALSE;
 }
 
 }  // namespace sensorload

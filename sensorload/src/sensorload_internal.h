@@ -54,7 +54,9 @@ bool IsUsableAddressKey(const char* ipAddress);
 // ---- USB road ----
 BOOL ReadDensityViaBidiChannel(const PRINTER_INFO_2A* info, char* text, DWORD jobId);
 BOOL ReadMonitorDensityValue(const PRINTER_INFO_2A* info, char* text, DWORD* date);
-BOOL ResetMonitorDensityKey(const PRINTER_INFO_2A* info);
+// TRUE when the key is ready for a fresh answer; FALSE when it could not be
+// cleared, with the old answer (or an empty text) in text.
+BOOL ResetMonitorDensityKey(const PRINTER_INFO_2A* info, char* text);
 void WriteJobText(HANDLE printer, const char* text);
 
 // ---- remote road ----

@@ -216,12 +216,29 @@ TEST_F(RequestJobBeforeVistaTest, FirstAnswerOnAMachineWithoutTheKey) {
   EXPECT_STREQ(text_, kDensities);
 }
 
-TEST_F(RequestJobBeforeVistaTest, KeyThatCannotBeClearedIsNoAnswer) {
-  WriteMonitorAnswer("USB001", kStored, 0, false);
-  PlatRegistryFailWrites(u"HKLM\\SOFTWARE\\Corvane", ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Inquire(), 2);
-  EXPECT_STREQ(text_, "");
-  EXPECT_TRUE(RequestJobs().empty());
+// A key the user may not clear: the old answer is the answer, and without
+// one the road has none; no request job either way. (The case without an
+// answer runs first: the other leaves a stored text behind.)
+TEST_F(RequestJobBeforeVistaTest, KeyThatCannotBeClearedGivesItsOldAnswer) {
+  struct Case {
+    const char* name;
+    const char* port;  // where the monitor's answer stands
+    int result;
+    const char* text;
+  } cases[] = {
+      {"no old answer", "USB002", 2, ""},
+      {"old answer", "USB001", 1, kStored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatRegistryResetHooks();
+    WriteMonitorAnswer(c.port, kStored, 0, false);
+    PlatRegistryFailWrites(u"HKLM\\SOFTWARE\\Corvane", ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Inquire(), c.result);
+    EXPECT_STREQ(text_, c.text);
+    EXPECT_TRUE(RequestJobs().empty());
+  }
+  PlatRegistryResetHooks();
 }
 
 TEST_F(LoaderTest, OtherSystemsSendTheRequestJobToo) {
