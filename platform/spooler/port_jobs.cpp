@@ -21,10 +21,13 @@ namespace plat_spool {
 
 namespace {
 
-// Calls that move nothing (failed or 0 bytes written) in a row before the
-// spooler gives the job up; failed ones are a second apart.
-constexpr int kMaxStalls = 10;
+// Failed writes in a row before the spooler gives the job up, a second
+// apart. A port that answers TRUE with 0 bytes is busy, not failing: it is
+// called again after a short pause for as long as the job lives, and its
+// language monitor's own time-out decides when the job fails.
+constexpr int kMaxFailures = 10;
 constexpr DWORD kRetryDelayMs = 1000;
+constexpr DWORD kBusyPauseMs = 100;
 
 bool ReadFileBytes(const std::u16string& path, std::vector<BYTE>& out) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -66,9 +69,9 @@ std::vector<std::pair<size_t, DWORD>> Pieces(DWORD id, size_t total) {
 }
 
 // Writes one piece, writing again what the port did not take. False when
-// the port kept refusing or the job was cancelled.
+// the port kept failing or the job was cancelled.
 bool WritePiece(PortLink* link, const std::u16string& printer, DWORD id, const BYTE* data, DWORD size) {
-  int stalls = 0;
+  int failures = 0;
   DWORD done = 0;
   while (done < size) {
     if (JobCancelledOrGone(printer, id)) return false;
@@ -76,12 +79,13 @@ bool WritePiece(PortLink* link, const std::u16string& printer, DWORD id, const B
     BOOL ok = link->table->pfnWritePort(link->hPort, const_cast<BYTE*>(data + done), size - done, &written);
     if (written > size - done) written = size - done;
     done += written;
-    if (ok && written) {
-      stalls = 0;
+    if (written) failures = 0;
+    if (ok) {
+      if (!written) Sleep(kBusyPauseMs);
       continue;
     }
-    if (++stalls >= kMaxStalls) return false;
-    if (!ok) Sleep(kRetryDelayMs);
+    if (++failures >= kMaxFailures) return false;
+    Sleep(kRetryDelayMs);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // SIMPMON.DLL: the MONITOR2 entries of the port monitor stand-in and its
 // scripting exports. Every entry runs under the stand-in's own lock and is
 // logged.
+#include <algorithm>
 #include <cstring>
 
 #include "port_state.h"
@@ -24,6 +25,16 @@ std::u16string Str(LPCWSTR s) {
 BOOL Fail(DWORD error) {
   SetLastError(error);
   return FALSE;
+}
+
+// A stall begins with the first write after its bytes were taken.
+bool IsStalled(Port* port) {
+  if (!port->stallMs || port->stallAfter) return false;
+  if (!port->stallStarted) {
+    port->stallStarted = true;
+    port->stallStart = GetTickCount();
+  }
+  return GetTickCount() - port->stallStart < port->stallMs;
 }
 
 BOOL WINAPI OpenPort(HANDLE hMonitor, LPWSTR pName, PHANDLE pHandle) {
@@ -59,7 +70,9 @@ BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWrit
   if (!port || !pcbWritten || (!pBuffer && cbBuf)) return Logged(note, Fail(ERROR_INVALID_PARAMETER));
   *pcbWritten = 0;
   WriteStep step;
-  if (!port->script.empty()) {
+  if (IsStalled(port)) {
+    step = port->stall;
+  } else if (!port->script.empty()) {
     step = port->script.front();
     port->script.pop_front();
   }
@@ -68,6 +81,7 @@ BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWrit
                : step.kind == PORTMON_WRITE_PART  ? std::min(step.bytes, cbBuf)
                                                   : cbBuf;
   if (take && !port->printer.Write(pBuffer, take)) return Logged(note, Fail(ERROR_DEVICE_NOT_CONNECTED));
+  port->stallAfter -= std::min(port->stallAfter, take);
   port->bytes.insert(port->bytes.end(), pBuffer, pBuffer + take);
   port->writeSizes.push_back(take);
   *pcbWritten = take;
@@ -190,6 +204,15 @@ DLLEXPORT void WINAPI PortMonFailOpen(LPCWSTR port, DWORD error) {
 DLLEXPORT void WINAPI PortMonScriptWrite(LPCWSTR port, DWORD kind, DWORD bytes, DWORD error) {
   std::lock_guard<std::mutex> guard(S().lock);
   PortNamed(Str(port))->script.push_back(WriteStep{kind, bytes, error});
+}
+
+DLLEXPORT void WINAPI PortMonStallWrites(LPCWSTR port, DWORD kind, DWORD cbAfter, DWORD ms, DWORD error) {
+  std::lock_guard<std::mutex> guard(S().lock);
+  Port* p = PortNamed(Str(port));
+  p->stall = WriteStep{kind, 0, error};
+  p->stallAfter = cbAfter;
+  p->stallMs = ms;
+  p->stallStarted = false;
 }
 
 DLLEXPORT void WINAPI PortMonFailDataQuestion(LPCWSTR port, DWORD error) {

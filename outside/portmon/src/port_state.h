@@ -29,6 +29,11 @@ struct Port {
   bool open = false;
   bool inDocument = false;
   std::deque<WriteStep> script;
+  // A stall by time: once stallAfter more bytes were taken, writes answer as
+  // stall.kind until stallMs have passed since the first of them.
+  WriteStep stall;
+  DWORD stallAfter = 0, stallMs = 0, stallStart = 0;
+  bool stallStarted = false;
   std::vector<BYTE> bytes;
   std::vector<DWORD> writeSizes;
   // IEEE 1284 state of a parallel port.

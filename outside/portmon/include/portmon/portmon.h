@@ -45,6 +45,10 @@ typedef void(WINAPI* PFN_PortMonOmitEntry)(LPCSTR entry);
 typedef void(WINAPI* PFN_PortMonFailOpen)(LPCWSTR port, DWORD error);
 // Appends a write outcome to the port's script.
 typedef void(WINAPI* PFN_PortMonScriptWrite)(LPCWSTR port, DWORD kind, DWORD bytes, DWORD error);
+// A printer that stops reading for a while: once the port has taken cbAfter
+// more bytes, every write answers as kind (PORTMON_WRITE_FAIL with the
+// error, or PORTMON_WRITE_NOTHING) for ms of machine time. ms 0 ends it.
+typedef void(WINAPI* PFN_PortMonStallWrites)(LPCWSTR port, DWORD kind, DWORD cbAfter, DWORD ms, DWORD error);
 // The data-waiting question fails with the error (0: answers).
 typedef void(WINAPI* PFN_PortMonFailDataQuestion)(LPCWSTR port, DWORD error);
 // The IEEE 1284 capabilities of an LPT port (default ECP with RLE: 0x300).
