@@ -174,14 +174,44 @@ class CalibrationLoopTest : public plat_testing::DriverTest {
     return coverage;
   }
 
+  // Channel documents (the loader's request jobs) the port has started.
+  size_t ChannelDocuments() {
+    auto calls = reinterpret_cast<PFN_PortMonCalls>(GetProcAddress(pm_, "PortMonCalls"));
+    std::vector<PORTMON_CALL> log(calls(nullptr, 0));
+    calls(log.data(), DWORD(log.size()));
+    return size_t(std::count_if(log.begin(), log.end(), [](const PORTMON_CALL& call) {
+      return std::string(call.szCall) == "StartDocPort" && call.dwLevel == 2;
+    }));
+  }
+  // The time stamp of the monitor's stored answer, as the loader reads it.
+  DWORD AnswerDate() {
+    HKEY key;
+    DWORD date = 0, size = sizeof date;
+    if (RegOpenKeyExA(HKEY_USERS, ".DEFAULT\\Software\\Corvane\\USB001", 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return 0;
+    RegQueryValueExA(key, "Date", nullptr, nullptr, reinterpret_cast<LPBYTE>(&date), &size);
+    RegCloseKey(key);
+    return date;
+  }
+
   HMODULE pm_ = nullptr, ui_ = nullptr;
   simprinter::Printer* printer_ = nullptr;
   CRITICAL_SECTION lock_;
   std::string pages_;
 };
 
+// Each strength takes one of the loader's two roads through the language
+// monitor: the printer data answered at once, or (when the printer leaves
+// that question unanswered) the request job on a channel, intercepted by
+// the monitor, answered with a fresh time stamp and polled for.
 TEST_F(CalibrationLoopTest, AnsweredDensitiesBringThePrintedDensitiesTowardTheNominalPrinter) {
-  for (double strength : {0.8, 1.25}) {
+  struct Case {
+    double strength;
+    int unanswered;  // density questions the printer leaves unanswered
+    size_t requestJobs;
+  } cases[] = {{0.8, 0, 0}, {1.25, 1, 1}};
+  for (const Case& c : cases) {
+    const double strength = c.strength;
     SCOPED_TRACE("cyan toner strength " + std::to_string(strength));
     printer_->SetTonerStrength(printer_model::kCyan, strength);
     printer_model::PrinterModel nominal = printer_model::NominalPrinter(), actual = nominal;
@@ -191,14 +221,20 @@ TEST_F(CalibrationLoopTest, AnsweredDensitiesBringThePrintedDensitiesTowardTheNo
     const auto before = printer_->Commands();
     const size_t inquiries =
         size_t(std::count(before.begin(), before.end(), std::string("@PJL DINQUIRE ZEBXFERADJUSTDCS")));
+    const size_t channelsBefore = ChannelDocuments();
+    const DWORD dateBefore = AnswerDate();
+    printer_->LeaveDensityInquiriesUnanswered(c.unanswered);
     const std::vector<double> tuned = PrintTints(true);
     ASSERT_EQ(plain.size(), std::size(kTints));
     ASSERT_EQ(tuned.size(), std::size(kTints));
-    // The answer came from the printer through the monitor.
+    // The answer came from the printer through the monitor, on the road
+    // the case asks for, and was stored with a new time stamp.
     const auto commands = printer_->Commands();
     EXPECT_GT(
         size_t(std::count(commands.begin(), commands.end(), std::string("@PJL DINQUIRE ZEBXFERADJUSTDCS"))),
-        inquiries);
+        inquiries + c.unanswered);
+    EXPECT_EQ(ChannelDocuments(), channelsBefore + c.requestJobs);
+    EXPECT_NE(AnswerDate(), dateBefore);
 
     double errPlain = 0, errTuned = 0;
     for (size_t i = 0; i < std::size(kTints); ++i) {
