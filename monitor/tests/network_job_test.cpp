@@ -1,8 +1,11 @@
 // A document on a network port: the network option library knows the
-// printer, its status comes by SNMP from a scripted agent, and the job's
-// bytes still pass unchanged to the port below.
+// printer, its status comes by SNMP from a scripted agent or a private
+// snmpd, and the job's bytes still pass unchanged to the port below, also
+// when the agent stops answering in the middle of the job.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <map>
@@ -14,6 +17,7 @@
 #include "netopt/netopt.h"
 #include "platform/internal/loader_hooks.h"
 #include "platform/winsock2.h"
+#include "private_snmpd.h"
 
 // The client module's own names, kept apart from the monitor's.
 namespace snmpc {
@@ -47,10 +51,9 @@ class NetworkJobTest : public JobPathTest {
     snmp_ = LoadLibraryW((installed_.driverFolder + u"\\VRDCWNXS.DLL").c_str());
     ASSERT_NE(netopt_, nullptr);
     ASSERT_NE(snmp_, nullptr);
-    snmpc::SnmpcConfig c{0, nullptr, &Script, this};
-    reinterpret_cast<snmpc::PFN_ZebSnmpcTest_Configure>(GetProcAddress(snmp_, "ZebSnmpcTest_Configure"))(&c);
+    ConfigureClient();
     reinterpret_cast<PFN_NetOptSetAddress>(GetProcAddress(netopt_, "NetOptSetAddress"))("Kalto-C Color 1",
-                                                                                        "10.0.0.5");
+                                                                                        Address());
     reinterpret_cast<PFN_NetOptSetValidPort>(GetProcAddress(netopt_, "NetOptSetValidPort"))("Kalto-C Color 1",
                                                                                             TRUE);
     Object(SNMP_OID_DEVICE_ID, "MFG:Acme;CMD:PJL,KALTOC;MDL:Color 1;");
@@ -71,6 +74,12 @@ class NetworkJobTest : public JobPathTest {
     PlatNetSetInterfaces(nullptr, 0);
     PlatLoaderRemoveSystemModule(u"Ws2_32.dll");
   }
+  // The client's scripted mode, answering from objects_.
+  virtual void ConfigureClient() {
+    snmpc::SnmpcConfig c{0, nullptr, &Script, this};
+    reinterpret_cast<snmpc::PFN_ZebSnmpcTest_Configure>(GetProcAddress(snmp_, "ZebSnmpcTest_Configure"))(&c);
+  }
+  virtual const char* Address() const { return "10.0.0.5"; }
   void Object(const std::string& oid, const std::string& value) {
     std::lock_guard<std::mutex> g(lock_);
     objects_[oid] = value;
@@ -116,6 +125,54 @@ TEST_F(NetworkJobTest, JobPassesAndTheStatusComesBySnmp) {
   EXPECT_FALSE(GetPrinterDataFromPort(port_, 0, installed.data(), nullptr, 0, reinterpret_cast<LPWSTR>(&out),
                                       4, &returned));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// The same through a private snmpd: the status is read while the job
+// prints, then the agent stops in the middle of the job; the job still
+// passes whole, and the port prints the next document.
+class AgentNetworkJobTest : public NetworkJobTest {
+ protected:
+  void ConfigureClient() override {
+    WriteAgentState("10001", "TRUE");
+    agent_.Start();
+    snmpc::SnmpcConfig c{WORD(agent_.port()), "public", nullptr, nullptr};
+    reinterpret_cast<snmpc::PFN_ZebSnmpcTest_Configure>(GetProcAddress(snmp_, "ZebSnmpcTest_Configure"))(&c);
+  }
+  const char* Address() const override { return "127.0.0.1"; }
+  void WriteAgentState(const std::string& code, const std::string& online) {
+    agent_.WriteState({{SNMP_OID_DEVICE_ID, "string", "MFG:Acme;CMD:PJL,KALTOC;MDL:Color 1;"},
+                       {"1.3.6.1.4.1.32473.1.3.1.1.8.3.1.2.1", "string", code}},
+                      online);
+  }
+
+  montest::PrivateSnmpd agent_;
+};
+
+TEST_F(AgentNetworkJobTest, StatusWhilePrintingAndTheJobOutlivesTheAgent) {
+  const std::string job = "\x1B%-12345X@PJL JOB\r\n" + std::string(20000, 'N') + "\x1B%-12345X";
+  OpenOver(u"NET001");
+  ASSERT_TRUE(StartDoc()) << GetLastError();
+  EXPECT_TRUE(PortHasFlags(port_, LMF_STATUS_CAPABLE));
+  ASSERT_TRUE(WriteAll(job.substr(0, 10000)));
+  EXPECT_TRUE(Eventually(
+      [&] { return BlockWord(montest::kOffMainCode) == 10001 && BlockWord(montest::kOffOnline) == 1; }));
+  WriteAgentState("48001", "FALSE");
+  EXPECT_TRUE(Eventually(
+      [&] { return BlockWord(montest::kOffMainCode) == 48001 && BlockWord(montest::kOffOnline) == 0; }));
+
+  agent_.Stop();
+  ASSERT_TRUE(WriteAll(job.substr(10000)));
+  ASSERT_TRUE(EndDocPort(port_));
+  const auto first = PortBytes();
+  EXPECT_EQ(std::string(first.begin(), first.end()), job);
+
+  // With the agent gone the port still prints, without status.
+  const std::string next = "\x1B%-12345XNEXT\x1B%-12345X";
+  ASSERT_TRUE(StartDoc(8)) << GetLastError();
+  ASSERT_TRUE(WriteAll(next));
+  ASSERT_TRUE(EndDocPort(port_));
+  const auto bytes = PortBytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), job + next);
 }
 
 }  // namespace
