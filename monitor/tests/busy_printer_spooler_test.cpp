@@ -1,13 +1,16 @@
-// A printer that stops reading in the middle of a job, printed through the
-// spooler, the language monitor and the port monitor stand-in: the
-// monitor's busy time-out, not the spooler, decides how long the job waits;
-// within it the whole job arrives once and in order, beyond it the job
-// fails visibly.
+// Jobs printed through the spooler, the language monitor and the port
+// monitor stand-in while the port misbehaves: short, zero and failed
+// writes, a printer that stops reading, delayed, cut and garbage replies,
+// an unplugged printer and two ports at once. Every job's bytes arrive once
+// and in order, or the job fails visibly. How long a busy printer is waited
+// for is the monitor's busy time-out, not the spooler's.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "monitor_test_support.h"
@@ -25,6 +28,10 @@ namespace {
 
 constexpr LPCWSTR kPortMonitor = u"Sim Port";
 constexpr LPCWSTR kLanguageMonitor = u"Kalto-C Language Monitor";
+
+struct WriteStep {
+  DWORD kind, bytes;
+};
 
 void InstallMonitor(LPCWSTR name, const char* dll) {
   std::string error;
@@ -82,11 +89,34 @@ class BusyPrinterTest : public plat_testing::DriverTest {
       DeletePrinterDataW(h, name.data());
     ClosePrinter(h);
   }
+  // A second printer of the driver on its own port.
+  simprinter::Printer* AddPrinterOn(const std::u16string& name, LPCWSTR port) {
+    EXPECT_TRUE(PlatSpoolerAddPort(port, kPortMonitor));
+    HANDLE h = nullptr;
+    std::u16string first = kPrinterName;
+    EXPECT_TRUE(OpenPrinterW(first.data(), &h, nullptr));
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    EXPECT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &needed));
+    ClosePrinter(h);
+    PRINTER_INFO_2W info = *reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+    std::u16string printerName = name, portName = port;
+    info.pPrinterName = printerName.data();
+    info.pPortName = portName.data();
+    info.pShareName = nullptr;
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    EXPECT_NE(added, nullptr);
+    if (added) ClosePrinter(added);
+    simprinter::Printer* printer = Bind<PFN_PortMonPrinter>("PortMonPrinter")(port);
+    printer->SetDeviceId("MFG:Acme;CMD:PJL,KALTOC;MDL:Color 1;");
+    return printer;
+  }
   // Spools the job in pieces and ends it; the spooler sends it to the port
   // at the end. Returns the job's id.
-  DWORD Print(const std::vector<std::string>& pieces) {
+  DWORD Print(const std::vector<std::string>& pieces, const std::u16string& printerName = kPrinterName) {
     HANDLE h = nullptr;
-    std::u16string printer = kPrinterName, doc = u"Busy printer", type = u"RAW";
+    std::u16string printer = printerName, doc = u"Busy printer", type = u"RAW";
     PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
     EXPECT_TRUE(OpenPrinterW(printer.data(), &h, &use));
     DOC_INFO_1W info{doc.data(), nullptr, type.data()};
@@ -100,6 +130,19 @@ class BusyPrinterTest : public plat_testing::DriverTest {
     ClosePrinter(h);
     return job;
   }
+  // Pieces of a job of n * 2000 bytes, each piece its own letter.
+  static std::vector<std::string> JobPieces(char first, int n) {
+    const std::string head = "\x1B%-12345X@PJL ENTER LANGUAGE=KALTOC\r\n";
+    std::vector<std::string> pieces = {head + std::string(2000 - head.size(), first)};
+    for (int i = 1; i < n; ++i) pieces.push_back(std::string(2000, char(first + i)));
+    return pieces;
+  }
+  static std::string Joined(const std::vector<std::string>& pieces) {
+    std::string job;
+    for (const std::string& p : pieces) job += p;
+    return job;
+  }
+  static std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
   // The job's status bits, or 0 when the spooler has removed it.
   DWORD JobStatus(DWORD job) {
     HANDLE h = nullptr;
@@ -115,6 +158,7 @@ class BusyPrinterTest : public plat_testing::DriverTest {
   mutable montest::StandInDriverFiles stand_;
   HMODULE pm_ = nullptr;
   simprinter::Printer* printer_ = nullptr;
+  DWORD bytesBefore_ = 0;  // bytes the port had taken before the current job
 };
 
 TEST_F(BusyPrinterTest, MonitorsBusyTimeOutDecidesHowLongAJobWaits) {
@@ -129,11 +173,8 @@ TEST_F(BusyPrinterTest, MonitorsBusyTimeOutDecidesHowLongAJobWaits) {
       {"a minute, with the status thread", true, 0, 60000, true},
       {"longer than the busy time-out", true, 20000, 3600000, false},
   };
-  const std::string head = "\x1B%-12345X@PJL ENTER LANGUAGE=KALTOC\r\n";
-  std::vector<std::string> pieces = {head + std::string(2000 - head.size(), 'A')};
-  for (char c : std::string("BCDE")) pieces.push_back(std::string(2000, c));
-  std::string job;
-  for (const std::string& p : pieces) job += p;
+  const std::vector<std::string> pieces = JobPieces('A', 5);
+  const std::string job = Joined(pieces);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +190,7 @@ TEST_F(BusyPrinterTest, MonitorsBusyTimeOutDecidesHowLongAJobWaits) {
     Bind<PFN_PortMonStallWrites>("PortMonStallWrites")(kPortName, PORTMON_WRITE_ALL, 0, 0, 0);
     const auto documents = printer_->Documents();
     ASSERT_EQ(documents.size(), documentsBefore + 1);
-    const std::string received(documents.back().begin(), documents.back().end());
+    const std::string received = Text(documents.back());
     if (c.printed) {
       EXPECT_GE(elapsed, c.stallMs);
       EXPECT_EQ(received, job);
@@ -163,6 +204,82 @@ TEST_F(BusyPrinterTest, MonitorsBusyTimeOutDecidesHowLongAJobWaits) {
       EXPECT_TRUE(JobStatus(id) & JOB_STATUS_ERROR);
     }
   }
+}
+
+TEST_F(BusyPrinterTest, JobBytesArriveOnceAndInOrderOrTheJobFails) {
+  struct Case {
+    const char* name;
+    std::vector<WriteStep> script;  // the port's first writes of the job
+    bool messyReplies;              // delayed, cut into 7 bytes, garbage, no form feed
+    bool unplug;                    // the printer goes away after its first bytes
+  };
+  const Case cases[] = {
+      {"short writes", {{PORTMON_WRITE_PART, 3}, {PORTMON_WRITE_PART, 700}, {PORTMON_WRITE_PART, 1}}, false, false},
+      {"zero writes", {{PORTMON_WRITE_NOTHING, 0}, {PORTMON_WRITE_NOTHING, 0}, {PORTMON_WRITE_NOTHING, 0}}, false,
+       false},
+      {"failed writes", {{PORTMON_WRITE_ALL, 0}, {PORTMON_WRITE_FAIL, 0}, {PORTMON_WRITE_FAIL, 0}}, false, false},
+      {"delayed, cut and garbage replies", {}, true, false},
+      {"unplugged in the middle", {}, false, true},
+  };
+  Capability(true);
+  const std::vector<std::string> pieces = JobPieces('a', 5);
+  const std::string job = Joined(pieces);
+  auto script = Bind<PFN_PortMonScriptWrite>("PortMonScriptWrite");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer_->SetState(simprinter::State::Ready);
+    for (const WriteStep& step : c.script) script(kPortName, step.kind, step.bytes, ERROR_TIMEOUT);
+    printer_->SetReplyDelay(c.messyReplies ? 2000 : 0);
+    printer_->SetReplyChunk(c.messyReplies ? 7 : 0);
+    printer_->SetFormFeed(!c.messyReplies);
+    if (c.messyReplies) printer_->QueueGarbage("\x01\x02noise@PJL\r\n");
+    std::thread unplugger;
+    if (c.unplug) {
+      // The printer stops reading after its first bytes and is unplugged
+      // while the job waits.
+      Bind<PFN_PortMonStallWrites>("PortMonStallWrites")(kPortName, PORTMON_WRITE_NOTHING, 1, 5000, 0);
+      unplugger = std::thread([this] {
+        while (Bind<PFN_PortMonBytes>("PortMonBytes")(kPortName, nullptr, 0) == bytesBefore_)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        printer_->SetState(simprinter::State::Unplugged);
+      });
+    }
+    const size_t documentsBefore = printer_->Documents().size();
+    const DWORD id = Print(pieces);
+    if (unplugger.joinable()) unplugger.join();
+    bytesBefore_ = Bind<PFN_PortMonBytes>("PortMonBytes")(kPortName, nullptr, 0);
+    const auto documents = printer_->Documents();
+    ASSERT_EQ(documents.size(), documentsBefore + 1);
+    const std::string received = Text(documents.back());
+    if (!c.unplug) {
+      EXPECT_EQ(received, job);
+      EXPECT_EQ(JobStatus(id), 0u);
+    } else {
+      EXPECT_LT(received.size(), job.size());
+      EXPECT_EQ(received, job.substr(0, received.size()));
+      EXPECT_TRUE(JobStatus(id) & JOB_STATUS_ERROR);
+    }
+  }
+  printer_->SetState(simprinter::State::Ready);
+}
+
+TEST_F(BusyPrinterTest, TwoPortsPrintAtOnce) {
+  Capability(true);
+  simprinter::Printer* second = AddPrinterOn(u"Kalto-C Color 2", u"USB002");
+  const std::vector<std::string> a = JobPieces('A', 8), b = JobPieces('a', 8);
+  // Both printers take their jobs slowly, so the two sends overlap.
+  auto script = Bind<PFN_PortMonScriptWrite>("PortMonScriptWrite");
+  for (int i = 0; i < 20; ++i) {
+    script(kPortName, PORTMON_WRITE_PART, 500, 0);
+    script(u"USB002", PORTMON_WRITE_PART, 500, 0);
+  }
+  std::thread other([&] { Print(b, u"Kalto-C Color 2"); });
+  Print(a);
+  other.join();
+  ASSERT_FALSE(printer_->Documents().empty());
+  ASSERT_FALSE(second->Documents().empty());
+  EXPECT_EQ(Text(printer_->Documents().back()), Joined(a));
+  EXPECT_EQ(Text(second->Documents().back()), Joined(b));
 }
 
 }  // namespace
