@@ -26,6 +26,14 @@ bool PaperOffered(const CapabilityCall* call, int row) {
   return (GetPaperSourceMask(&call->caps, row) & CAPS_FINISHER_OUTPUT_MASK) != 0;
 }
 
+// The rows the setup page lists: a row naming no paper of the paper table
+// (id 0) is not a paper, and paper 264 is never reported.
+bool PaperListed(const CapabilityCall* call, int row) {
+  if (!PaperOffered(call, row)) return false;
+  int id = GetPaperIdAt(&call->caps, row);
+  return id != 0 && id != CAPS_HIDDEN_PAPER;
+}
+
 void WritePaperRow(const CapabilityCall* call, int row, WORD iDevCap, BYTE* out, int index) {
   const DriverDevmode& dm = call->dm;
   switch (iDevCap) {
@@ -94,8 +102,7 @@ DWORD AnswerPaperList(const CapabilityCall* call, WORD iDevCap, PVOID pvOut) {
   int written = 0;
   int rows = ListCount(call->caps.nPapers, MODEL_PAPER_LIST_MAX);
   for (int row = 0; row < rows; ++row) {
-    if (!PaperOffered(call, row)) continue;
-    if (GetPaperIdAt(&call->caps, row) == CAPS_HIDDEN_PAPER) continue;
+    if (!PaperListed(call, row)) continue;
     if (out) WritePaperRow(call, row, iDevCap, out, written);
     ++written;
   }

@@ -102,7 +102,7 @@ class CapabilitiesTest : public plat_testing::DriverTest {
     ASSERT_NE(convert_, nullptr);
     ASSERT_NE(attributes_, nullptr);
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, &all));
+    ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer_, &all));
     // The first call loads the model and imports the data file's papers.
     Caps(DC_FIELDS);
   }
@@ -114,7 +114,7 @@ class CapabilitiesTest : public plat_testing::DriverTest {
                     reinterpret_cast<LPBYTE>(&device), 4);
     SetPrinterDataW(printer_, const_cast<LPWSTR>(u"SourceOption"), REG_DWORD,
                     reinterpret_cast<LPBYTE>(&source), 4);
-    std::u16string section = std::u16string(kPrinter) + u", Device Option";
+    std::u16string section = printerName_ + u", Device Option";
     std::u16string d = Decimal(device), s = Decimal(source);
     LPCWSTR ini = u"C:\\ProgramData\\Corvane\\Drv\\VRDX\\VRDX.INI";
     WritePrivateProfileStringW(section.c_str(), u"DeviceOption", d.c_str(), ini);
@@ -127,7 +127,7 @@ class CapabilitiesTest : public plat_testing::DriverTest {
   }
 
   DWORD Caps(WORD cap, void* out = nullptr, DEVMODEW* dm = nullptr) {
-    return caps_(printer_, const_cast<LPWSTR>(kPrinter), cap, out, dm);
+    return caps_(printer_, printerName_.data(), cap, out, dm);
   }
 
   // Calls a list capability twice: once for the count, once into a buffer
@@ -173,10 +173,11 @@ class CapabilitiesTest : public plat_testing::DriverTest {
   DriverDevmode DefaultDevmode() {
     DriverDevmode dm{};
     LONG cb = sizeof dm;
-    EXPECT_TRUE(convert_(const_cast<LPWSTR>(kPrinter), nullptr, &dm.dm, &cb, CDM_DRIVER_DEFAULT));
+    EXPECT_TRUE(convert_(printerName_.data(), nullptr, &dm.dm, &cb, CDM_DRIVER_DEFAULT));
     return dm;
   }
 
+  std::u16string printerName_ = kPrinter;
   HMODULE ui_ = nullptr;
   HANDLE printer_ = nullptr;
   PFN_CAPS caps_ = nullptr;
@@ -232,6 +233,55 @@ TEST_F(CapabilitiesTest, PaperListsAgreeRowByRow) {
     for (size_t i = 0; i + 1 < names.size(); ++i) EXPECT_EQ(names[i], c.names[i]) << "row " << i;
     EXPECT_EQ(names.back().rfind(c.names.back(), 0), 0u) << plat_testing::Narrow(names.back());
   }
+}
+
+// The main job's installation: "Kalto-C Color 1" with the sample job's
+// files. Its model names no PaperSize, so its list is the built-in one of
+// 22 table rows against a paper table of 7 papers (A4, Letter, Postcard
+// Custom, A3, Envelope DL, 264, Custom); rows past the table name no paper.
+class MainJobCapabilitiesTest : public CapabilitiesTest {
+ protected:
+  plat_testing::DriverInstallOptions InstallOptions() const override {
+    plat_testing::DriverInstallOptions o;
+    o.driverName = kPrinterName;
+    o.testdataFiles = {"VRDX.DAT",   "VRDXPAPR.INI", "VRDXUSER.INI",
+                       "KC1DEF.INI", "KC1CUS.INI",   "../tools/sample_job_files/zbkc.cap"};
+    return o;
+  }
+  void SetUp() override {
+    DriverTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::filesystem::create_directories(root_.Host(u"C:\\ProgramData\\Corvane\\Drv\\VRDX"));
+    printerName_ = kPrinterName;
+  }
+};
+
+TEST_F(MainJobCapabilitiesTest, PaperListsHoldOnlyPapersThatExist) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  DriverDevmode dm = DefaultDevmode();
+  dm.wCustomWidth = 1500;
+  dm.wCustomLength = 2000;
+  // The setup page's list: every row naming a paper, 264 left out (the two
+  // custom-size papers take the DEVMODE's size), then the user paper of the
+  // installation that fits the model's default limits (357, 100 x 150 mm;
+  // 358 is 900 mm long).
+  const std::vector<WORD> ids = {9, 1, 263, 8, 256, 357};
+  const std::vector<std::pair<LONG, LONG>> sizes = {{2100, 2970}, {2159, 2794}, {1500, 2000},
+                                                    {2970, 4200}, {1500, 2000}, {1000, 1500}};
+  EXPECT_EQ(Words(DC_PAPERS, &dm.dm), ids);
+  std::vector<POINT> points = Points(DC_PAPERSIZE, &dm.dm);
+  ASSERT_EQ(points.size(), sizes.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].x, sizes[i].first) << "row " << i;
+    EXPECT_EQ(points[i].y, sizes[i].second) << "row " << i;
+  }
+  std::vector<std::u16string> names = Names(DC_PAPERNAMES, 64, &dm.dm);
+  ASSERT_EQ(names.size(), ids.size());
+  EXPECT_EQ(names[0], u"A4");
+  EXPECT_EQ(names[1], u"Letter");
+  EXPECT_EQ(names[3], u"A3");
+  EXPECT_EQ(names[5].rfind(u"Photo 10x15", 0), 0u) << plat_testing::Narrow(names[5]);
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_FALSE(names[i].empty()) << "row " << i;
 }
 
 struct BinCase {
