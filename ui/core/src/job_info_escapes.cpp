@@ -5,6 +5,7 @@
 #include "driverdata/driver_data_file.h"
 #include "driverdata/spooler_info.h"
 #include "ui_core/document_events.h"
+#include "ui_core/overlay_bitmap.h"
 #include "ui_core/process_state.h"
 #include "ui_core/resource_modules.h"
 
@@ -60,17 +61,6 @@ HMODULE LoadJobInfoAddOn(HANDLE hPrinter, WCHAR* capFile) {
 
 }  // namespace
 
-DWORD OverlayBitmapBytes(const BITMAPINFOHEADER* bih) {
-  if (bih->biSize < sizeof(BITMAPINFOHEADER) || bih->biWidth <= 0) return 0;
-  int bits = bih->biBitCount;
-  DWORD palette = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
-  unsigned long long row = ((static_cast<unsigned long long>(bih->biWidth) * bits + 7) / 8 + 3) / 4 * 4;
-  long long height = bih->biHeight < 0 ? -static_cast<long long>(bih->biHeight) : bih->biHeight;
-  unsigned long long total = 40 + 4ull * palette + row * static_cast<unsigned long long>(height);
-  return total > 0x7fffffffull ? 0 : static_cast<DWORD>(total);
-}
-
 void SendJobInfoCommand(HANDLE hPrinter, HDC hdc, const PRINTER_INFO_2W* info, const DriverDevmode* pdm,
                         DWORD jobId) {
   WCHAR user[262] = {};
@@ -117,29 +107,16 @@ int SendPermanentOverlay(HDC hdc, LPCWSTR modelName) {
   int result = 0;
   HRSRC found = FindResourceW(dialogs, MAKEINTRESOURCEW(kOverlayBitmapId), RT_BITMAP);
   HGLOBAL loaded = found ? LoadResource(dialogs, found) : nullptr;
-  const auto* bih = loaded ? static_cast<const BITMAPINFOHEADER*>(LockResource(loaded)) : nullptr;
-  DWORD have = found ? SizeofResource(dialogs, found) : 0;
-  if (bih && have >= sizeof(BITMAPINFOHEADER)) {
-    DWORD bytes = OverlayBitmapBytes(bih);
-    DWORD full = bih->biBitCount == 1 ? 2 : bih->biBitCount == 4 ? 16 : bih->biBitCount == 8 ? 256 : 0;
-    DWORD used = full && bih->biClrUsed && bih->biClrUsed < full ? bih->biClrUsed : full;
-    DWORD stored = bytes ? bytes - 4 * (full - used) : 0;
-    if (bytes && stored <= have - (bih->biSize - 40)) {
-      // Send with the full palette: a short one is widened with black entries.
-      HGLOBAL copy = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
-      if (copy) {
-        BYTE* dst = static_cast<BYTE*>(static_cast<void*>(copy));
-        const BYTE* src = reinterpret_cast<const BYTE*>(bih);
-        std::memcpy(dst, src, 40);
-        reinterpret_cast<BITMAPINFOHEADER*>(dst)->biSize = 40;
-        reinterpret_cast<BITMAPINFOHEADER*>(dst)->biClrUsed = 0;
-        std::memcpy(dst + 40, src + bih->biSize, 4 * used);
-        std::memcpy(dst + 40 + 4 * full, src + bih->biSize + 4 * used, bytes - 40 - 4 * full);
-        result = ExtEscape(hdc, DRVESC_SET_OVERLAY, static_cast<int>(bytes), reinterpret_cast<LPCSTR>(dst), 0,
-                           nullptr);
-        GlobalFree(copy);
-      }
-    }
+  const void* bitmap = loaded ? LockResource(loaded) : nullptr;
+  DWORD have = bitmap ? SizeofResource(dialogs, found) : 0;
+  DWORD bytes = PackOverlayBitmap(bitmap, have, nullptr, 0);
+  HGLOBAL copy = bytes ? GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes) : nullptr;
+  if (copy) {
+    BYTE* packed = static_cast<BYTE*>(static_cast<void*>(copy));
+    if (PackOverlayBitmap(bitmap, have, packed, bytes) == bytes)
+      result = ExtEscape(hdc, DRVESC_SET_OVERLAY, static_cast<int>(bytes), reinterpret_cast<LPCSTR>(packed), 0,
+                         nullptr);
+    GlobalFree(copy);
   }
   FreeResourceModule(dialogs);
   return result;

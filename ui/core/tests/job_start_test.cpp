@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui_core/document_events.h"
+#include "ui_core/overlay_bitmap.h"
 #include "ui_core/process_state.h"
 
 namespace {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "platform_testing/install.h"
 #include "print_scenario_fixture.h"
 #include "ui_core/document_events.h"
+#include "ui_core/overlay_bitmap.h"
 
 namespace scenario {
 namespace {
@@ -55,10 +59,92 @@ TEST_F(OverlayEscape, AShortPaletteIsWidenedToTheFullOne) {
 }
 
 TEST_F(OverlayEscape, ABitmapLargerThanItsResourceIsNotSent) {
-  ASSERT_NO_FATAL_FAILURE(UseDialogModule(u"VRDXROV2.DLL"));
-  int result = -1;
-  EXPECT_TRUE(SendOverlay(&result).empty());
-  EXPECT_EQ(result, 0);
+  // Bits cut short; a header size past the resource (93 bytes of 52); a
+  // header size of a gigabyte.
+  for (const char16_t* module : {u"VRDXROV2.DLL", u"VRDXROV3.DLL", u"VRDXROV4.DLL"}) {
+    SCOPED_TRACE(plat_testing::Narrow(module));
+    ASSERT_NO_FATAL_FAILURE(UseDialogModule(module));
+    int result = -1;
+    EXPECT_TRUE(SendOverlay(&result).empty());
+    EXPECT_EQ(result, 0);
+  }
+}
+
+// A resource of a one-bit 1 x 1 pixel: a 40-byte header (or a longer one),
+// two palette entries and one padded row.
+std::vector<BYTE> OnePixel(DWORD headerSize, DWORD clrUsed = 0) {
+  std::vector<BYTE> b(headerSize, 0);
+  BITMAPINFOHEADER h{};
+  h.biSize = headerSize;
+  h.biWidth = 1;
+  h.biHeight = 1;
+  h.biPlanes = 1;
+  h.biBitCount = 1;
+  h.biClrUsed = clrUsed;
+  std::memcpy(b.data(), &h, sizeof h);
+  DWORD colors = clrUsed ? clrUsed : 2;
+  for (DWORD i = 0; i < colors; ++i) b.insert(b.end(), {BYTE(0x11 * (i + 1)), 0x22, 0x33, 0});
+  b.insert(b.end(), {0x80, 0, 0, 0});
+  return b;
+}
+
+std::vector<BYTE> WithHeaderSize(std::vector<BYTE> b, DWORD size) {
+  std::memcpy(b.data(), &size, 4);
+  return b;
+}
+
+std::vector<BYTE> CutShort(std::vector<BYTE> b) {
+  b.pop_back();
+  return b;
+}
+
+struct PackCase {
+  const char* name;
+  std::vector<BYTE> resource;  // exactly the resource's bytes
+  DWORD packed;
+  std::vector<BYTE> afterHeader;  // palette and bits sent
+};
+
+const std::vector<BYTE> kFullPalette = {0x11, 0x22, 0x33, 0, 0x22, 0x22, 0x33, 0, 0x80, 0, 0, 0};
+
+TEST(PackOverlayBitmap, EveryPartLiesWithinTheResource) {
+  const PackCase cases[] = {
+      {"whole", OnePixel(40), 52, kFullPalette},
+      {"longer header cut to 40", OnePixel(44), 52, kFullPalette},
+      {"short palette widened with black", OnePixel(40, 1), 52, {0x11, 0x22, 0x33, 0, 0, 0, 0, 0, 0x80, 0, 0, 0}},
+      {"bits cut short", CutShort(OnePixel(40)), 0, {}},
+      {"header size past the resource", WithHeaderSize(OnePixel(40), 93), 0, {}},
+      {"header size of a gigabyte", WithHeaderSize(OnePixel(40), 0x40000000), 0, {}},
+      {"header size below 40", WithHeaderSize(OnePixel(40), 39), 0, {}},
+      {"shorter than a header", std::vector<BYTE>(39, 0), 0, {}},
+  };
+  for (const PackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A heap copy of exactly the resource's size: a read past it is caught.
+    std::unique_ptr<BYTE[]> resource(new BYTE[c.resource.size()]);
+    std::memcpy(resource.get(), c.resource.data(), c.resource.size());
+    DWORD have = DWORD(c.resource.size());
+    EXPECT_EQ(PackOverlayBitmap(resource.get(), have, nullptr, 0), c.packed);
+    std::vector<BYTE> out(64, 0xCD);
+    EXPECT_EQ(PackOverlayBitmap(resource.get(), have, out.data(), DWORD(out.size())), c.packed);
+    if (c.packed == 0) {
+      EXPECT_EQ(out, std::vector<BYTE>(64, 0xCD)) << "nothing written";
+      continue;
+    }
+    BITMAPINFOHEADER h{};
+    std::memcpy(&h, out.data(), sizeof h);
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_EQ(h.biClrUsed, 0u);
+    EXPECT_EQ(std::vector<BYTE>(out.begin() + 40, out.begin() + 52), c.afterHeader);
+    EXPECT_EQ(out[52], 0xCD) << "written past the packed size";
+  }
+}
+
+TEST(PackOverlayBitmap, ASmallBufferGetsOnlyTheSize) {
+  std::vector<BYTE> resource = OnePixel(40);
+  std::vector<BYTE> out(51, 0xCD);
+  EXPECT_EQ(PackOverlayBitmap(resource.data(), DWORD(resource.size()), out.data(), 51), 52u);
+  EXPECT_EQ(out, std::vector<BYTE>(51, 0xCD));
 }
 
 }  // namespace

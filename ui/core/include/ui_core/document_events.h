@@ -135,9 +135,6 @@ void SendJobInfoCommand(HANDLE hPrinter, HDC hdc, const PRINTER_INFO_2W* pInfo, 
 int SendPermanentOverlay(HDC hdc, LPCWSTR modelName);
 int SendOverlayPosition(HDC hdc, LPCWSTR modelName);
 int SendKeyCommandFlag(HDC hdc, LPCWSTR modelName);
-// Bytes of a packed DIB's header, full palette and bits; 0 when the header
-// is not one we send or the sizes overflow.
-DWORD OverlayBitmapBytes(const BITMAPINFOHEADER* bih);
 
 // The driver folder followed by the module table's file for the id (model
 // entry, then the general one), or the default name.
