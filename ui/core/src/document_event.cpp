@@ -243,6 +243,34 @@ int HandleEvent(HANDLE hPrinter, HDC hdc, int iEsc, PVOID pvIn, PVOID pvOut, Job
   return DOCUMENTEVENT_SUCCESS;
 }
 
+// The bytes each event reads from pvIn and writes to pvOut: a short
+// buffer is refused before anything is read or written. An absent buffer
+// is no input (or no output) as before.
+bool EventBuffersFit(int iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+  ULONG in = 0, out = 0;
+  switch (iEsc) {
+    case DOCUMENTEVENT_CREATEDCPRE:
+      in = sizeof(DOCEVENT_CREATEDCPRE);
+      out = sizeof(DEVMODEW*);
+      break;
+    case DOCUMENTEVENT_RESETDCPRE:
+      in = sizeof(DEVMODEW*);
+      out = sizeof(DEVMODEW*);
+      break;
+    case DOCUMENTEVENT_CREATEDCPOST:
+    case DOCUMENTEVENT_RESETDCPOST:
+      in = sizeof(DEVMODEW*);
+      break;
+    case DOCUMENTEVENT_STARTDOC:
+      in = sizeof(DOCINFOW*);
+      break;
+    case DOCUMENTEVENT_STARTDOCPOST:
+      in = sizeof(LONG);
+      break;
+  }
+  return (!pvIn || cjIn >= in) && (!pvOut || cjOut >= out);
+}
+
 }  // namespace
 
 void SendOsVersionEscape(HDC hdc) {
@@ -254,8 +282,10 @@ void SendOsVersionEscape(HDC hdc) {
 
 DLLEXPORT int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
                                       PVOID pvOut) {
-  (void)cjIn;
-  (void)cjOut;
+  if (!EventBuffersFit(iEsc, cjIn, pvIn, cjOut, pvOut)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return DOCUMENTEVENT_FAILURE;
+  }
   JobRecord* r = GetJobRecord(hdc, iEsc, pvIn);
   bool real = r != nullptr;
   if (!real) r = &s_scratchRecord;

@@ -412,3 +412,57 @@ TEST_F(DocumentEvents, ACustomPaperSendsItsUnit) {
 
 }  // namespace
 }  // namespace scenario
+
+namespace scenario {
+namespace {
+
+struct ShortBufferCase {
+  const char* name;
+  int event;
+  ULONG cjIn;  // bytes declared for the event's whole input
+  ULONG cjOut;
+};
+
+// Each event's input and output hold less than the event reads or writes.
+const ShortBufferCase kShortBuffers[] = {
+    {"create pre, a 4-byte output for the DEVMODE pointer", DOCUMENTEVENT_CREATEDCPRE, sizeof(DOCEVENT_CREATEDCPRE),
+     4},
+    {"create pre, a short record", DOCUMENTEVENT_CREATEDCPRE, sizeof(DOCEVENT_CREATEDCPRE) - 1, sizeof(void*)},
+    {"reset pre, a short input", DOCUMENTEVENT_RESETDCPRE, 4, sizeof(void*)},
+    {"reset pre, a short output", DOCUMENTEVENT_RESETDCPRE, sizeof(void*), 4},
+    {"create post", DOCUMENTEVENT_CREATEDCPOST, 4, 0},
+    {"reset post", DOCUMENTEVENT_RESETDCPOST, 4, 0},
+    {"start doc", DOCUMENTEVENT_STARTDOC, 4, 0},
+    {"start doc post", DOCUMENTEVENT_STARTDOCPOST, 2, 0},
+};
+
+TEST_F(DocumentEvents, AShortBufferIsRefusedBeforeAnythingIsReadOrWritten) {
+  DriverDevmode dm = DefaultDevmode();
+  DEVMODEW* pdm = &dm.dm;
+  DOCINFOW doc{sizeof(DOCINFOW), u"Report", nullptr, nullptr, 0};
+  DOCINFOW* pdoc = &doc;
+  LONG jobId = 7;
+  DOCEVENT_CREATEDCPRE pre{nullptr, const_cast<LPWSTR>(kPrinterName), pdm, FALSE};
+  for (const ShortBufferCase& c : kShortBuffers) {
+    SCOPED_TRACE(c.name);
+    void* in = c.event == DOCUMENTEVENT_CREATEDCPRE  ? static_cast<void*>(&pre)
+               : c.event == DOCUMENTEVENT_STARTDOC    ? static_cast<void*>(&pdoc)
+               : c.event == DOCUMENTEVENT_STARTDOCPOST ? static_cast<void*>(&jobId)
+                                                       : static_cast<void*>(&pdm);
+    BYTE out[16];
+    std::memset(out, 0xCD, sizeof out);
+    const LONG inUse = JobRecordTable.recordsInUse, calls = JobRecordTable.callsInProgress;
+    HDC hdc = c.event == DOCUMENTEVENT_CREATEDCPRE ? nullptr : HDC(0x1234);
+    SetLastError(0);
+    EXPECT_EQ(DrvDocumentEvent(printer_, hdc, c.event, c.cjIn, in, c.cjOut, c.cjOut ? out : nullptr),
+              DOCUMENTEVENT_FAILURE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    for (BYTE b : out) EXPECT_EQ(b, 0xCD) << "nothing written";
+    EXPECT_EQ(JobRecordTable.recordsInUse, inUse) << "no record made";
+    EXPECT_EQ(JobRecordTable.callsInProgress, calls);
+  }
+  EXPECT_EQ(std::u16string(doc.lpszDocName), u"Report");
+}
+
+}  // namespace
+}  // namespace scenario
