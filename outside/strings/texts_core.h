@@ -17,6 +17,7 @@ constexpr PLAT_STRING_ENTRY kCoreTexts[] = {
     {11404, u"The sensor-density loader service could not reach the printer."},
     {11405, u"The sensor-density loader service found the printer busy."},
     {11406, u"The sensor-density loader service could not read the densities. Print without them?"},
+    {11407, u"The printer's sensor densities could not be read: no answer came from the printer."},
     // A RAW job refused while the job-information watermark is on.
     {11702, u"This job cannot be printed while the job-information watermark is on: it was cancelled."},
 };

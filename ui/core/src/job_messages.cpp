@@ -87,12 +87,16 @@ bool AskInOwnersSession(HANDLE hPrinter, DWORD jobId, WCHAR* caption, WCHAR* tex
   return sent;
 }
 
+// A read that failed without a cause (no road answered, the port is
+// neither network nor USB) has a text of its own.
+constexpr UINT kDcsNoCauseText = 11407;
+
 UINT DcsMessageId(DWORD flags) {
   bool service = flags & 16;
   if (flags & 2) return service ? 11404 : 11400;
   if (flags & 4) return service ? 11405 : 11401;
   if (flags & 8) return service ? 11406 : 11402;
-  return service ? 11403 : 0;
+  return service ? 11403 : kDcsNoCauseText;
 }
 
 }  // namespace
@@ -104,7 +108,7 @@ int AskDcsRetry(HANDLE hPrinter, LPCWSTR modelName, DWORD jobId, DWORD flags) {
   UINT id = DcsMessageId(flags);
   if (strings) {
     LoadLocalizedString(strings, 3801, caption, kCaptionCch);
-    if (id) LoadLocalizedString(strings, id, text, kTextCch);
+    LoadLocalizedString(strings, id, text, kTextCch);
   }
   UINT buttons = (flags & 8) ? MB_OKCANCEL : MB_RETRYCANCEL;
   int answer = 0;

@@ -228,7 +228,7 @@ TEST_F(ColorPipeline, TheRetryLoopFollowsTheUsersAnswers) {
        {IDOK},
        1,
        1,
-       0,
+       11407,
        MB_RETRYCANCEL},
   };
   for (const RetryCase& c : cases) {

@@ -187,6 +187,39 @@ TEST_F(DcsQuestion, AnswersFromTheSessionDecideTheJob) {
   }
 }
 
+// Every result the loader can give without a text has a text of its own,
+// the one of the English string module.
+TEST_F(DcsQuestion, EveryFailureHasItsText) {
+  const struct {
+    const char* name;
+    DWORD flags;
+    UINT textId;
+  } cases[] = {
+      {"no answer at all", 0, 11407},
+      {"printer did not answer", 2, 11400},
+      {"printer busy", 4, 11401},
+      {"no road to the printer", 8, 11402},
+      {"service gave nothing", 16, 11403},
+      {"service: no answer", 18, 11404},
+      {"service: busy", 20, 11405},
+      {"service: no road", 24, 11406},
+  };
+  HMODULE english = LoadLibraryW(DriverFile(u"VRDXSENU.DLL").c_str());
+  ASSERT_NE(english, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WCHAR expected[520] = {};
+    ASSERT_GT(LoadStringW(english, c.textId, expected, 520), 0) << "string " << c.textId;
+    g_sessions = {{3, owner_}};
+    g_answers = {IDCANCEL};
+    g_sent.clear();
+    Ask({c.flags});
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0].text, std::u16string(expected));
+  }
+  FreeLibrary(english);
+}
+
 TEST_F(DcsQuestion, WithoutASessionToAskAMessageBoxAsks) {
   struct Case {
     const char* name;
