@@ -1,6 +1,8 @@
 // The document and device property sheets opened headless on the fixture
 // model: what each entry point answers, what the caller gets back on OK and
 // on Cancel, and that a closed sheet leaves nothing behind.
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -209,6 +211,27 @@ TEST_F(SheetTest, NoUiRoadAnswersTheSizeAndMergesTheCallersDevmode) {
   EXPECT_EQ(calls[0].name, "Broadcast");
   EXPECT_EQ(calls[0].value, WM_DEVMODECHANGE);
   EXPECT_EQ(calls[0].text, printerName_);
+}
+
+// A caller's DEVMODE that declares no size carries nothing: the answer is
+// the printer's own whole DEVMODE, as without one.
+TEST_F(SheetTest, NoUiRoadTakesADevmodeWithoutSizeAsNone) {
+  DOCUMENTPROPERTYHEADER plain = DocumentHeader(DM_COPY);
+  ASSERT_EQ(documentSheets_(nullptr, LPARAM(&plain)), 1);
+  const DriverDevmode expected = out_;
+  for (WORD declared : {WORD(0), WORD(offsetof(DEVMODEW, dmFields) - 1)}) {
+    SCOPED_TRACE(declared);
+    DriverDevmode in = expected;
+    in.dm.dmSize = declared;
+    in.dm.dmDriverExtra = 0;
+    in.dm.dmCopies = 5;
+    std::memset(&out_, 0xCD, sizeof out_);
+    DOCUMENTPROPERTYHEADER modify = DocumentHeader(DM_COPY | DM_MODIFY, &in.dm);
+    EXPECT_EQ(documentSheets_(nullptr, LPARAM(&modify)), 1);
+    EXPECT_EQ(out_.dm.dmSize, DRIVER_DEVMODE_PUBLIC);
+    EXPECT_EQ(out_.dm.dmDriverExtra, DRIVER_DEVMODE_EXTRA);
+    EXPECT_EQ(std::memcmp(&out_, &expected, sizeof out_), 0) << "the whole printer DEVMODE";
+  }
 }
 
 // A printer DEVMODE of older data files (another stamp) is replaced by a
