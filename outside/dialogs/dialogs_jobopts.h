@@ -4,7 +4,8 @@
 //
 // Templates: 200 (job options page), 301 (colour page), 901 (watermarks),
 // 1000 (watermark editor), 1100 and 1101 (job type), 1201 (advanced).
-// Bitmaps: 20-23 (quality), 200, 210 and 221 (colour samples).
+// Bitmaps: 20-23 (quality), 200, 210 and 221 (colour samples), 15-18, 24
+// and 25 (slider ends), 292 and 293 (black finish).
 #pragma once
 
 #include "platform/commctrl.h"
@@ -97,7 +98,7 @@ constexpr ControlSpec kColorControls[] = {
     {u"Button", 331, kFirstRadio, u"Standard", 8, 114, 36, 10},
     {u"Button", 332, kRadio, u"Detail", 46, 114, 36, 10},
     {u"Button", 333, kRadio, u"Smooth", 84, 114, 36, 10},
-    {u"Button", 370, kGroup, u"Black finish", 4, 130, 120, 36},
+    {u"Button", 370, kGroup, u"Black finish", 4, 130, 120, 42},
     {u"Button", 371, kFirstRadio, u"Standard", 8, 140, 60, 10},
     {u"Button", 372, kRadio, u"Rich black", 8, 150, 60, 10},
     {u"Button", 373, kRadio, u"Black only", 8, 160, 60, 10},
@@ -180,7 +181,7 @@ constexpr ControlSpec kAdvancedControls[] = {
     {u"Static", 1239, SS_RIGHT, u"Dark", 68, 76, 40, 9},
     {u"Static", 2570, SS_LEFT, u"Toner save", 4, 90, 110, 9},
     {u"msctls_trackbar32", 2575, 0, u"", 8, 100, 100, 14},
-    {u"Button", 1220, kGroup, u"Rendering", 118, 4, 170, 128},
+    {u"Button", 1220, kGroup, u"Rendering", 118, 4, 170, 134},
     {u"Button", 1221, kCheck, u"Expand in driver", 122, 14, 162, 10},
     {u"Button", 1226, kCheck, u"Spool as raw data", 122, 25, 162, 10},
     {u"Button", 1222, kCheck, u"Multicolor raster operations", 122, 36, 162, 10},
@@ -193,8 +194,8 @@ constexpr ControlSpec kAdvancedControls[] = {
     {u"Button", 1231, kCheck, u"Print graphics black with CMYK", 122, 113, 162, 10},
     {u"Button", 1235, kCheck, u"Color print", 4, 118, 110, 10},
     {u"Button", 2794, kCheck, u"Service switch", 4, 130, 110, 10},
-    {u"Button", 2796, kCheck, u"TIFF", 122, 124, 60, 8},
-    {u"Edit", 2791, ES_NUMBER | WS_BORDER, u"", 200, 124, 20, 8},
+    {u"Button", 2796, kCheck, u"TIFF", 122, 124, 60, 10},
+    {u"Edit", 2791, ES_NUMBER | WS_BORDER, u"", 200, 124, 20, 10},
     {u"Button", 2789, kCheck, u"", 0, 0, 1, 1},
     {u"Button", 2790, kCheck, u"", 0, 0, 1, 1},
     {u"Button", 2792, kCheck, u"", 0, 0, 1, 1},
@@ -329,6 +330,51 @@ constexpr DWORD SamplePixel(int x, int y, int kind) {
   return kind == 2 ? deep[band] : hues[band];
 }
 
+// The ends of the colour page's sliders, 12 x 12 on the transparent key:
+// lightness (15 darker, 16 lighter), monochrome contrast (17 low, 18
+// high) and colour contrast (24 low, 25 high) as a disc whose two halves
+// lie close together or far apart.
+constexpr DWORD kKey = 0xFF00FF;
+constexpr bool InDisc(int x, int y) {
+  const int dx = 2 * x - 11, dy = 2 * y - 11;
+  return dx * dx + dy * dy <= 100;
+}
+constexpr bool OnRing(int x, int y) {
+  const int dx = 2 * x - 11, dy = 2 * y - 11, d = dx * dx + dy * dy;
+  return d <= 100 && d > 64;
+}
+constexpr DWORD LightnessPixel(int x, int y, bool lighter) {
+  if (!InDisc(x, y)) return kKey;
+  if (OnRing(x, y)) return 0x404040;
+  return lighter ? 0xF0F0F0 : 0x505050;
+}
+constexpr DWORD ContrastPixel(int x, int y, DWORD left, DWORD right) {
+  if (!InDisc(x, y)) return kKey;
+  if (OnRing(x, y)) return 0x404040;
+  return x < 6 ? left : right;
+}
+// Black finish (picture 374), 40 x 30: a black patch above the toners that
+// make it: cyan, magenta, yellow and black (292, standard and rich black),
+// or black alone (293).
+constexpr DWORD BlackFinishPixel(int x, int y, bool blackOnly) {
+  if (x < 2 || x > 37 || y < 2 || y > 27) return kKey;
+  if (y < 18) return blackOnly ? 0x202020 : 0x000000;
+  if (y < 20) return kKey;
+  if (blackOnly) return x >= 29 ? 0x000000 : kKey;
+  constexpr DWORD toners[4] = {0x00A0E0, 0xE0008C, 0xF0E000, 0x000000};
+  const int band = (x - 2) / 9;
+  return (x - 2) % 9 == 8 ? kKey : toners[band > 3 ? 3 : band];
+}
+
+constexpr Picture<12, 12> kDarker([](int x, int y) { return LightnessPixel(x, y, false); });
+constexpr Picture<12, 12> kLighter([](int x, int y) { return LightnessPixel(x, y, true); });
+constexpr Picture<12, 12> kMonoLowContrast([](int x, int y) { return ContrastPixel(x, y, 0x909090, 0xB0B0B0); });
+constexpr Picture<12, 12> kMonoHighContrast([](int x, int y) { return ContrastPixel(x, y, 0x000000, 0xFFFFFF); });
+constexpr Picture<12, 12> kColorLowContrast([](int x, int y) { return ContrastPixel(x, y, 0xC09090, 0x9090C0); });
+constexpr Picture<12, 12> kColorHighContrast([](int x, int y) { return ContrastPixel(x, y, 0xE00000, 0x0000C0); });
+constexpr Picture<40, 30> kRichBlack([](int x, int y) { return BlackFinishPixel(x, y, false); });
+constexpr Picture<40, 30> kBlackOnly([](int x, int y) { return BlackFinishPixel(x, y, true); });
+
 constexpr Picture<36, 36> kQuality20([](int x, int y) { return QualityPixel(x, y, 4); });
 constexpr Picture<36, 36> kQuality21([](int x, int y) { return QualityPixel(x, y, 3); });
 constexpr Picture<36, 36> kQuality22([](int x, int y) { return QualityPixel(x, y, 2); });
@@ -349,4 +395,6 @@ constexpr Picture<48, 48> kSampleVivid([](int x, int y) { return SamplePixel(x, 
       JOBOPTS_DLG(1100, kJobType), JOBOPTS_DLG(1101, kJobType), JOBOPTS_DLG(1201, kAdvanced),               \
       JOBOPTS_BMP(20, kQuality20), JOBOPTS_BMP(21, kQuality21), JOBOPTS_BMP(22, kQuality22),                \
       JOBOPTS_BMP(23, kQuality23), JOBOPTS_BMP(200, kSampleColor), JOBOPTS_BMP(210, kSampleMono),           \
-      JOBOPTS_BMP(221, kSampleVivid),
+      JOBOPTS_BMP(221, kSampleVivid), JOBOPTS_BMP(15, kDarker), JOBOPTS_BMP(16, kLighter),                  \
+      JOBOPTS_BMP(17, kMonoLowContrast), JOBOPTS_BMP(18, kMonoHighContrast), JOBOPTS_BMP(24, kColorLowContrast), \
+      JOBOPTS_BMP(25, kColorHighContrast), JOBOPTS_BMP(292, kRichBlack), JOBOPTS_BMP(293, kBlackOnly),
