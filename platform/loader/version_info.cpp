@@ -1,5 +1,6 @@
 // VS_VERSIONINFO, as the module's resources carry it (see
 // resgen/version_blob.cpp), read by GetFileVersionInfo and VerQueryValue.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,14 +26,16 @@ struct Block {
   const BYTE* children;
 };
 
-// Parses the block at p, which must lie within [p, limit).
+// Parses the block at p within [p, limit). Every length is clamped to the
+// block that holds it: the block's to the limit, the value's to what
+// follows the key.
 bool ParseBlock(const BYTE* p, const BYTE* limit, Block& out) {
   if (limit - p < 6) return false;
   out.start = p;
-  out.length = Get16(p);
+  out.length = WORD(std::min<ptrdiff_t>(Get16(p), limit - p));
   out.valueLength = Get16(p + 2);
   out.type = Get16(p + 4);
-  if (out.length < 6 || out.length > limit - p) return false;
+  if (out.length < 6) return false;
   const BYTE* end = p + out.length;
   const BYTE* q = p + 6;
   out.key.clear();
@@ -43,13 +46,14 @@ bool ParseBlock(const BYTE* p, const BYTE* limit, Block& out) {
     if (!c) break;
     out.key += char16_t(c);
   }
-  auto align = [&](const BYTE* x) { return p + ((x - p + 3) & ~ptrdiff_t(3)); };
+  // The next DWORD boundary, but no further than the block's end.
+  auto align = [&](const BYTE* x) { return p + std::min<ptrdiff_t>((x - p + 3) & ~ptrdiff_t(3), out.length); };
   q = align(q);
   out.value = q;
-  size_t valueBytes = out.type == 1 ? size_t(out.valueLength) * 2 : out.valueLength;
-  if (q > end || valueBytes > size_t(end - q)) return false;
-  out.children = align(q + valueBytes);
-  if (out.children > end) out.children = end;
+  const size_t unit = out.type == 1 ? 2 : 1;  // text counts characters
+  const size_t room = size_t(end - q) / unit;
+  if (out.valueLength > room) out.valueLength = WORD(room);
+  out.children = align(q + out.valueLength * unit);
   return true;
 }
 
@@ -60,6 +64,17 @@ bool ParseBlock(const BYTE* p, const BYTE* limit, Block& out) {
 using namespace plat_loader;
 
 namespace {
+
+// VerQueryValueW has only the root's length to go by: it must not reach
+// past the bytes handed out. False when there is no room for a root.
+bool ClampRootLength(std::vector<BYTE>& block) {
+  if (block.size() < 6) return false;
+  if (Get16(block.data()) > block.size()) {
+    block[0] = BYTE(block.size());
+    block[1] = BYTE(block.size() >> 8);
+  }
+  return true;
+}
 
 // The RT_VERSION bytes of a module file, or false with the last error set.
 bool ReadVersionResource(LPCWSTR path, std::vector<BYTE>& out) {
@@ -76,7 +91,8 @@ bool ReadVersionResource(LPCWSTR path, std::vector<BYTE>& out) {
   if (HRSRC r = FindResourceW(h, MAKEINTRESOURCEW(1), RT_VERSION)) {
     const BYTE* data = static_cast<const BYTE*>(LoadResource(h, r));
     out.assign(data, data + SizeofResource(h, r));
-    ok = true;
+    ok = ClampRootLength(out);
+    if (!ok) SetLastError(ERROR_INVALID_DATA);
   } else {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
   }
@@ -141,7 +157,7 @@ PLATAPI BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* l
         found = true;
         break;
       }
-      p = child.start + ((child.length + 3) & ~3);
+      p = child.start + std::min<ptrdiff_t>((child.length + 3) & ~3, end - child.start);
     }
     if (!found) {
       SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
