@@ -1,12 +1,16 @@
 // A hive's journal lies under the machine root where any process can write
 // it: whatever records follow its header, the registry either refuses the
 // hive (ERROR_BADDB) or serves keys and values that stay within their sizes.
+// Each record's CRC (the field after its last tab) is made good by the
+// target, so the fields behind the check are what is fuzzed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <zlib.h>
 
 #include "platform/windows.h"
 
@@ -52,6 +56,30 @@ void BumpCounter() {
   std::fclose(f);
 }
 
+// The records with the CRC of each line written over its last field.
+std::string Sealed(const uint8_t* data, size_t size) {
+  const std::string in(reinterpret_cast<const char*>(data), size);
+  std::string out;
+  for (size_t pos = 0; pos < in.size();) {
+    size_t eol = in.find('\n', pos);
+    const bool whole = eol != std::string::npos;
+    std::string line = in.substr(pos, whole ? eol - pos : std::string::npos);
+    pos = whole ? eol + 1 : in.size();
+    size_t tab = line.rfind('\t');
+    if (tab != std::string::npos) {
+      const uint32_t crc =
+          uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(line.data()), uInt(tab)));
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%08X", unsigned(crc));
+      line.resize(tab + 1);
+      line += hex;
+    }
+    out += line;
+    if (whole) out += '\n';
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,8 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     std::ofstream out(g_hive + ".log", std::ios::binary | std::ios::trunc);
-    out << g_header;
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out << g_header << Sealed(data, size);
   }
   BumpCounter();
   Walk(HKEY_LOCAL_MACHINE, 0);
