@@ -1,6 +1,10 @@
 // Merges and converts arbitrary bytes as an incoming DEVMODE. The first byte
-// picks the variant and whether the header is made believable (so that the
-// private part and the field merges are reached); the rest is the record.
+// picks the variant and how the record is made; the rest is the record.
+// Bit 1 makes the header believable (so that the private part and the field
+// merges are reached), declaring what the bytes carry. Bit 2 lays the bytes
+// over the model's default record (XOR, so zero bytes keep a field), which
+// then declares 1,860 bytes whatever the input carries.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +105,19 @@ void CheckValidated(const DriverDevmode& o) {
   if (o.dm.dmPaperSize >= 356 && (o.dm.dmPaperWidth <= 0 || o.dm.dmPaperLength <= 0)) Fail();
 }
 
+// The record as the conversion is handed it: its own bytes, then zeros up
+// to what its header declares (the conversion takes no size and may read
+// all of that), never more, so a read past the declaration is caught.
+std::vector<uint8_t> ConversionSource(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> source(bytes);
+  constexpr size_t kHeader = offsetof(DEVMODEW, dmFields);
+  if (source.size() < kHeader) source.resize(kHeader, 0);
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(source.data());
+  const size_t declared = size_t(dm->dmSize) + dm->dmDriverExtra;
+  if (source.size() < declared) source.resize(declared, 0);
+  return source;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,7 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DriverDataHost host{};
   host.variant = (control & 1) ? DriverVariantRenderer : DriverVariantInterface;
   SetDriverDataHost(&host);
-  if ((control & 2) && bytes.size() >= 72) {
+  if (control & 4) {
+    DriverDevmode base;
+    if (!BuildDefaultDevmode(&base, &g_model->cap, u"Fuzz", kModel)) Fail();
+    const auto* b = reinterpret_cast<const uint8_t*>(&base);
+    for (size_t i = 0; i < bytes.size() && i < sizeof base; ++i) bytes[i] ^= b[i];
+  } else if ((control & 2) && bytes.size() >= 72) {
     auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
     dm->dmSpecVersion = 0x0401;
     dm->dmDriverVersion = 0x0500;
@@ -122,14 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   DriverDevmode out;
   if (!BuildDefaultDevmode(&out, &g_model->cap, u"Fuzz", kModel)) Fail();
-  MergeDevmodeForModel(&out, bytes.data(), bytes.size(), &g_model->cap);
+  MergeDevmodeForModel(&out, bytes.empty() ? nullptr : bytes.data(), bytes.size(), &g_model->cap);
   CheckValidated(out);
 
-  // Conversion trusts the sizes a record declares, as callers guarantee:
-  // give it a buffer that holds whatever the header can declare.
-  std::vector<uint8_t> source(0x20000, 0);
-  if (!bytes.empty())
-    std::memcpy(source.data(), bytes.data(), bytes.size() < source.size() ? bytes.size() : source.size());
+  const std::vector<uint8_t> source = ConversionSource(bytes);
   std::vector<uint8_t> target(DRIVER_DEVMODE_SIZE, 0);
   LONG cb = LONG(target.size());
   auto* dst = reinterpret_cast<DEVMODEW*>(target.data());
