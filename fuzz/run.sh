@@ -2,8 +2,9 @@
 # Builds the fuzz targets as libFuzzer programs (clang, ASan/UBSan, every
 # package library instrumented) and runs each for a given time.
 #   fuzz/run.sh [seconds per target, default 120] [regex of target names]
-# Environment: JOBS (targets run at once, default 2), BUILD_DIR (default
-# build-fuzz), OUT (default out/fuzz), NO_BUILD=1 (run what BUILD_DIR holds). Each target keeps its corpus in
+# Environment: JOBS (targets run at once, default 2), BUILD_JOBS (compile
+# jobs, default all cores), BUILD_DIR (default build-fuzz), OUT (default
+# out/fuzz), NO_BUILD=1 (run what BUILD_DIR holds). Each target keeps its corpus in
 # $OUT/corpus/<target> (started from the target's seeds) and writes
 # crashing inputs to $OUT/crashes/<target>/; a table of executions and
 # coverage is printed at the end and kept in $OUT/summary.txt.
@@ -22,13 +23,17 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$ROOT
 export CCACHE_NOHASHDIR=true
 
+# -O1 and line tables only, as fuzzing builds usually are: quicker to build,
+# and stack traces keep file and line.
 CC=clang CXX=clang++ cmake -G Ninja -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DVRDX_SANITIZE=ON -DVRDX_LIBFUZZER=ON -DVRDX_BENCH=OFF >/dev/null
 if ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$BUILD_DIR/CMakeCache.txt"; then
   echo "run.sh: $BUILD_DIR was configured with another compiler; use a fresh BUILD_DIR" >&2
   exit 1
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target fuzz_all
+cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" --target fuzz_all
 fi
 
 mkdir -p "$OUT/corpus" "$OUT/crashes" "$OUT/logs"
