@@ -29,7 +29,6 @@ set(NETSNMP_LIBRARY /usr/lib/i386-linux-gnu/libnetsnmp.so.40 CACHE FILEPATH "")
 set(VRDX_FOLDERS32
   platform
   color/tables/model
-  driverdata
   tools/print_setup
   outside/snmpc
   outside/simprinter

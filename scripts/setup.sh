@@ -12,8 +12,8 @@ packages=(cmake ninja-build g++ ccache googletest libgtest-dev libgmock-dev libb
           libsnmp-dev snmpd g++-multilib qemu-user)
 # i386 builds beside the 64-bit ones; net-snmp has no i386 -dev package that
 # installs beside the 64-bit one, so its run-time library with the shared
-# headers.
-packages_i386=(libelf-dev zlib1g-dev libfreetype-dev libgtest-dev libgmock-dev libsnmp40)
+# headers (which include OpenSSL's, hence its i386 -dev package).
+packages_i386=(libelf-dev zlib1g-dev libfreetype-dev libgtest-dev libgmock-dev libsnmp40 libssl-dev)
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang)
 fi

@@ -17,7 +17,7 @@
 #include "platform/internal/clock.h"
 #include "platform/internal/host.h"
 #include "portmon/portmon.h"
-#include "print_setup/print_setup.h"
+#include "print_setup/monitor_install.h"
 #include "simprinter/sim_printer.h"
 
 #ifndef MONITOR_DLL

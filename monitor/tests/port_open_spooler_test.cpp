@@ -10,7 +10,7 @@
 #include "monitor_test_support.h"
 #include "platform/internal/host.h"
 #include "portmon/portmon.h"
-#include "print_setup/print_setup.h"
+#include "print_setup/monitor_install.h"
 
 namespace {
 

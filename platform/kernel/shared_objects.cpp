@@ -1,15 +1,14 @@
 // Named mutexes and paging-file mappings shared between processes.
 //
 // Each object is a POSIX shared-memory segment: a header (kind, name, size,
-// owner, the robust process-shared recursive mutex, the table of processes
-// holding handles) followed by the mapping's bytes. Creation, opening and the
+// owner, the mutex's lock, the table of processes holding handles) followed
+// by the mapping's bytes. 32-bit and 64-bit processes read the same header. Creation, opening and the
 // last close run under a lock file of the run, so an object is removed
 // exactly when no live process holds it.
 #include "platform/internal/shared_objects.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -30,6 +29,7 @@
 #include "platform/mapping.h"
 #include "platform/sync.h"
 #include "platform/text.h"
+#include "shared_lock.h"
 
 namespace {
 
@@ -47,12 +47,15 @@ struct Holder {
 struct SharedHeader {
   uint32_t magic;
   uint32_t kind;
-  uint64_t size;
+  ULONGLONG size;
   char16_t name[kNameChars];
   char16_t owner[kOwnerChars];
-  pthread_mutex_t mutex;
+  plat::SharedLock mutex;
   Holder holders[kMaxHolders];
 };
+static_assert(sizeof(Holder) == 8 && sizeof(SharedHeader) == 1192 && offsetof(SharedHeader, size) == 8 &&
+              offsetof(SharedHeader, name) == 16 && offsetof(SharedHeader, owner) == 536 &&
+              offsetof(SharedHeader, mutex) == 664 && offsetof(SharedHeader, holders) == 680);
 static_assert(sizeof(SharedHeader) <= kHeaderBytes);
 
 // ---- Names -------------------------------------------------------------------
@@ -193,16 +196,6 @@ std::multimap<const void*, std::shared_ptr<MappingObject>>& Views() {
   return *views;
 }
 
-void InitMutex(pthread_mutex_t* m) {
-  pthread_mutexattr_t a;
-  pthread_mutexattr_init(&a);
-  pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
-  pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
-  pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(m, &a);
-  pthread_mutexattr_destroy(&a);
-}
-
 void CopyOwner(SharedHeader* h) {
   std::u16string owner = plat::CurrentIdentityName().substr(0, kOwnerChars - 1);
   std::memcpy(h->owner, owner.data(), owner.size() * sizeof(char16_t));
@@ -264,7 +257,6 @@ std::shared_ptr<Segment> CreateLocked(const std::u16string& folded, uint32_t kin
   h->size = size;
   std::memcpy(h->name, folded.data(), std::min(folded.size(), kNameChars - 1) * sizeof(char16_t));
   CopyOwner(h);
-  if (kind == plat::KindSharedMutex) InitMutex(&h->mutex);
   AddHolder(h);
   h->magic = kMagic;
   return s;
@@ -305,7 +297,7 @@ std::u16string Wide(LPCSTR text) {
   return plat::Decode8(CP_ACP, text);
 }
 
-pthread_mutex_t* MutexOf(HANDLE h) {
+plat::SharedLock* MutexOf(HANDLE h) {
   auto m = plat::LookupHandleAs<SharedMutexObject>(h, plat::KindSharedMutex);
   return m ? &m->seg->header->mutex : nullptr;
 }
@@ -377,7 +369,7 @@ HANDLE CreateSharedMutex(const std::u16string& name, bool initialOwner, bool* ex
     }
   }
   HANDLE h = RegisterHandle(std::make_shared<SharedMutexObject>(s));
-  if (!*existed && initialOwner) pthread_mutex_lock(&s->header->mutex);
+  if (!*existed && initialOwner) TakeSharedLock(&s->header->mutex, kWaitForever);
   return h;
 }
 
@@ -400,34 +392,18 @@ bool IsSharedMutex(HANDLE handle) {
 }
 
 DWORD TryTakeSharedMutex(HANDLE handle, long long realWaitNs) {
-  pthread_mutex_t* m = MutexOf(handle);
+  SharedLock* m = MutexOf(handle);
   if (!m) return WAIT_FAILED;
-  int r;
-  if (realWaitNs <= 0) {
-    r = pthread_mutex_trylock(m);
-  } else {
-    struct timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    long long ns = ts.tv_nsec + realWaitNs;
-    ts.tv_sec += time_t(ns / 1000000000);
-    ts.tv_nsec = long(ns % 1000000000);
-    r = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &ts);
-  }
-  if (r == 0) return WAIT_OBJECT_0;
-  if (r == EOWNERDEAD) {
-    pthread_mutex_consistent(m);
-    return WAIT_ABANDONED;
-  }
-  return WAIT_TIMEOUT;
+  return TakeSharedLock(m, realWaitNs > 0 ? realWaitNs : 0);
 }
 
 BOOL ReleaseSharedMutex(HANDLE handle) {
-  pthread_mutex_t* m = MutexOf(handle);
+  SharedLock* m = MutexOf(handle);
   if (!m) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (pthread_mutex_unlock(m) != 0) {
+  if (!ReleaseSharedLock(m)) {
     SetLastError(ERROR_NOT_OWNER);
     return FALSE;
   }

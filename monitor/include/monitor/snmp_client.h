@@ -60,15 +60,22 @@ typedef struct SnmpRequest {
   ULONG_PTR context;
 } SnmpRequest;
 
-static_assert(sizeof(SnmpVarBind) == 24 && offsetof(SnmpVarBind, dwType) == 8 &&
-                  offsetof(SnmpVarBind, dwLength) == 12 && offsetof(SnmpVarBind, pValue) == 16,
+static_assert(sizeof(SnmpVarBind) == PlatLayout(16, 24) &&
+                  offsetof(SnmpVarBind, dwType) == PlatLayout(4, 8) &&
+                  offsetof(SnmpVarBind, dwLength) == PlatLayout(8, 12) &&
+                  offsetof(SnmpVarBind, pValue) == PlatLayout(12, 16),
               "SnmpVarBind layout");
-static_assert(sizeof(SnmpRequest) == 88 && offsetof(SnmpRequest, wField) == 8 &&
-                  offsetof(SnmpRequest, dwPduType) == 12 && offsetof(SnmpRequest, pZero24) == 24 &&
-                  offsetof(SnmpRequest, dwTime1) == 32 && offsetof(SnmpRequest, dwTime3) == 40 &&
-                  offsetof(SnmpRequest, dwErrorStatus) == 48 && offsetof(SnmpRequest, dwBindingCount) == 60 &&
-                  offsetof(SnmpRequest, pBindings) == 64 && offsetof(SnmpRequest, pfnCallback) == 72 &&
-                  offsetof(SnmpRequest, context) == 80,
+static_assert(sizeof(SnmpRequest) == PlatLayout(68, 88) &&
+                  offsetof(SnmpRequest, wField) == PlatLayout(4, 8) &&
+                  offsetof(SnmpRequest, dwPduType) == PlatLayout(8, 12) &&
+                  offsetof(SnmpRequest, pZero24) == PlatLayout(20, 24) &&
+                  offsetof(SnmpRequest, dwTime1) == PlatLayout(24, 32) &&
+                  offsetof(SnmpRequest, dwTime3) == PlatLayout(32, 40) &&
+                  offsetof(SnmpRequest, dwErrorStatus) == PlatLayout(40, 48) &&
+                  offsetof(SnmpRequest, dwBindingCount) == PlatLayout(52, 60) &&
+                  offsetof(SnmpRequest, pBindings) == PlatLayout(56, 64) &&
+                  offsetof(SnmpRequest, pfnCallback) == PlatLayout(60, 72) &&
+                  offsetof(SnmpRequest, context) == PlatLayout(64, 80),
               "SnmpRequest layout");
 
 typedef int (*PFN_ZebSnmpc_OpenPort)(int, int);

@@ -37,16 +37,16 @@ typedef struct _SnmpRequest {
   ULONG_PTR context;
 } SnmpRequest;
 
-static_assert(sizeof(SnmpVarBind) == 24, "SnmpVarBind layout");
-static_assert(offsetof(SnmpVarBind, pValue) == 16, "SnmpVarBind layout");
-static_assert(sizeof(SnmpRequest) == 88, "SnmpRequest layout");
-static_assert(offsetof(SnmpRequest, dwPduType) == 12, "SnmpRequest layout");
-static_assert(offsetof(SnmpRequest, dwTime1) == 32, "SnmpRequest layout");
-static_assert(offsetof(SnmpRequest, dwErrorStatus) == 48, "SnmpRequest layout");
-static_assert(offsetof(SnmpRequest, dwBindingCount) == 60, "SnmpRequest layout");
-static_assert(offsetof(SnmpRequest, pBindings) == 64, "SnmpRequest layout");
-static_assert(offsetof(SnmpRequest, pfnCallback) == 72, "SnmpRequest layout");
-static_assert(offsetof(SnmpRequest, context) == 80, "SnmpRequest layout");
+static_assert(sizeof(SnmpVarBind) == PlatLayout(16, 24), "SnmpVarBind layout");
+static_assert(offsetof(SnmpVarBind, pValue) == PlatLayout(12, 16), "SnmpVarBind layout");
+static_assert(sizeof(SnmpRequest) == PlatLayout(68, 88), "SnmpRequest layout");
+static_assert(offsetof(SnmpRequest, dwPduType) == PlatLayout(8, 12), "SnmpRequest layout");
+static_assert(offsetof(SnmpRequest, dwTime1) == PlatLayout(24, 32), "SnmpRequest layout");
+static_assert(offsetof(SnmpRequest, dwErrorStatus) == PlatLayout(40, 48), "SnmpRequest layout");
+static_assert(offsetof(SnmpRequest, dwBindingCount) == PlatLayout(52, 60), "SnmpRequest layout");
+static_assert(offsetof(SnmpRequest, pBindings) == PlatLayout(56, 64), "SnmpRequest layout");
+static_assert(offsetof(SnmpRequest, pfnCallback) == PlatLayout(60, 72), "SnmpRequest layout");
+static_assert(offsetof(SnmpRequest, context) == PlatLayout(64, 80), "SnmpRequest layout");
 
 #define SNMPC_PDU_GET 160
 #define SNMPC_PDU_GETNEXT 161

@@ -8,6 +8,7 @@
 
 #include "driverdata/devmode.h"
 #include "platform/windows.h"
+#include "print_setup/monitor_install.h"
 
 namespace print_setup {
 
@@ -31,11 +32,6 @@ bool BandingDevmode(LPCWSTR model, LPCWSTR device, DriverDevmode* dm, SHORT pape
 // missing ids before the first are passed over): its id and spool file;
 // *pNextId moves past it. FALSE when there is none.
 bool NewestJob(LPCWSTR printer, DWORD* pNextId, DWORD* pId, std::u16string* spoolFile);
-
-// Installs a port or language monitor: its DLL copied from the host folder
-// binDir into the system folder and added under the name. FALSE with a
-// message on failure.
-bool InstallMonitor(LPCWSTR name, const std::string& binDir, const char* dll, std::string* error);
 
 // The printer keeps its printed jobs: their spool files stay readable after
 // the port took them.
