@@ -17,8 +17,8 @@
 
 namespace {
 
-const char* const kVars[] = {"GDIT_LOG",  "GDIT_OUT",  "GDIT_MODE",     "GDIT_BANDS",
-                             "GDIT_SIZE", "GDIT_CAPS", "GDIT_FILLFAIL", "GDIT_EVENTS"};
+const char* const kVars[] = {"GDIT_LOG",  "GDIT_OUT",  "GDIT_MODE",   "GDIT_BANDS",   "GDIT_SIZE",
+                             "GDIT_CAPS", "GDIT_FILLFAIL", "GDIT_EVENTS", "GDIT_BLTFAIL"};
 constexpr LONG kW = 200, kH = 150;
 
 struct Page {
@@ -588,6 +588,121 @@ TEST_F(GdiPlayback, OneBitSourcePaletteIsTextAndBackgroundColour) {
   DeleteDC(hdc);
   DeleteObject(mono);
   EXPECT_EQ(Log({"SourcePalette"}), (std::vector<std::string>{"SourcePalette 2 140ac8 ff4000"}));
+}
+
+// ---- Calls that draw nothing, and calls the driver fails -------------------------------
+
+HFONT SelectTestFont(HDC hdc) {
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  std::u16string face = u"Helvetica";
+  face.copy(lf.lfFaceName, face.size());
+  HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(hdc, font);
+  return font;
+}
+
+struct NothingDrawnCase {
+  const char* name;
+  void (*draw)(HDC);
+  std::vector<std::string> calls;  // the driver's TextOut, Opaque and BitBlt lines
+};
+
+// Text or blits whose area is empty or wholly clipped away never reach the
+// driver; an empty opaque rectangle is not handed over with its text.
+const NothingDrawnCase kNothingDrawn[] = {
+    {"text clipped to an empty rectangle",
+     [](HDC hdc) {
+       RECT r{50, 50, 50, 50};
+       ExtTextOutW(hdc, 20, 20, ETO_CLIPPED, &r, u"Hello", 5, nullptr);
+     },
+     {}},
+    {"text clipped to a rectangle far from it",
+     [](HDC hdc) {
+       RECT r{150, 100, 190, 140};
+       ExtTextOutW(hdc, 10, 10, ETO_CLIPPED, &r, u"Hello", 5, nullptr);
+     },
+     {}},
+    {"text clipped to a band just above its box",
+     [](HDC hdc) {
+       RECT r{0, 30, 200, 58};
+       ExtTextOutW(hdc, 10, 60, ETO_CLIPPED, &r, u"Hello", 5, nullptr);
+     },
+     {}},
+    {"empty opaque rectangle alone",
+     [](HDC hdc) {
+       RECT r{60, 60, 60, 80};
+       ExtTextOutW(hdc, 20, 20, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+     },
+     {}},
+    {"empty opaque rectangle with text",
+     [](HDC hdc) {
+       RECT r{60, 60, 60, 80};
+       ExtTextOutW(hdc, 20, 20, ETO_OPAQUE, &r, u"Hi", 2, nullptr);
+     },
+     {"TextOut #1 2"}},
+    {"stretch to no width",
+     [](HDC hdc) {
+       BITMAPINFOHEADER h{};
+       h.biSize = sizeof h;
+       h.biWidth = 2;
+       h.biHeight = 2;
+       h.biPlanes = 1;
+       h.biBitCount = 24;
+       const unsigned char bits[16] = {};
+       StretchDIBits(hdc, 30, 30, 0, 20, 0, 0, 2, 2, bits, reinterpret_cast<const BITMAPINFO*>(&h),
+                     DIB_RGB_COLORS, SRCCOPY);
+     },
+     {}},
+};
+
+TEST_F(GdiPlayback, EmptyOrClippedAwayCallsDoNotReachTheDriver) {
+  setenv("GDIT_MODE", "hook", 1);
+  for (const NothingDrawnCase& c : kNothingDrawn) {
+    SCOPED_TRACE(c.name);
+    std::remove(log_.c_str());
+    HDC hdc = Create();
+    ASSERT_NE(hdc, nullptr);
+    HFONT font = SelectTestFont(hdc);
+    SetBkMode(hdc, TRANSPARENT);
+    ASSERT_GT(StartDocument(hdc), 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    c.draw(hdc);
+    EXPECT_GT(EndPage(hdc), 0);
+    EXPECT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+    DeleteObject(font);
+    EXPECT_EQ(Log({"TextOut", "Opaque", "BitBlt"}), c.calls);
+    EXPECT_EQ(Log({"SendPage"}).size(), 1u);
+  }
+}
+
+// A drawing call the driver fails is lost alone: the calls after it are
+// still played and the page is sent.
+TEST_F(GdiPlayback, FailedDrawingCallLosesThatCallOnly) {
+  setenv("GDIT_MODE", "hook", 1);
+  setenv("GDIT_BLTFAIL", "1", 1);
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr);
+  HFONT font = SelectTestFont(hdc);
+  SetBkMode(hdc, TRANSPARENT);
+  ASSERT_GT(StartDocument(hdc), 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  EXPECT_TRUE(PatBlt(hdc, 10, 10, 30, 30, BLACKNESS));
+  EXPECT_TRUE(TextOutW(hdc, 20, 60, u"Hi", 2));
+  EXPECT_GT(EndPage(hdc), 0);
+  EXPECT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  DeleteObject(font);
+  EXPECT_EQ(Log({"BitBlt", "TextOut", "SendPage"}),
+            (std::vector<std::string>{"BitBlt #1 0", "BitBlt refused", "TextOut #1 2", "SendPage #1 abort=0"}));
+  // The text is on the page, the refused blit is not.
+  Page page = ReadPage(1);
+  size_t dark = 0;
+  for (LONG y = 55; y < 90; ++y)
+    for (LONG x = 15; x < 60; ++x) dark += page.rgb[(size_t(y) * kW + x) * 3] < 128;
+  EXPECT_GT(dark, 10u);
+  EXPECT_EQ(page.rgb[(size_t(20) * kW + 20) * 3], 255);
 }
 
 }  // namespace

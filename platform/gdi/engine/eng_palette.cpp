@@ -268,6 +268,7 @@ PLATAPI ULONG APIENTRY XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cP
     return n;
   }
   if (p->mode != PAL_INDEXED) return 0;
+  // The entries as the palette holds them: red in the low byte.
   if (pPal == nullptr) return static_cast<ULONG>(p->colors.size());
   ULONG n = cPal < p->colors.size() ? cPal : static_cast<ULONG>(p->colors.size());
   for (ULONG i = 0; i < n; ++i) pPal[i] = p->colors[i];

@@ -11,6 +11,7 @@
 //   GDIT_CAPS  flGraphicsCaps in hex (default: curves, wide lines, both
 //              fills, opaque rectangles)
 //   GDIT_FILLFAIL  DrvFillPath answers FALSE
+//   GDIT_BLTFAIL   DrvBitBlt answers FALSE without drawing
 //   GDIT_EVENTS    document events: "rename" replaces the document name,
 //                  "failpage" fails STARTPAGE, "abortpost" calls AbortDoc
 //                  from STARTDOCPOST, "resetpost" calls ResetDCW from it,
@@ -312,6 +313,10 @@ static BOOL APIENTRY TBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask,
                   unsigned(pal[1]));
     Log(line);
   }
+  if (std::getenv("GDIT_BLTFAIL") != nullptr) {
+    Log("BitBlt refused");
+    return FALSE;
+  }
   if (pbo && pbo->iSolidColor == 0xFFFFFFFF) BRUSHOBJ_pvGetRbrush(pbo);
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
@@ -320,6 +325,12 @@ static BOOL APIENTRY TTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ
                               RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
                               MIX mix) {
   Log("TextOut " + Id(Of(pso)) + " " + std::to_string(pstro->cGlyphs));
+  if (prclOpaque != nullptr) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Opaque %d %d %d %d", int(prclOpaque->left), int(prclOpaque->top),
+                  int(prclOpaque->right), int(prclOpaque->bottom));
+    Log(line);
+  }
   return EngTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
 }
 
