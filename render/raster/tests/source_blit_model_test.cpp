@@ -50,7 +50,14 @@ const PageMode kModes[] = {
     {"mono-two-bit-landscape-back", true, true, 600, RESMODE_2BPP, true},
 };
 
+// A COLORREF (red in the low byte) of a colour 0x00RRGGBB: the order of a
+// GDI palette's own entries.
+ULONG ColorRef(ULONG rgb) {
+  return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 // A source bitmap of any format with its pixel values and their colours.
+// Rows are the packed DWORD-aligned stride plus pad bytes.
 struct Source {
   ULONG format = 0, bpp = 0;
   LONG cx = 0, cy = 0;
@@ -62,7 +69,8 @@ struct Source {
 
   // ownMasks: a 16-bit source of 5-6-5 or a 32-bit one with red in the low
   // byte, its masks given by the translation (bit fields).
-  Source(ULONG fmt, LONG w, LONG h, uint32_t seed, bool blackWhitePalette = false, bool ownMasks = false)
+  Source(ULONG fmt, LONG w, LONG h, uint32_t seed, bool blackWhitePalette = false, bool ownMasks = false,
+         LONG pad = 0)
       : format(fmt), cx(w), cy(h), fields(ownMasks) {
     static const ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
     bpp = kBits[fmt];
@@ -78,7 +86,7 @@ struct Source {
     } else {
       for (auto& v : values) v = (gen() % 5 == 0) ? 0 : gen() & 0xFFFFFF;
     }
-    const LONG stride = (w * LONG(bpp) + 31) / 32 * 4;
+    const LONG stride = (w * LONG(bpp) + 31) / 32 * 4 + pad;
     rows.assign(size_t(stride * h), 0);
     for (LONG y = 0; y < h; ++y)
       for (LONG x = 0; x < w; ++x) Put(rows.data() + size_t(y * stride), x, values[size_t(y * w + x)]);
@@ -89,7 +97,9 @@ struct Source {
     so.cjBits = ULONG(rows.size());
     so.fjBitmap = BMF_TOPDOWN;
     if (bpp <= 8) {
-      hpal = EngCreatePalette(PAL_INDEXED, ULONG(palette.size()), palette.data(), 0, 0, 0);
+      std::vector<ULONG> entries;
+      for (ULONG c : palette) entries.push_back(ColorRef(c));
+      hpal = EngCreatePalette(PAL_INDEXED, ULONG(entries.size()), entries.data(), 0, 0, 0);
       xlo = plat::gdi::CreateXlate(hpal, nullptr);
     } else if (fields) {
       hpal = bpp == 16 ? EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xF800, 0x07E0, 0x001F)
@@ -304,6 +314,24 @@ TEST(SourceBlitModel, BitFieldSourcesTakeTheTranslationsMasks) {
     }
 }
 
+// A source whose rows are longer than the packed stride is converted
+// through a 24-bit copy; the picture prints as the packed one does, also
+// where a one-bit source's palette is inverted (NOTSRCCOPY, MERGEPAINT,
+// SRCERASE, DSna, SDno). A 16-bit source takes its bit fields from the
+// translation, as every 16-bit source GDI hands over has one.
+TEST(SourceBlitModel, PaddedStrideDrawsAsThePackedStride) {
+  uint32_t seed = 700;
+  for (const PageMode& mode : kModes)
+    for (ULONG fmt : kFormats)
+      for (LONG pad : {4, 12}) {
+        Source src(fmt, 48, 48, seed, false, fmt == BMF_16BPP, pad);
+        for (DWORD rop4 : kSourceRops)
+          RunCase(mode, src, {rop4, kPlacements[pad == 4 ? 0 : 2].target, kPlacements[pad == 4 ? 0 : 2].srcOrg,
+                              {}, nullptr, {}},
+                  seed++);
+      }
+}
+
 TEST(SourceBlitModel, MasksAndComplexClips) {
   uint32_t seed = 500;
   const std::vector<RECTL> clip = {{0, 0, 20, 10}, {25, 5, 40, 25}, {4, 20, 30, 38}};
@@ -363,53 +391,86 @@ TEST(SourceBlitModel, MonoSrcAndOfBlackAndWhiteSourceMergesLikeAnyOther) {
   }
 }
 
-// A stretch by two is drawn from a source turned to the sheet; cut into
-// pieces by a small Division value it draws the same pixels.
-TEST(StretchModel, DoubledSourceInOneOrManyPieces) {
-  Source src(BMF_24BPP, 20, 12, 21);
+// The module samples nearest neighbours: destination pixel o of dn takes
+// source pixel (2o + 1) sn / (2 dn), counted from the far end along an axis
+// whose target runs backwards.
+LONG Sample(LONG o, LONG dn, LONG sn, bool mirrored) {
+  const LONG k = LONG((2 * int64_t(o) + 1) * sn / (2 * int64_t(dn)));
+  return mirrored ? sn - 1 - k : k;
+}
+
+struct StretchCase {
+  const char* name;
+  LONG srcW, srcH;
+  RECTL target;  // bottom above top: mirrored vertically
+  bool pieces;   // also cut into pieces by a small Division value
+};
+
+// Enlarged by two, shrunk by three, mirrored: drawn from a source turned to
+// the sheet, and the same pixels when a small Division value cuts the
+// stretch into pieces. (The scales keep the sampling the same counted from
+// either end, so a turned conversion picks the pixels a page-oriented one
+// does.) Horizontally mirrored targets go to the engine, not to the planes.
+TEST(StretchModel, ScaledAndMirroredSourcesInOneOrManyPieces) {
+  const StretchCase cases[] = {
+      {"enlarged by two", 20, 12, {2, 3, 42, 27}, true},
+      {"shrunk by three", 60, 36, {2, 3, 22, 15}, true},
+      {"shrunk by three and a half", 35, 28, {3, 2, 13, 10}, false},
+      {"mirrored", 20, 12, {2, 27, 42, 3}, false},
+      {"shrunk and mirrored", 60, 36, {2, 15, 22, 3}, true},
+  };
   const std::vector<RECTL> clip = {{0, 0, 20, 10}, {25, 5, 40, 25}, {4, 12, 30, 38}};
-  for (const PageMode& mode : kModes)
-    for (DWORD division : {0x100000u, 64u})
-      for (bool clipped : {false, true}) {
-        SCOPED_TRACE(std::string(mode.name) + " division " + std::to_string(division) +
-                     (clipped ? " clipped" : ""));
-        PlaneDevice dev(mode, kSheetW, kSheetH, 22);
-        dev.EnableScreens(23);
-        DriverPdev* pdev = dev.Pdev();
-        pdev->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
-        pdev->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
-        pdev->dwDivision = division;
-        const RECTL target{2, 3, 42, 27};
-        std::vector<BYTE> expect[4];
-        for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
-        const bool turnedPage = mode.landscape || mode.backTurned;
-        for (LONG y = target.top; y < target.bottom; ++y)
-          for (LONG x = target.left; x < target.right; ++x) {
-            if (x >= pdev->cxLogical || y >= pdev->cyLogical) continue;
-            bool inClip = !clipped;
-            for (const RECTL& r : clip) inClip |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-            if (!inClip) continue;
-            int level[4];
-            Levels(src.Color((x - target.left) / 2, (y - target.top) / 2), level, mode.mono);
-            const POINTL s = SheetOf(mode, x, y);
-            // Turned sources convert in sheet orientation; others through the
-            // turned screens of a page that needs no turn.
-            for (int p = dev.FirstPlane(); p < 4; ++p) {
-              const HalftoneScreen& scr = ScreensOf(dev, !turnedPage).screen[p];
-              dev.SetPixel(expect[p], s.x, s.y, PlaneDevice::Halftone(scr, dev.Bpp(), level[p], s.x, s.y));
+  uint32_t seed = 21;
+  for (const StretchCase& c : cases) {
+    Source src(BMF_24BPP, c.srcW, c.srcH, seed++);
+    const bool mirrored = c.target.bottom < c.target.top;
+    const RECTL box{c.target.left, std::min(c.target.top, c.target.bottom), c.target.right,
+                    std::max(c.target.top, c.target.bottom)};
+    for (const PageMode& mode : kModes)
+      for (DWORD division : {0x100000u, 64u})
+        for (bool clipped : {false, true}) {
+          if (division == 64 && !c.pieces) continue;
+          SCOPED_TRACE(std::string(c.name) + " " + mode.name + " division " + std::to_string(division) +
+                       (clipped ? " clipped" : ""));
+          PlaneDevice dev(mode, kSheetW, kSheetH, 22);
+          dev.EnableScreens(23);
+          DriverPdev* pdev = dev.Pdev();
+          pdev->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+          pdev->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+          pdev->dwDivision = division;
+          std::vector<BYTE> expect[4];
+          for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
+          const bool turnedPage = mode.landscape || mode.backTurned;
+          const LONG dw = box.right - box.left, dh = box.bottom - box.top;
+          for (LONG y = box.top; y < box.bottom; ++y)
+            for (LONG x = box.left; x < box.right; ++x) {
+              if (x >= pdev->cxLogical || y >= pdev->cyLogical) continue;
+              bool inClip = !clipped;
+              for (const RECTL& r : clip) inClip |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+              if (!inClip) continue;
+              int level[4];
+              Levels(src.Color(Sample(x - box.left, dw, c.srcW, false), Sample(y - box.top, dh, c.srcH, mirrored)),
+                     level, mode.mono);
+              const POINTL s = SheetOf(mode, x, y);
+              // Turned sources convert in sheet orientation; others through
+              // the turned screens of a page that needs no turn.
+              for (int p = dev.FirstPlane(); p < 4; ++p) {
+                const HalftoneScreen& scr = ScreensOf(dev, !turnedPage).screen[p];
+                dev.SetPixel(expect[p], s.x, s.y, PlaneDevice::Halftone(scr, dev.Bpp(), level[p], s.x, s.y));
+              }
             }
-          }
-        RECTL trg = target, srcRect{0, 0, 20, 12};
-        SURFOBJ so = src.so;
-        CLIPOBJ* pco = clipped ? plat::gdi::CreateClip(clip.data(), ULONG(clip.size()), nullptr) : nullptr;
-        const BOOL ok = DeviceStretchBlt(dev.Surface(), &so, nullptr, pco, nullptr, nullptr, nullptr, &trg,
-                                         &srcRect, nullptr, 3);
-        if (pco != nullptr) plat::gdi::DeleteClip(pco);
-        ASSERT_TRUE(ok);
-        for (int p = 0; p < 4; ++p) EXPECT_TRUE(SamePlane(dev, p, expect[p]));
-        if (pdev->pWork != nullptr) GlobalFree(pdev->pWork);
-        pdev->pWork = nullptr;
-      }
+          RECTL trg = c.target, srcRect{0, 0, c.srcW, c.srcH};
+          SURFOBJ so = src.so;
+          CLIPOBJ* pco = clipped ? plat::gdi::CreateClip(clip.data(), ULONG(clip.size()), nullptr) : nullptr;
+          const BOOL ok = DeviceStretchBlt(dev.Surface(), &so, nullptr, pco, nullptr, nullptr, nullptr, &trg,
+                                           &srcRect, nullptr, 3);
+          if (pco != nullptr) plat::gdi::DeleteClip(pco);
+          ASSERT_TRUE(ok);
+          for (int p = 0; p < 4; ++p) EXPECT_TRUE(SamePlane(dev, p, expect[p]));
+          if (pdev->pWork != nullptr) GlobalFree(pdev->pWork);
+          pdev->pWork = nullptr;
+        }
+  }
 }
 
 }  // namespace
