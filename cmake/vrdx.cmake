@@ -26,6 +26,13 @@ function(vrdx_add_tests label)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${label}_tests ${test_sources})
   target_link_libraries(${label}_tests PRIVATE ${ARG_LIBS} platform_testing platform GTest::gtest GTest::gtest_main)
+  # GoogleTest and the umbrella platform header are in nearly every test file.
+  target_precompile_headers(${label}_tests PRIVATE <gtest/gtest.h> <platform/windows.h>)
+  # Under the sanitizers clang compiles the tests' own code about twice as fast
+  # unoptimised; the code they test keeps -O1.
+  if(VRDX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${label}_tests PRIVATE -O0)
+  endif()
   target_compile_definitions(${label}_tests PRIVATE
     VRDX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRDX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${label}_tests

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine for building and testing the package:
 # installs the missing packages and a decimal-comma locale. Safe to run again.
-# Usage: scripts/setup.sh [fuzz]   (fuzz adds clang for the libFuzzer build)
+# Usage: scripts/setup.sh [fuzz]   (the argument is kept for older callers;
+# clang, which the tests and the libFuzzer build use, is always installed)
 # The 32-bit tree (scripts/test32.sh) needs the i386 libraries and, on a
 # kernel that runs no 32-bit programs itself, the user-mode emulator.
 set -euo pipefail
@@ -9,14 +10,11 @@ set -euo pipefail
 packages=(cmake ninja-build g++ ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           liblcms2-dev liblcms2-utils pkg-config icc-profiles-free colord-data locales
           libelf-dev libfreetype-dev fonts-dejavu-core fonts-liberation2 libpng-dev nlohmann-json3-dev libjbig-dev
-          libsnmp-dev snmpd g++-multilib qemu-user)
+          libsnmp-dev snmpd g++-multilib qemu-user clang libclang-rt-14-dev)
 # i386 builds beside the 64-bit ones; net-snmp has no i386 -dev package that
 # installs beside the 64-bit one, so its run-time library with the shared
 # headers (which include OpenSSL's, hence its i386 -dev package).
 packages_i386=(libelf-dev zlib1g-dev libfreetype-dev libgtest-dev libgmock-dev libsnmp40 libssl-dev)
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang)
-fi
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds the package and its tests with ASan/UBSan
-# (no benchmarks) and runs every test.
+# (clang; no benchmarks) and runs every test, then prints how long the build
+# and the tests took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,15 @@ mkdir -p "$CCACHE_DIR"
 
 jobs=$(nproc)
 BUILD_DIR=${BUILD_DIR:-build-ci}
-cmake -G Ninja -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRDX_SANITIZE=ON -DVRDX_BENCH=OFF
+started=$SECONDS
+# clang compiles the sanitizer build about twice as fast as g++.
+cmake -G Ninja -S . -B "$BUILD_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRDX_SANITIZE=ON -DVRDX_BENCH=OFF
 cmake --build "$BUILD_DIR" --parallel "$jobs"
+built=$SECONDS
 ccache --show-stats 2>/dev/null | grep -iE 'hits|misses' || true
-cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$jobs" --timeout 600
+status=0
+(cd "$BUILD_DIR" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=$?
+tested=$SECONDS
+echo "test.sh: build $((built - started)) s, tests $((tested - built)) s on $jobs cores"
+exit $status
