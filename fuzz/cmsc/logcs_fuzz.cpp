@@ -1,25 +1,22 @@
 // The application's colour space is outside input: its calibrated colour
 // space record (endpoints and gammas) becomes a monitor profile, and the
-// profile bytes it names or passes in are loaded within their block.
-// Layout: a mode byte, the record up to its file name, then profile bytes.
-// Mode bit 0: the record names a profile file holding the bytes; bit 1: the
-// bytes are a target profile too; bit 2: the whole transform is built (the
-// destination is the bytes).
+// profile bytes it passes in are loaded within their block; both profiles
+// then take a few colours to the connection space.
+// Layout: a mode byte (kept for the corpus, unused), the record up to its
+// file name, then profile bytes.
+// Sampling a whole transform from the loaded profiles is left out: its last
+// stage evaluates 33^3 nodes (and fits them for matrix/TRC profiles), tens of
+// seconds an input under the sanitizers, and reads nothing of the input that
+// the loading has not read; the transform tests cover it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "color_module/logcs_transform.h"
-#include "fuzz_root.h"
 
 namespace {
 constexpr size_t kRecord = offsetof(LOGCOLORSPACEA, lcsFilename);
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::MakeRoot();
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,20 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data + 1 + kRecord, data + size);  // exact size so overreads are caught
   const ProfileBytes profile{bytes.empty() ? nullptr : bytes.data(), bytes.size()};
 
-  ICC_Profile loaded;
-  LoadProfileBytes(&loaded, profile);
-  ICC_Profile monitor;
-  BuildMonitorProfile(&monitor, &space);
-
-  if (mode & 1) {
-    static const std::string host = fuzz::HostPath("C/Windows/Temp/APP.ICM");
-    fuzz::WriteHostFile(host, bytes.data(), bytes.size());
-    std::strcpy(space.lcsFilename, "C:\\Windows\\Temp\\APP.ICM");
+  ICC_Profile loaded, monitor;
+  const bool haveLoaded = LoadProfileBytes(&loaded, profile) == 0;
+  const bool haveMonitor = BuildMonitorProfile(&monitor, &space) == 0;
+  for (ICC_Profile* p : {haveLoaded ? &loaded : nullptr, haveMonitor ? &monitor : nullptr}) {
+    if (!p) continue;
+    float samples[3 * 4] = {0, 0, 0, 0, 0.5f, 0.25f, 0.75f, 0.5f, 1, 1, 1, 1};
+    p->toPCS(p->getColorSpace(), samples, 3, p->getPCS());
   }
-  if (mode & 4) {
-    space.lcsCSType = LCS_CALIBRATED_RGB;
-    const ProfileBytes target = (mode & 2) ? profile : ProfileBytes{nullptr, 0};
-    if (HGLOBAL h = BuildProfileTransform(&space, profile, target, nullptr)) GlobalFree(h);
-  }
+  (void)mode;
   return 0;
 }

@@ -1,6 +1,6 @@
 // The capability file and the colour-correction settings file it names are
 // outside input: the input is the capability file and the settings file
-// (split at a "%%" line), read by every reader of both, the printer
+// (split at a "%%" line), read by the readers of both, the printer
 // interface's (through the printer) and the language monitor's.
 #include <cstdint>
 
@@ -25,18 +25,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       reinterpret_cast<const uint8_t*>(files[0].data()), files[0].size());
   fuzz::WriteSystemFile("FZCCM.INI", files[1]);
 
-  // Every reader once (each looks the printer's driver up again, which is
-  // the slow part), the text reader also into a tiny buffer.
+  // One reader of the printer interface's an input, picked by the last byte
+  // (each looks the printer's driver up again through the spooler, which
+  // costs more than the reading), the text reader also into a tiny buffer;
+  // the language monitor's reader, which takes the folder, every time.
   WCHAR text[MAX_PATH * 2];
-  ReadCapabilityText(g_printer, fuzz::kModelName, u"TabURL", text, MAX_PATH * 2);
-  ReadCapabilityText(g_printer, fuzz::kModelName, u"StatusMonitorPath", text, 3);
-  ReadCapabilityInt(g_printer, fuzz::kModelName, u"SuperColor", -7);
-  GetCcmInfoFilePath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
-  GetJobInfoDllPath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
-  GetJobInfoWmkPath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
-  const int index = size ? data[size - 1] % 102 : 0;
-  ReadCcmColorSetting(g_printer, fuzz::kModelName, index, text, 40);
-  ReadCcmGammaSetting(g_printer, fuzz::kModelName, index, text, 2);
+  const uint8_t pick = size ? data[size - 1] : 0;
+  const int index = pick % 102;
+  switch (pick % 8) {
+    case 0:
+      ReadCapabilityText(g_printer, fuzz::kModelName, u"TabURL", text, MAX_PATH * 2);
+      break;
+    case 1:
+      ReadCapabilityText(g_printer, fuzz::kModelName, u"StatusMonitorPath", text, 3);
+      break;
+    case 2:
+      ReadCapabilityInt(g_printer, fuzz::kModelName, u"SuperColor", -7);
+      break;
+    case 3:
+      GetCcmInfoFilePath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
+      break;
+    case 4:
+      GetJobInfoDllPath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
+      break;
+    case 5:
+      GetJobInfoWmkPath(g_printer, fuzz::kModelName, text, MAX_PATH * 2);
+      break;
+    case 6:
+      ReadCcmColorSetting(g_printer, fuzz::kModelName, index, text, 40);
+      break;
+    default:
+      ReadCcmGammaSetting(g_printer, fuzz::kModelName, index, text, 2);
+      break;
+  }
   MonitorCapabilities caps;
   ReadMonitorCapabilities("C:\\Windows\\System32\\spool\\drivers\\x64\\3", "Fuzz Model", &caps);
   return 0;

@@ -26,16 +26,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseModelData(fuzz::kModelName, record.get());
   ValidateModelRecord(record.get());
 
-  // The readers ParseModelData does not call as above.
-  ReadCapabilityFlags(def.c_str(), cus.c_str());
-  ModelUserDefaults previous = record->defaults;
-  ReadUserDefaults(record.get(), fuzz::kModelName, cus.c_str(), &previous, 1);
-  LONG list[MODEL_LIST_MAX];
-  ReadPaperSizeList(list, MODEL_LIST_MAX, u"PaperSize", def.c_str(), cus.c_str());
-  ReadPaperSizeList(list, 3, u"PaperSize", def.c_str(), cus.c_str());
-  for (int mode = 0; mode < 7; ++mode) {
-    int nt = -1, nv = -1;
-    GetColorMatchingIndexes(fuzz::kModelName, mode, &nt, &nv);
+  // One of the readers ParseModelData does not call as above, picked by
+  // the last byte: each reads the files again, key by key.
+  const uint8_t pick = size ? data[size - 1] : 0;
+  switch (pick % 4) {
+    case 0:
+      ReadCapabilityFlags(def.c_str(), cus.c_str());
+      break;
+    case 1: {
+      ModelUserDefaults previous = record->defaults;
+      ReadUserDefaults(record.get(), fuzz::kModelName, cus.c_str(), &previous, 1);
+      break;
+    }
+    case 2: {
+      LONG list[MODEL_LIST_MAX];
+      ReadPaperSizeList(list, MODEL_LIST_MAX, u"PaperSize", def.c_str(), cus.c_str());
+      ReadPaperSizeList(list, 3, u"PaperSize", def.c_str(), cus.c_str());
+      break;
+    }
+    default: {
+      int nt = -1, nv = -1;
+      GetColorMatchingIndexes(fuzz::kModelName, (pick >> 2) % 7, &nt, &nv);
+      break;
+    }
   }
   return 0;
 }
