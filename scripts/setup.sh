@@ -43,17 +43,23 @@ if ((${#missing[@]})); then
 fi
 
 # A kernel without 32-bit emulation (ia32_emulation off) runs i386 programs
-# through qemu-i386, registered with binfmt_misc; F keeps the emulator open
-# for every mount namespace.
+# through qemu-i386, registered with binfmt_misc: F keeps the emulator open
+# for every mount namespace, P hands programs their own argv[0] (the
+# platform's processes get their command line there).
 probe32=$(mktemp -d)
 echo 'int main(void){return 0;}' > "$probe32/p.c"
-if gcc -m32 "$probe32/p.c" -o "$probe32/p" 2>/dev/null && ! "$probe32/p" 2>/dev/null; then
-  binfmt=/proc/sys/fs/binfmt_misc
-  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
-  if [ ! -e "$binfmt/qemu-i386" ]; then
-    echo "setup: running i386 programs through qemu-i386"
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' |
-      $SUDO tee "$binfmt/register" >/dev/null
+binfmt=/proc/sys/fs/binfmt_misc
+if gcc -m32 "$probe32/p.c" -o "$probe32/p" 2>/dev/null; then
+  if [ -e "$binfmt/qemu-i386" ] || ! "$probe32/p" 2>/dev/null; then
+    [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
+    if [ -e "$binfmt/qemu-i386" ] && ! grep -qx 'flags: PF' "$binfmt/qemu-i386"; then
+      echo -1 | $SUDO tee "$binfmt/qemu-i386" >/dev/null
+    fi
+    if [ ! -e "$binfmt/qemu-i386" ]; then
+      echo "setup: running i386 programs through qemu-i386"
+      printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:PF' |
+        $SUDO tee "$binfmt/register" >/dev/null
+    fi
   fi
   "$probe32/p" || { echo "setup: i386 programs do not run" >&2; exit 1; }
 fi
