@@ -63,10 +63,11 @@ inline std::vector<uint8_t> WrapInElf(const uint8_t* data, size_t size) {
 // boundaries.
 constexpr size_t kSectionHeader = 24, kSectionEntry = 24, kSectionCrcAt = 16;
 
-// Writes the CRC the section's header must carry, so that content changed
-// by the fuzzer passes the check and reaches the parser behind it.
+// Writes the size and CRC the section's header must carry, so that content
+// changed by the fuzzer passes the checks and reaches the parser behind them.
 inline void SealSection(std::vector<uint8_t>& s) {
   if (s.size() < kSectionHeader) return;
+  for (int i = 0; i < 4; ++i) s[8 + i] = uint8_t(s.size() >> (8 * i));
   uLong crc = crc32(0, nullptr, 0);
   crc = crc32(crc, s.data(), uInt(kSectionCrcAt));
   crc = crc32(crc, s.data() + kSectionCrcAt + 4, uInt(s.size() - kSectionCrcAt - 4));

@@ -2,8 +2,8 @@
 // the package (the driver data file names resource modules): whatever its
 // bytes, a data-file load either fails cleanly or serves resources that stay
 // within their sizes. The input is the section's content, put into a small
-// ELF file as the build would, its CRC made good so that the entries behind
-// the check are what is fuzzed.
+// ELF file as the build would, its size and CRC made good so that the
+// entries behind the checks are what is fuzzed.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
