@@ -7,6 +7,7 @@
 #include "band_split_2bpp.h"
 #include "render_core/color_calls.h"
 #include "render_core/halftone.h"
+#include "render_core/overlay.h"
 
 using namespace banding;
 
@@ -54,6 +55,15 @@ void SplitIntoBlocks(DriverPdev* pdev, DWORD ink, LONG cLines, DWORD first, LONG
   }
 }
 
+// The overlay's part in the piece's lines, which start the blocks.
+void LayOverlay(DriverPdev* pdev, LONG cLines, LONG cxOut) {
+  BYTE* targets[4] = {pdev->blockC.pBase, pdev->blockM.pBase, pdev->blockY.pBase, pdev->blockK.pBase};
+  if (!ColorJob(pdev)) targets[0] = targets[1] = targets[2] = nullptr;
+  const LONG first = LONG(pdev->cBandLinesDone);
+  OverlayBand(pdev, first, first + cLines, cxOut, targets);
+  pdev->cBandLinesDone += DWORD(cLines);
+}
+
 }  // namespace
 
 BOOL ConvertBandToPlanes2bpp(DriverPdev* pdev, SURFOBJ* psoBand) {
@@ -95,6 +105,7 @@ BOOL ConvertBandToPlanes2bpp(DriverPdev* pdev, SURFOBJ* psoBand) {
     }
     SplitIntoBlocks(pdev, InkBits(r), n, 0, xShift, xShift + cxOut);
     pdev->fInkPlanes |= InkBits(r);
+    LayOverlay(pdev, n, cxOut);
     SetBlockLines(pdev, DWORD(n) * kBlockLinesPer2bppLine);
     ok = WriteAllBlocks(pdev);
     total = (total + DWORD(n) * kBlockLinesPer2bppLine) % block;

@@ -150,8 +150,9 @@ size_t TotalSize(const BrushLayout& L, bool withMask) {
 }
 
 // One colour through the colour module; the level of each channel is its
-// high byte.
-bool TranslateRgb(const DriverPdev* pdev, int slot, COLORTYPE out, BYTE r, BYTE g, BYTE b, BYTE ink[4]) {
+// low byte, and a channel that is not 0 marks its plane as inked.
+bool TranslateRgb(const DriverPdev* pdev, int slot, COLORTYPE out, BYTE r, BYTE g, BYTE b, BYTE ink[4],
+                  DWORD* pfInked) {
   if (pdev->pfnTranslateColors == nullptr) return false;
   COLOR in = {};
   in.rgb.red = WORD(r * 257);
@@ -159,15 +160,13 @@ bool TranslateRgb(const DriverPdev* pdev, int slot, COLORTYPE out, BYTE r, BYTE 
   in.rgb.blue = WORD(b * 257);
   COLOR res = {};
   if (!pdev->pfnTranslateColors(pdev->ahTransform[slot], &in, 1, COLOR_RGB, &res, out)) return false;
-  ink[0] = BYTE(res.cmyk.cyan >> 8);
-  ink[1] = BYTE(res.cmyk.magenta >> 8);
-  ink[2] = BYTE(res.cmyk.yellow >> 8);
-  ink[3] = BYTE(res.cmyk.black >> 8);
+  const WORD channel[4] = {res.cmyk.cyan, res.cmyk.magenta, res.cmyk.yellow, res.cmyk.black};
+  *pfInked = 0;
+  for (int p = 0; p < 4; ++p) {
+    ink[p] = BYTE(channel[p]);
+    if (channel[p] != 0) *pfInked |= BRUSH_INK_C << p;
+  }
   return true;
-}
-
-DWORD PlaneFlag(int plane) {
-  return BRUSH_INK_C << plane;
 }
 
 void FillBlock(RealizedBrush* brush, const BrushLayout& L, int block, BYTE v) {
@@ -183,7 +182,8 @@ bool MonoInk(RealizedBrush* brush, const BrushLayout& L, DWORD rgb) {
   const DriverDevmode& dm = pdev->devmode;
   if (dm.UDTonerSave != 0 || dm.UDDarkness != 128 || dm.UDContrast != 128) {
     BYTE ink[4];
-    if (!TranslateRgb(pdev, 1, COLOR_CMYK, y, y, y, ink)) return false;
+    DWORD inked;
+    if (!TranslateRgb(pdev, 1, COLOR_CMYK, y, y, y, ink, &inked)) return false;
     level = ink[3];
   }
   brush->abInk[3] = level;
@@ -208,12 +208,13 @@ bool ColorInk(RealizedBrush* brush, const BrushLayout& L, DWORD rgb) {
   for (int s = 0; s < L.cSets; ++s) {
     const int slot = anoto ? 4 + s : 1 + s;
     BYTE ink[4];
+    DWORD inked;
     if (!TranslateRgb(pdev, slot, s == 0 ? COLOR_CMYK : COLOR_5_CHANNEL, BYTE(rgb), BYTE(rgb >> 8),
-                      BYTE(rgb >> 16), ink))
+                      BYTE(rgb >> 16), ink, &inked))
       return false;
+    brush->fPlanes |= inked;
     for (int p = 0; p < 4; ++p) {
       brush->abInk[4 * s + p] = ink[p];
-      if (ink[p] != 0) brush->fPlanes |= PlaneFlag(p);
       FillBlock(brush, L, 4 * s + p, ink[p]);
     }
   }

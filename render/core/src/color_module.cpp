@@ -72,13 +72,28 @@ void FreeColorBlobs(DriverPdev* pdev) {
   }
 }
 
+void ForgetColorEntries(DriverPdev* pdev) {
+  pdev->pfnCopyColorTransformMToH = nullptr;
+  pdev->pfnFreeColorTransform = nullptr;
+  pdev->pfnTranslateColors = nullptr;
+  pdev->pfnTranslateRGBBitmapToBinary = nullptr;
+  pdev->pfnTranslateRGBBitmapBits = nullptr;
+  pdev->pfnTranslateStretchRGBBitmapToBinary = nullptr;
+  pdev->pfnTranslateStretchRGBBitmapToGrayBinary = nullptr;
+  pdev->pfnTranslateRGBBitmapBitsToCMYK = nullptr;
+  ForgetSuperColor(pdev);
+}
+
 void UnloadColorModule(DriverPdev* pdev) {
+  // A transform is the module's own object: once the module is gone a slot
+  // that was not given back null would hold a dangling handle.
   for (HANDLE& t : pdev->ahTransform) {
     if (t != nullptr && pdev->pfnFreeColorTransform != nullptr) t = pdev->pfnFreeColorTransform(t);
+    t = nullptr;
   }
   FreeColorBlobs(pdev);
   if (pdev->hColorModule) FreeLibrary(pdev->hColorModule);
   if (pdev->hSuperColorModule) FreeLibrary(pdev->hSuperColorModule);
   pdev->hColorModule = nullptr;
-  pdev->hSuperColorModule = nullptr;
+  ForgetColorEntries(pdev);
 }

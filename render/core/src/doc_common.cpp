@@ -47,7 +47,8 @@ BOOL StartDocument(DriverPdev* pdev, LPWSTR pwszDocName, BOOL (*allocate)(Driver
   }
   ok = ok && allocate(pdev);
   // A document taken over from a reset device keeps the modules it holds.
-  if (ok && pdev->hCompressModule == nullptr) ok = LoadCompressModule(pdev) || !pdev->fCompress;
+  // The compression module must load even when "DrvComp" turns coding off.
+  if (ok && pdev->hCompressModule == nullptr) ok = LoadCompressModule(pdev);
   if (ok && pdev->hColorModule == nullptr) ok = LoadColorModule(pdev);
   if (ok) return TRUE;
   FreeOwned(&pdev->pwszDocName);

@@ -13,6 +13,7 @@ struct FrameLayout {
   LONG yScale;     // plane lines per logical line
   LONG thickness;  // plane lines of a horizontal line
   LONG cxLimitH;   // plane width in the horizontal painter's pixels
+  LONG cxLimitV;   // plane width in the vertical painter's pixels
 };
 
 bool FramesWanted(const DriverPdev* pdev) {
@@ -61,6 +62,7 @@ void DrawFrames(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cy, LONG lPhas
   if (vy1 > cy) vy1 = cy;
   for (LONG j = 0; j <= nx; ++j) {
     const LONG x = (x0 + (j == 0 ? 0 : j * cw - 1)) * f.xScaleV;
+    if (x >= f.cxLimitV) continue;
     if (f.vertical == Painter::Bits1)
       FrameLineV1bpp(pPlane, cbLine, x, vy0, vy1, &vPattern, lPhase);
     else
@@ -74,17 +76,29 @@ void DrawNupFrames(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy
   const bool fine = (pdev->wResMode & RESMODE_600_FINE) != 0;
   const LONG limit = cx < cbLine * 8 ? cx : cbLine * 8;
   DrawFrames(pdev, pPlane, cbLine, cy, lPhase,
-             {Painter::Bits1, Painter::Bits1, 1, 1, fine ? 2 : 1, fine ? 2 : 1, limit});
+             {Painter::Bits1, Painter::Bits1, 1, 1, fine ? 2 : 1, fine ? 2 : 1, limit, cbLine * 8});
 }
 
 void DrawNupFrames2bpp(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase) {
   const LONG limit = cx < cbLine * 4 ? cx : cbLine * 4;
-  DrawFrames(pdev, pPlane, cbLine, cy, lPhase, {Painter::Bits2, Painter::Bits2, 1, 1, 1, 2, limit});
+  DrawFrames(pdev, pPlane, cbLine, cy, lPhase,
+             {Painter::Bits2, Painter::Bits2, 1, 1, 1, 2, limit, cbLine * 4});
+}
+
+// Pixel value 3 is a bit in both the low and the high line: the one-bit
+// painters draw each of the two with a stride of four plane lines.
+void DrawNupFramesSplit2bpp(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase) {
+  if (pPlane == nullptr) return;
+  const LONG limit = cx < cbLine * 8 ? cx : cbLine * 8;
+  for (LONG half = 0; half < 2; ++half)
+    DrawFrames(pdev, pPlane + half * cbLine, cbLine * 4, cy, lPhase,
+               {Painter::Bits1, Painter::Bits1, 1, 1, 1, 2, limit, limit});
 }
 
 // Both axes doubled: a horizontal line's pixel is a 2-bit pair, a vertical
 // line one plane pixel at the doubled position.
 void DrawNupFramesDoubled(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase) {
   const LONG limit = (cx < cbLine * 8 ? cx : cbLine * 8) / 2;
-  DrawFrames(pdev, pPlane, cbLine, cy, lPhase, {Painter::Bits2, Painter::Bits1, 2, 1, 2, 1, limit});
+  DrawFrames(pdev, pPlane, cbLine, cy, lPhase,
+             {Painter::Bits2, Painter::Bits1, 2, 1, 2, 1, limit, cbLine * 8});
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "band_internal.h"
+#include "band_split_2bpp.h"
 #include "render_core/imposition.h"
 #include "render_core/overlay.h"
 
@@ -25,12 +26,16 @@ void SheetPlanes(DriverPdev* pdev, BYTE* planes[4]) {
   planes[3] = pdev->pPlaneK;
 }
 
+// The fine mode's doubled lines are one-bit lines: its frames are the
+// one-bit painter's, which draws them two lines thick. Two-bit sheets hold
+// each raster line as its low and high one-bit lines.
 void DrawFrames(DriverPdev* pdev, DWORD lines) {
   if (CellCount(pdev) <= 1 || pdev->pPlaneK == nullptr) return;
   const LONG pitch = LONG(pdev->cbPlaneLine);
   if (TwoBit(pdev))
-    DrawNupFrames2bpp(pdev, pdev->pPlaneK, pitch, LONG(pdev->cxPlane), LONG(lines), 0);
-  else if (FineMode(pdev) || Doubled300(pdev))
+    DrawNupFramesSplit2bpp(pdev, pdev->pPlaneK, pitch, LONG(pdev->cxPlane),
+                           LONG(lines / kBlockLinesPer2bppLine), 0);
+  else if (Doubled300(pdev))
     DrawNupFramesDoubled(pdev, pdev->pPlaneK, pitch, LONG(pdev->cxPlane), LONG(lines), 0);
   else
     DrawNupFrames(pdev, pdev->pPlaneK, pitch, LONG(pdev->cxPlane), LONG(lines), 0);

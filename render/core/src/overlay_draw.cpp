@@ -1,6 +1,9 @@
 // The overlay laid on bands and pages: placed (mirrored and turned on
 // long-edge back sides), halftoned once through the colour module into
 // planes over the part that lies on the sheet, and ORed into the targets.
+// Two-bit output halftones it with the two-bit screens and lays it out as
+// its targets hold two-bit lines: whole lines of pixels in the plane mode,
+// a line of low bits and a line of high bits in the banding mode.
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +17,7 @@ struct OverlayKey {
   int64_t cxSheet, cySheet;
   DWORD fTurned;
   DWORD fMono;
+  DWORD cBits;  // bits a pixel of the planes
   HANDLE hTransform;
   const void* pfnConvert;
   uint64_t screens;  // digest of the screens' geometry and tables
@@ -27,7 +31,7 @@ struct OverlayCache {
   BYTE* apPlane[4];
   LONG cbLine;
   LONG cLines;
-  LONG xByte;  // sheet byte of the planes' byte 0
+  LONG xByte;  // sheet byte of the planes' byte 0, at their bits a pixel
   LONG yLine;  // sheet output line of the planes' line 0
   DWORD fInk;  // ink bits the colour module reported
 };
@@ -182,10 +186,11 @@ void MakePlanes(DriverPdev* pdev, OverlayCache* c, const OverlayKey& k) {
   const int64_t y0 = k.y > 0 ? k.y : 0, y1 = k.y + k.cy < k.cySheet ? k.y + k.cy : k.cySheet;
   if (x0 >= x1 || y0 >= y1 || k.pfnConvert == nullptr) return;
 
-  const int64_t o = x0 & 7;
-  c->xByte = LONG(x0 >> 3);
+  const int64_t perByte = 8 / k.cBits;
+  const int64_t o = x0 % perByte;
+  c->xByte = LONG(x0 / perByte);
   c->yLine = LONG(y0);
-  c->cbLine = LONG(((o + x1 - x0 + 7) / 8 + 3) & ~int64_t(3));
+  c->cbLine = LONG((((o + x1 - x0) * k.cBits + 7) / 8 + 3) & ~int64_t(3));
   c->cLines = LONG(y1 - y0);
   const SIZE_T cb = SIZE_T(c->cbLine) * SIZE_T(c->cLines);
   for (int p = k.fMono ? 3 : 0; p < 4; ++p) c->apPlane[p] = static_cast<BYTE*>(GlobalAlloc(GPTR, cb));
@@ -210,13 +215,13 @@ void MakePlanes(DriverPdev* pdev, OverlayCache* c, const OverlayKey& k) {
     if (s.cy != 0) s.yPhase = DWORD(k.y - FloorDiv(k.y, s.cy) * s.cy);
   }
   OutputPlaneSet set{};
-  set.cx = DWORD(c->cbLine) * 8;
+  set.cx = DWORD(c->cbLine * perByte);
   set.cLines = DWORD(c->cLines);
   set.cbLine = DWORD(c->cbLine);
   set.cPlanes = k.fMono ? 1 : 4;
-  set.cBitsPerPixel = 1;
+  set.cBitsPerPixel = k.cBits;
   for (int p = 0; p < 4; ++p) set.pPlane[p] = c->apPlane[p];
-  const LONG left = LONG(k.x - 8 * int64_t(c->xByte)), top = LONG(k.y - y0);
+  const LONG left = LONG(k.x - perByte * int64_t(c->xByte)), top = LONG(k.y - y0);
   const RECTL src{0, 0, h->biWidth, h->biHeight < 0 ? -h->biHeight : h->biHeight};
   const RECTL dst{left, top, LONG(left + k.cx), LONG(top + k.cy)};
   const RECTL clip{LONG(o), 0, LONG(o + x1 - x0), c->cLines};
@@ -225,38 +230,94 @@ void MakePlanes(DriverPdev* pdev, OverlayCache* c, const OverlayKey& k) {
   if (turned != nullptr) GlobalFree(turned);
 }
 
-// Sheet output lines [first, end) of the kept planes ORed into targets
-// whose line 0 is sheet line first, bytes up to cxLimit pixels.
-void OrPlanes(DriverPdev* pdev, const OverlayCache* c, int64_t first, int64_t end, int64_t cxLimit,
-              BYTE* const targets[4]) {
-  const int64_t from = first > c->yLine ? first : c->yLine;
-  const int64_t to = end < int64_t(c->yLine) + c->cLines ? end : int64_t(c->yLine) + c->cLines;
-  int64_t limit = (cxLimit + 7) / 8;
+// The kept planes' lines [from, to) of sheet output lines, clipped to the
+// targets' first line and to limit bytes of a line.
+struct OrSpan {
+  int64_t from, to;
+  int64_t n;  // bytes of a kept line that land on the targets
+};
+
+OrSpan SpanOf(const OverlayCache* c, int64_t first, int64_t end, int64_t limitBytes) {
+  OrSpan s;
+  s.from = first > c->yLine ? first : c->yLine;
+  s.to = end < int64_t(c->yLine) + c->cLines ? end : int64_t(c->yLine) + c->cLines;
+  s.n = limitBytes - c->xByte < c->cbLine ? limitBytes - c->xByte : c->cbLine;
+  return s;
+}
+
+const BYTE* KeptLine(const OverlayCache* c, int p, int64_t line) {
+  return c->apPlane[p] + SIZE_T(line - c->yLine) * SIZE_T(c->cbLine);
+}
+
+// Targets whose lines are the kept planes' lines (one bit, or two bits in
+// the plane mode): byte for byte, up to cxLimit pixels.
+bool OrLines(const DriverPdev* pdev, const OverlayCache* c, DWORD cBits, int64_t first, int64_t end,
+             int64_t cxLimit, BYTE* const targets[4]) {
+  int64_t limit = (cxLimit * cBits + 7) / 8;
   if (limit > int64_t(pdev->cbPlaneLine)) limit = pdev->cbPlaneLine;
-  const int64_t n = limit - c->xByte < c->cbLine ? limit - c->xByte : c->cbLine;
-  if (from >= to || n <= 0) return;
+  const OrSpan s = SpanOf(c, first, end, limit);
+  if (s.from >= s.to || s.n <= 0) return false;
   bool drawn = false;
   for (int p = 0; p < 4; ++p) {
     if (targets[p] == nullptr || c->apPlane[p] == nullptr) continue;
-    for (int64_t line = from; line < to; ++line) {
-      const BYTE* s = c->apPlane[p] + SIZE_T(line - c->yLine) * SIZE_T(c->cbLine);
+    for (int64_t line = s.from; line < s.to; ++line) {
+      const BYTE* src = KeptLine(c, p, line);
       BYTE* d = targets[p] + SIZE_T(line - first) * pdev->cbPlaneLine + SIZE_T(c->xByte);
-      for (int64_t i = 0; i < n; ++i) d[i] |= s[i];
+      for (int64_t i = 0; i < s.n; ++i) d[i] |= src[i];
     }
     drawn = true;
   }
+  return drawn;
+}
+
+// Two-bit kept lines onto banding targets, where sheet line y is a line of
+// low bits at target line 4y and of high bits one line pitch later.
+bool OrSplitLines(const DriverPdev* pdev, const OverlayCache* c, int64_t first, int64_t end, int64_t cxLimit,
+                  BYTE* const targets[4]) {
+  const int64_t pitch = pdev->cbPlaneLine;
+  const int64_t cx = cxLimit < pitch * 8 ? cxLimit : pitch * 8;
+  const OrSpan s = SpanOf(c, first, end, (cx + 3) / 4);
+  if (s.from >= s.to || s.n <= 0) return false;
+  const int64_t x0 = int64_t(c->xByte) * 4, x1 = x0 + s.n * 4 < cx ? x0 + s.n * 4 : cx;
+  bool drawn = false;
+  for (int p = 0; p < 4; ++p) {
+    if (targets[p] == nullptr || c->apPlane[p] == nullptr) continue;
+    for (int64_t line = s.from; line < s.to; ++line) {
+      const BYTE* src = KeptLine(c, p, line);
+      BYTE* low = targets[p] + SIZE_T(line - first) * SIZE_T(4 * pitch);
+      BYTE* high = low + pitch;
+      for (int64_t x = x0; x < x1; ++x) {
+        const int64_t i = x - x0;
+        const unsigned v = (src[i >> 2] >> (6 - 2 * (i & 3))) & 3u;
+        const BYTE bit = BYTE(0x80u >> (x & 7));
+        if (v & 1u) low[x >> 3] |= bit;
+        if (v & 2u) high[x >> 3] |= bit;
+      }
+    }
+    drawn = true;
+  }
+  return drawn;
+}
+
+// Sheet output lines [first, end) of the kept planes ORed into targets
+// whose line 0 is sheet line first, up to cxLimit pixels.
+void OrPlanes(DriverPdev* pdev, const OverlayCache* c, int64_t first, int64_t end, int64_t cxLimit,
+              BYTE* const targets[4]) {
+  const bool split = c->key.cBits == 2 && PdevEngineBanding(pdev);
+  const bool drawn = split ? OrSplitLines(pdev, c, first, end, cxLimit, targets)
+                           : OrLines(pdev, c, c->key.cBits, first, end, cxLimit, targets);
   if (drawn) pdev->fInkPlanes |= c->fInk;
 }
 
 // The overlay's lines in sheet output lines [first, end) into the targets.
 BOOL DrawOverlay(DriverPdev* pdev, int64_t first, int64_t end, int64_t cxLimit, BYTE* const targets[4]) {
-  if (pdev->wResMode & RESMODE_2BPP) return FALSE;  // two-bit planes take no overlay
   OverlayCache* c = CacheOf(pdev);
   if (c == nullptr || c->pDib == nullptr) return FALSE;
   const BITMAPINFOHEADER* h = DibHeader(c->pDib);
   OverlayKey k = Place(pdev, h, ScaleOf(pdev));
   if (k.x <= -kFar || k.x >= kFar || k.y <= -kFar || k.y >= kFar) return TRUE;  // far off the sheet
   k.fMono = pdev->devmode.wColorMode != 1;
+  k.cBits = (pdev->wResMode & RESMODE_2BPP) ? 2 : 1;
   k.hTransform = pdev->ahTransform[h->biBitCount == 1 ? 1 : 0];
   k.pfnConvert = ConvertEntry(pdev);
   k.screens = ScreensDigest(k.fMono ? &pdev->htMono : &pdev->htColor);

@@ -36,6 +36,8 @@ void FreePdev(DriverPdev* pdev) {
   pdev->dwPjlFlags = 0;
   FreeColorBlobs(pdev);
   FreeBrushes(pdev);
+  // An overlay sent without a document end after it is still held.
+  FreeOwned(&pdev->pOverlayDib);
   ReleaseOverlay(pdev);
   for (HalftoneSet* set : {&pdev->htColor, &pdev->htColorTurned, &pdev->htMono, &pdev->htMonoTurned})
     FreeHalftoneMatrices(set);

@@ -7,6 +7,7 @@
 #include "render_core/driver_entry.h"
 #include "render_core/halftone.h"
 #include "render_core/imposition.h"
+#include "render_core/outside_modules.h"
 #include "render_core/pdev_enable.h"
 #include "render_core/plane_geometry.h"
 #include "render_core/spool.h"
@@ -179,6 +180,9 @@ void CopySide(DriverPdev* pOld, DriverPdev* pNew) {
     pOld->dwDuplexSide = pNew->dwDuplexSide = 0;
     return;
   }
+  // A page setup still due (an earlier reset's, not yet sent because its
+  // sheet is open) is due in the new record too.
+  pNew->dwJobFlags |= pOld->dwJobFlags & JOB_RESEND_PAGE_SETUP;
   pNew->dwDuplexSide = pOld->dwDuplexSide;
   if (od.dm.dmOrientation == nd.dm.dmOrientation) {
     nd.wPageTurn = WORD((nd.wPageTurn & ~PAGE_TURN_BITS) | (od.wPageTurn & PAGE_TURN_BITS));
@@ -231,8 +235,7 @@ void MoveColorModule(DriverPdev* pOld, DriverPdev* pNew, Prepared* p) {
     p->apColorData[i] = p->apColorData2[i] = nullptr;
   }
   pOld->hColorModule = nullptr;
-  pOld->hSuperColorModule = nullptr;
-  pOld->pfnFreeColorTransform = nullptr;
+  ForgetColorEntries(pOld);
 }
 
 void MoveCompressModule(DriverPdev* pOld, DriverPdev* pNew) {

@@ -45,6 +45,59 @@ TEST(IntersectClipRectTest, CutsTheTargetAndAdvancesBothPoints) {
   }
 }
 
+// Edges far apart in 32 bits: the points move by differences that do not
+// fit in 32 bits and stop at the end of the range.
+TEST(IntersectClipRectTest, FarEdgesMoveThePointsWithoutOverflow) {
+  constexpr LONG kMin = INT32_MIN, kMax = INT32_MAX, kFar = 0x40000000;
+  const struct {
+    const char* name;
+    RECTL trg, clip;
+    POINTL src, second;
+    BOOL ok;
+    RECTL out;
+    POINTL srcOut, secondOut;
+  } cases[] = {
+      {"WholeRangeCutFarRight",
+       {kMin, kMin, kMax, kMax},
+       {kFar, kFar, kFar + 16, kFar + 16},
+       {100, 200},
+       {7, 9},
+       TRUE,
+       {kFar, kFar, kFar + 16, kFar + 16},
+       {kMax, kMax},
+       {kMax, kMax}},
+      {"FarLeftTargetNearOrigin",
+       {-kFar - 5, 0, 10, 10},
+       {kFar - 1, 0, kFar, 10},
+       {kFar, 3},
+       {-kFar, 0},
+       FALSE,
+       {10, 10, 10, 10},
+       {kMax, 3},
+       {kFar + 4, 0}},
+      {"JustFits",
+       {0, 0, 10, 10},
+       {5, 0, 10, 10},
+       {kMax - 5, 0},
+       {kMin, 0},
+       TRUE,
+       {5, 0, 10, 10},
+       {kMax, 0},
+       {kMin + 5, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECTL out;
+    POINTL src = c.src, second = c.second;
+    EXPECT_EQ(IntersectClipRect(&out, &c.trg, &c.clip, &src, &second), c.ok);
+    EXPECT_TRUE(SameRect(out, c.out)) << out.left << "," << out.top << "," << out.right << "," << out.bottom;
+    EXPECT_EQ(src.x, c.srcOut.x);
+    EXPECT_EQ(src.y, c.srcOut.y);
+    EXPECT_EQ(second.x, c.secondOut.x);
+    EXPECT_EQ(second.y, c.secondOut.y);
+  }
+}
+
 // A source bitmap over caller-held bits, and a 1-bit top-down mask of the
 // same size.
 class SourceSurfaces : public ::testing::Test {

@@ -184,16 +184,19 @@ TEST_F(RealizeBrushTest, ColourTilesAreTheScreensFilledAtTheModuleLevels) {
   for (int i = 4; i < 8; ++i) EXPECT_EQ(BrushBlockSize(b, i), 0u) << i;
 }
 
-TEST_F(RealizeBrushTest, InkLevelIsTheHighByteOfEachChannel) {
+// The level of a plane is the low byte of its 16-bit channel; any channel
+// that is not 0 marks its plane, even at level 0.
+TEST_F(RealizeBrushTest, InkLevelIsTheLowByteOfEachChannel) {
   g_fixed = true;
-  g_fixedAnswer = {0x12FF, 0x00FF, 0xFF00, 0x0000};
+  g_fixedAnswer = {0x12FF, 0x0040, 0xFF00, 0x0000};
   RealizedBrush* b = Realize(0x010203);
   ASSERT_NE(b, nullptr);
-  const BYTE ink[4] = {0x12, 0x00, 0xFF, 0x00};
+  const BYTE ink[4] = {0xFF, 0x40, 0x00, 0x00};
   EXPECT_EQ(memcmp(b->abInk, ink, 4), 0);
-  EXPECT_EQ(b->fPlanes, BRUSH_INK_C | BRUSH_INK_Y);
-  EXPECT_EQ(Block(b, 1), (Bytes{0x00}));
-  EXPECT_EQ(Block(b, 2), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(b->fPlanes, BRUSH_INK_C | BRUSH_INK_M | BRUSH_INK_Y);
+  // Magenta thresholds 0, 32, 64, ...: two below 0x40.
+  EXPECT_EQ(Block(b, 1), (Bytes{0xC0}));
+  EXPECT_EQ(Block(b, 2), (Bytes{0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST_F(RealizeBrushTest, WhiteHasEmptyTilesAndNoInk) {
@@ -294,8 +297,8 @@ TEST_F(RealizeBrushTest, MonoJobMakesOnlyTheBlackTile) {
       {"mid grey", 0x808080, 0, 128, 128, 0, false, 127, {0xFF, 0x00}},
       {"red: 255 - (77 x 255 >> 8)", 0x0000FF, 0, 128, 128, 0, false, 179, {0xFF, 0xF0}},
       {"white", 0xFFFFFF, 0, 128, 128, 0, false, 0, {0x00, 0x00}},
-      {"toner saving asks the module", 0x808080, 1, 128, 128, 0x40FF, true, 0x40, {0xF0, 0x00}},
-      {"darkness asks the module", 0x808080, 0, 100, 128, 0x8000, true, 0x80, {0xFF, 0x00}},
+      {"toner saving asks the module", 0x808080, 1, 128, 128, 0xFF40, true, 0x40, {0xF0, 0x00}},
+      {"darkness asks the module", 0x808080, 0, 100, 128, 0x0080, true, 0x80, {0xFF, 0x00}},
       {"contrast asks the module", 0x808080, 0, 128, 200, 0x0000, true, 0, {0x00, 0x00}},
   };
   pdev_->devmode.wColorMode = 0;

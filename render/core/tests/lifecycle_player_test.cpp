@@ -3,8 +3,10 @@
 // prints on it; afterwards no memory block, surface or palette is left.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "enable_fixture.h"
 #include "page_player/page_player.h"
@@ -13,6 +15,9 @@
 
 namespace enable_test {
 namespace {
+
+// A transform block of one empty stage: the fixed part and one stage record.
+constexpr DWORD kOneStageBlock = 4848 + 4 * 19200 + 128;
 
 class LifecycleTest : public EnableTest {
  protected:
@@ -83,8 +88,8 @@ TEST_F(LifecycleTest, GdiSeesThePageTheDriverReports) {
   });
 }
 
-// Pages printed by the page player, in both rendering modes, leave nothing
-// behind once the DC is gone, whether the document succeeded or not.
+// Pages printed by the page player print in both rendering modes and leave
+// nothing behind once the DC is gone.
 TEST_F(LifecycleTest, PagePlayerLeavesNothingBehind) {
   std::string dir = root_.path() + "/pages";
   std::filesystem::create_directories(dir);
@@ -99,14 +104,100 @@ TEST_F(LifecycleTest, PagePlayerLeavesNothingBehind) {
         DriverDevmode dm = DefaultDevmode(model);
         if (banding) dm.wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
         std::string error;
-        bool ok = page_player::PrintPages(PrinterOf(model), {blank, filled}, u"pages", &error, &dm.dm);
-        // The plane mode's drawing is not built yet; the banding mode prints.
-        if (banding) {
-          EXPECT_TRUE(ok) << error;
-        }
+        EXPECT_TRUE(page_player::PrintPages(PrinterOf(model), {blank, filled}, u"pages", &error, &dm.dm))
+            << error;
       }
     }
   });
+}
+
+// The colour module goes at the end of a document. Colour data that
+// arrives on the same DC afterwards is kept as a blob and nothing of the
+// gone module is called; the next document on the DC prints.
+TEST_F(LifecycleTest, ColourDataAfterEndDocCallsNoUnloadedModule) {
+  std::vector<BYTE> blob(kOneStageBlock, 0);
+  const DWORD total = kOneStageBlock, stages = 1;
+  memcpy(blob.data(), &total, 4);
+  memcpy(blob.data() + 2752, &stages, 4);
+  CountSecondRun([&] {
+    for (bool banding : {true, false}) {
+      SCOPED_TRACE(banding ? "banding" : "plane mode");
+      DriverDevmode dm = DefaultDevmode(kColor);
+      if (banding) dm.wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
+      HDC hdc = CreateDc(kColor, &dm.dm);
+      ASSERT_NE(hdc, nullptr);
+      DOCINFOW di{};
+      di.cbSize = sizeof di;
+      for (int doc = 0; doc < 2; ++doc) {
+        EXPECT_GT(StartDocW(hdc, &di), 0);
+        EXPECT_GT(StartPage(hdc), 0);
+        EXPECT_GT(EndPage(hdc), 0);
+        EXPECT_GT(EndDoc(hdc), 0);
+        for (int code : {11043, 11040, 11072})
+          EXPECT_EQ(ExtEscape(hdc, code, int(blob.size()), reinterpret_cast<LPCSTR>(blob.data()), 0, nullptr),
+                    1)
+              << code;
+      }
+      EXPECT_TRUE(DeleteDC(hdc));
+    }
+  });
+}
+
+// An overlay sent on a DC that never starts a document goes with the DC.
+TEST_F(LifecycleTest, OverlayWithoutADocumentLeavesNothing) {
+  // 8 x 2 pixels of 1 bit: header, two palette entries, two 4-byte rows.
+  std::vector<BYTE> dib(40 + 8 + 8, 0xA5);
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = 8;
+  h.biHeight = 2;
+  h.biPlanes = 1;
+  h.biBitCount = 1;
+  memcpy(dib.data(), &h, sizeof h);
+  CountSecondRun([&] {
+    for (bool banding : {true, false}) {
+      DriverDevmode dm = DefaultDevmode(kColor);
+      if (banding) dm.wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
+      HDC hdc = CreateDc(kColor, &dm.dm);
+      ASSERT_NE(hdc, nullptr);
+      EXPECT_EQ(ExtEscape(hdc, 11050, int(dib.size()), reinterpret_cast<LPCSTR>(dib.data()), 0, nullptr), 1);
+      EXPECT_TRUE(DeleteDC(hdc));
+    }
+  });
+}
+
+// A document needs its compression module even when "DrvComp" turns the
+// coding off: without it the document does not start, in either mode.
+TEST_F(LifecycleTest, DocumentWithoutItsCompressionModuleDoesNotStart) {
+  std::u16string name = PrinterOf(kColor);
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &access));
+  std::u16string module = u"NOSUCHCM.DLL";
+  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"CompressModule3"), REG_SZ,
+                            reinterpret_cast<LPBYTE>(module.data()), DWORD((module.size() + 1) * 2)),
+            DWORD(ERROR_SUCCESS));
+  // What a failed start made is released too.
+  CountSecondRun([&] {
+    for (DWORD compress : {0u, 1u}) {
+      ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"DrvComp"), REG_DWORD,
+                                reinterpret_cast<LPBYTE>(&compress), sizeof compress),
+                DWORD(ERROR_SUCCESS));
+      for (bool banding : {true, false}) {
+        SCOPED_TRACE(std::string("DrvComp ") + (compress ? "1 " : "0 ") +
+                     (banding ? "banding" : "plane mode"));
+        DriverDevmode dm = DefaultDevmode(kColor);
+        if (banding) dm.wColorFlags |= COLORFLAG_MULTI_COLOR_ROP;
+        HDC hdc = CreateDc(kColor, &dm.dm);
+        ASSERT_NE(hdc, nullptr);
+        DOCINFOW di{};
+        di.cbSize = sizeof di;
+        EXPECT_LE(StartDocW(hdc, &di), 0);
+        EXPECT_TRUE(DeleteDC(hdc));
+      }
+    }
+  });
+  ClosePrinter(printer);
 }
 
 }  // namespace

@@ -151,6 +151,27 @@ TEST_F(OutsideModulesTest, ModulesLoadFromTheDriverFolderAndUnload) {
   UnloadColorModule(pdev_.get());
   EXPECT_EQ(pdev_->hColorModule, nullptr);
   EXPECT_EQ(pdev_->hSuperColorModule, nullptr);
+  // Nothing of the gone modules may be called afterwards.
+  const struct {
+    const char* name;
+    const void* entry;
+  } entries[] = {
+      {"CopyColorTransformMToH", reinterpret_cast<const void*>(pdev_->pfnCopyColorTransformMToH)},
+      {"FreeColorTransform", reinterpret_cast<const void*>(pdev_->pfnFreeColorTransform)},
+      {"TranslateColors", reinterpret_cast<const void*>(pdev_->pfnTranslateColors)},
+      {"TranslateRGBBitmapToBinary", reinterpret_cast<const void*>(pdev_->pfnTranslateRGBBitmapToBinary)},
+      {"TranslateRGBBitmapBits", reinterpret_cast<const void*>(pdev_->pfnTranslateRGBBitmapBits)},
+      {"TranslateStretchRGBBitmapToBinary",
+       reinterpret_cast<const void*>(pdev_->pfnTranslateStretchRGBBitmapToBinary)},
+      {"TranslateStretchRGBBitmapToGrayBinary",
+       reinterpret_cast<const void*>(pdev_->pfnTranslateStretchRGBBitmapToGrayBinary)},
+      {"TranslateRGBBitmapBitsToCMYK", reinterpret_cast<const void*>(pdev_->pfnTranslateRGBBitmapBitsToCMYK)},
+      {"TranslateRGBBitmapToBinarySC", reinterpret_cast<const void*>(pdev_->pfnTranslateRGBBitmapToBinarySC)},
+      {"TranslateRGBBitmapBitsSC", reinterpret_cast<const void*>(pdev_->pfnTranslateRGBBitmapBitsSC)},
+      {"TranslateStretchRGBBitmapToBinarySC",
+       reinterpret_cast<const void*>(pdev_->pfnTranslateStretchRGBBitmapToBinarySC)},
+  };
+  for (const auto& e : entries) EXPECT_EQ(e.entry, nullptr) << e.name;
   EXPECT_EQ(pdev_->apColorData[2], nullptr);
   EXPECT_EQ(pdev_->acbColorData2[5], 0u);
   EXPECT_EQ(PlatLoaderFreeCount(kColorModule), 1u);

@@ -324,7 +324,7 @@ TEST_F(OverlayDraw, OverrideFileReadOncePerDocument) {
 }
 
 // Refused or absent overlays draw nothing: no overlay, a stored DIB larger
-// than its bytes, two-bit output; a refused file falls back to the stored DIB.
+// than its bytes; a refused file falls back to the stored DIB.
 TEST_F(OverlayDraw, RefusalsDrawNothing) {
   BYTE* const* t = Targets(kLines);
   EXPECT_FALSE(OverlayBand(pdev.get(), 0, kLines, kWidth, t));
@@ -333,17 +333,13 @@ TEST_F(OverlayDraw, RefusalsDrawNothing) {
   Put32(dib, 8, 3);  // claims a row it does not hold
   Store(dib);
   EXPECT_FALSE(OverlayBand(pdev.get(), 0, kLines, kWidth, t));
-
-  Store(MakeDib(24, 8, 2, std::vector<uint32_t>(16, kBlack)));
-  pdev->wResMode = RESMODE_2BPP;
-  EXPECT_FALSE(OverlayBand(pdev.get(), 0, kLines, kWidth, t));
   const RECTL page{0, 0, kWidth, kLines};
   EXPECT_FALSE(OverlayPage(pdev.get(), &page, t));
   EXPECT_TRUE(g_calls.empty());
   for (const auto& p : planes)
     for (BYTE b : p) ASSERT_EQ(b, 0);
 
-  pdev->wResMode = 0;
+  Store(MakeDib(24, 8, 2, std::vector<uint32_t>(16, kBlack)));
   std::vector<BYTE> bad = MakeBmp(MakeDib(24, 8, 2, std::vector<uint32_t>(16, kRed)), 40);
   bad.pop_back();
   WriteFile(bad);
@@ -402,6 +398,72 @@ TEST_F(OverlayDrawModel, ResolutionsAndMonochrome) {
   EXPECT_EQ(g_calls[0].set.pPlane[0], nullptr);
   ExpectPlaced(*this, 3, pix, 16, 6, 20, 6, false, 0, kLines, kWidth, "mono");
   for (BYTE b : planes[0]) ASSERT_EQ(b, 0);
+}
+
+// A two-bit module: value 2 (high bit alone) for every black source pixel,
+// 1:1.
+DWORD TwoBitModule(HANDLE h, const void* bits, const BITMAPINFOHEADER* bih, const RECTL* src,
+                   const RECTL* dst, const OutputPlaneSet* planes, const RECTL* clip,
+                   const HalftoneSet* screens, DWORD) {
+  g_calls.push_back({h, *src, *dst, *clip, *planes, *screens, false});
+  EXPECT_EQ(planes->cBitsPerPixel, 2u);
+  const uint32_t stride = StrideOf(bih->biWidth, 24);
+  const LONG lines = bih->biHeight < 0 ? -bih->biHeight : bih->biHeight;
+  for (int p = 0; p < 4; ++p) {
+    BYTE* plane = planes->pPlane[p];
+    if (plane == nullptr) continue;
+    for (LONG y = std::max(dst->top, clip->top); y < std::min(dst->bottom, clip->bottom); ++y)
+      for (LONG x = std::max(dst->left, clip->left); x < std::min(dst->right, clip->right); ++x) {
+        const LONG sy = y - dst->top, sx = x - dst->left;
+        const BYTE* px = static_cast<const BYTE*>(bits) +
+                         size_t(stride) * size_t(bih->biHeight < 0 ? sy : lines - 1 - sy) + 3 * size_t(sx);
+        if ((px[0] | px[1] | px[2]) == 0)
+          plane[size_t(y) * planes->cbLine + size_t(x / 4)] |= BYTE(0x80 >> (2 * (x % 4)));
+      }
+  }
+  return COLORCONV_OK | COLORCONV_INK_K;
+}
+
+// Two-bit output: eight black pixels at x 13 as pixel value 2. The plane
+// mode's targets hold two-bit lines; the banding mode's hold a line of low
+// bits and, one line pitch on, a line of high bits for each sheet line.
+TEST_F(OverlayDraw, TwoBitOutputLaidAsEachModeHoldsItsLines) {
+  Store(MakeDib(24, 8, 1, std::vector<uint32_t>(8, kBlack)));
+  pdev->xOverlay = 13;
+  pdev->yOverlay = 1;
+  pdev->wResMode = RESMODE_2BPP;
+  pdev->pfnTranslateStretchRGBBitmapToBinary = TwoBitModule;
+  const struct {
+    const char* name;
+    bool banding;
+    DWORD pitch;
+    LONG line;  // target line of the overlay's (high bits in the banding mode)
+    std::vector<BYTE> want;
+  } cases[] = {
+      {"plane mode", false, 16, 1, {0, 0, 0, 0x2A, 0xAA, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"banding mode", true, 8, 4 * 1 + 1, {0, 0x07, 0xF8, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_calls.clear();
+    pdev->fInkPlanes = 0;
+    pdev->cbPlaneLine = c.pitch;
+    pdev->devmode.wColorFlags = c.banding ? COLORFLAG_MULTI_COLOR_ROP : 0;
+    ReleaseOverlay(pdev.get());
+    std::vector<BYTE> k(size_t(8 * c.pitch), 0);
+    BYTE* t[4] = {nullptr, nullptr, nullptr, k.data()};
+    const LONG lines = c.banding ? 2 : 8;  // sheet lines the targets hold
+    const RECTL page{0, 0, kWidth, lines};
+    ASSERT_TRUE(OverlayPage(pdev.get(), &page, t));
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].set.cBitsPerPixel, 2u);
+    EXPECT_EQ(g_calls[0].set.cbLine * 4, g_calls[0].set.cx);
+    for (LONG line = 0; line < 8; ++line) {
+      const std::vector<BYTE> got(k.begin() + line * c.pitch, k.begin() + (line + 1) * c.pitch);
+      EXPECT_EQ(got, line == c.line ? c.want : std::vector<BYTE>(c.pitch, 0)) << "line " << line;
+    }
+    EXPECT_EQ(pdev->fInkPlanes, DWORD(COLORCONV_INK_K));
+  }
 }
 
 }  // namespace

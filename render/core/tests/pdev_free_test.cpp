@@ -38,6 +38,7 @@ TEST(DrvDisablePDEV, FreesWhatTheRecordOwns) {
   p->apColorData2[5] = Block<BYTE>(32);
   p->pDitherMatrix = Block<BYTE>(256);
   p->pWork = Block<BYTE>(1024);
+  p->pOverlayDib = Block<BYTE>(48);  // an overlay escape with no document end after it
   ASSERT_TRUE(FillDevInfo(p, 0, nullptr));
   EXPECT_EQ(plat::gdi::LiveEngineObjects().palettes, palettes + 1);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "enable_fixture.h"
 #include "render_core/driver_entry.h"
@@ -257,6 +258,36 @@ TEST_F(PdevResetTest, PaperChangeAsksForPageSetupAgain) {
       EXPECT_TRUE(pOld->dwJobFlags & JOB_RESEND_PAGE_SETUP);
     }
     FinishBoth(pOld, pNew);
+  }
+}
+
+// A reset that changes nothing keeps a page setup that an earlier reset
+// asked for and that is still due, on an open sheet or between sheets.
+TEST_F(PdevResetTest, PendingPageSetupSurvivesAResetThatChangesNothing) {
+  for (bool pending : {true, false}) {
+    for (int cells : {1, 0}) {
+      SCOPED_TRACE(std::string(pending ? "pending" : "not pending") +
+                   (cells ? ", open sheet" : ", between sheets"));
+      DriverPdev* pOld = EnableWith(Grid());
+      DriverPdev* pNew = EnableWith(Grid());
+      ASSERT_TRUE(pOld && pNew);
+      StartDocument(pOld);
+      pOld->nCellIndex = cells;
+      if (pending) pOld->dwJobFlags |= JOB_RESEND_PAGE_SETUP;
+      ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(pOld), reinterpret_cast<DHPDEV>(pNew)));
+      EXPECT_EQ((pNew->dwJobFlags & JOB_RESEND_PAGE_SETUP) != 0, pending);
+      if (cells) {
+        DrvDisableSurface(reinterpret_cast<DHPDEV>(pOld));
+        Disable(pOld);
+        ASSERT_NE(DrvEnableSurface(reinterpret_cast<DHPDEV>(pNew)), nullptr);
+        DrvDisableSurface(reinterpret_cast<DHPDEV>(pNew));
+        GlobalFree(pNew->pwszDocName);
+        pNew->pwszDocName = nullptr;
+        Disable(pNew);
+      } else {
+        FinishBoth(pOld, pNew);
+      }
+    }
   }
 }
 

@@ -89,6 +89,10 @@ BOOL EraseBandRect(SURFOBJ* pso, const RECTL* prcl, ULONG iColor);
 void DrawNupFrames(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase);
 void DrawNupFrames2bpp(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase);
 void DrawNupFramesDoubled(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase);
+// The frames of DrawNupFrames2bpp (pixel value 3) on a two-bit banding
+// sheet, whose raster line y is one-bit lines of cbLine bytes: its low bits
+// at plane line 4y, its high bits at 4y + 1; cy counts raster lines.
+void DrawNupFramesSplit2bpp(DriverPdev* pdev, BYTE* pPlane, LONG cbLine, LONG cx, LONG cy, LONG lPhase);
 
 // A frame line pattern: up to six alternating ink/gap runs, in pixels or
 // lines; cRuns 0 is solid.

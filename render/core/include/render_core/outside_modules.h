@@ -27,3 +27,9 @@ BOOL LoadCompressModule(DriverPdev* pdev);
 BOOL LoadColorModule(DriverPdev* pdev);
 void UnloadColorModule(DriverPdev* pdev);
 void FreeColorBlobs(DriverPdev* pdev);
+// Nulls every entry point taken from the colour module (the super-colour
+// ones included) and the super-colour module's handle; the caller has
+// released or handed on the modules. An entry point is thus non-null only
+// while its module is loaded in this record, and every caller tests it
+// before the call.
+void ForgetColorEntries(DriverPdev* pdev);

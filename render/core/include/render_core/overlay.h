@@ -53,7 +53,9 @@ BYTE* TurnOverlay180(const BITMAPINFOHEADER* pHeader, const BYTE* pBits);
 // four targets (C, M, Y, K; NULL targets are skipped), whose first line is
 // sheet line first; line numbers count raster lines (before the doubling of
 // the fine and 300-doubled modes), the width limit counts output pixels.
-// FALSE when there is no overlay, or for two-bit output, which takes none.
+// Two-bit targets hold lines of two-bit pixels in the plane mode; in the
+// banding mode sheet line y is target lines 4y (low bits) and 4y + 1 (high
+// bits) of one-bit pixels. FALSE when there is no overlay.
 BOOL OverlayBand(DriverPdev* pdev, LONG yFirst, LONG yEnd, LONG cxLimit, BYTE* const apTarget[4]);
 
 // The same for whole planes: lines [top, bottom) of the rectangle (raster
