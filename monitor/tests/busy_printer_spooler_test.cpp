@@ -143,6 +143,18 @@ class BusyPrinterTest : public plat_testing::DriverTest {
     return job;
   }
   static std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+  // The document the printer kept for the job, without the empty reset
+  // pairs of a job-start request that asks nothing; "" when the job's data
+  // never reached it.
+  std::string Received(size_t documentsBefore) {
+    const auto documents = printer_->Documents();
+    EXPECT_LE(documents.size(), documentsBefore + 1);
+    if (documents.size() <= documentsBefore) return "";
+    std::string text = Text(documents.back());
+    const std::string uel = "\x1B%-12345X";
+    while (text.compare(0, 2 * uel.size(), uel + uel) == 0) text.erase(0, uel.size());
+    return text;
+  }
   // The job's status bits, or 0 when the spooler has removed it.
   DWORD JobStatus(DWORD job) {
     HANDLE h = nullptr;
@@ -188,9 +200,7 @@ TEST_F(BusyPrinterTest, MonitorsBusyTimeOutDecidesHowLongAJobWaits) {
     const DWORD id = Print(pieces);
     const DWORD elapsed = GetTickCount() - start;
     Bind<PFN_PortMonStallWrites>("PortMonStallWrites")(kPortName, PORTMON_WRITE_ALL, 0, 0, 0);
-    const auto documents = printer_->Documents();
-    ASSERT_EQ(documents.size(), documentsBefore + 1);
-    const std::string received = Text(documents.back());
+    const std::string received = Received(documentsBefore);
     if (c.printed) {
       EXPECT_GE(elapsed, c.stallMs);
       EXPECT_EQ(received, job);
@@ -248,9 +258,7 @@ TEST_F(BusyPrinterTest, JobBytesArriveOnceAndInOrderOrTheJobFails) {
     const DWORD id = Print(pieces);
     if (unplugger.joinable()) unplugger.join();
     bytesBefore_ = Bind<PFN_PortMonBytes>("PortMonBytes")(kPortName, nullptr, 0);
-    const auto documents = printer_->Documents();
-    ASSERT_EQ(documents.size(), documentsBefore + 1);
-    const std::string received = Text(documents.back());
+    const std::string received = Received(documentsBefore);
     if (!c.unplug) {
       EXPECT_EQ(received, job);
       EXPECT_EQ(JobStatus(id), 0u);

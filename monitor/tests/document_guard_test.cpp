@@ -61,8 +61,11 @@ TEST_F(JobPathTest, QuestionsWhileADocumentsDataPassesAddNoBytesToIt) {
     ASSERT_FALSE(documents.empty());
     EXPECT_EQ(Text(documents.back()), firstHalf + secondHalf);
   }
-  // Once the document has ended the questions are answered again.
+  // Once the document has ended the memory questions are answered again
+  // (the sensor densities are asked only while a document holds the
+  // model's capability values).
   for (const Question& q : kQuestions) {
+    if (q.value == std::u16string(u"ZebXferAdjustDCS")) continue;
     SCOPED_TRACE(q.name);
     std::vector<BYTE> out;
     DWORD returned = 0;

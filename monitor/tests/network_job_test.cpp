@@ -129,7 +129,7 @@ TEST_F(NetworkJobTest, JobPassesAndTheStatusComesBySnmp) {
 
 // The same through a private snmpd: the status is read while the job
 // prints, then the agent stops in the middle of the job; the job still
-// passes whole, and the port prints the next document.
+// passes whole, and the next document fails visibly.
 class AgentNetworkJobTest : public NetworkJobTest {
  protected:
   void ConfigureClient() override {
@@ -166,13 +166,16 @@ TEST_F(AgentNetworkJobTest, StatusWhilePrintingAndTheJobOutlivesTheAgent) {
   const auto first = PortBytes();
   EXPECT_EQ(std::string(first.begin(), first.end()), job);
 
-  // With the agent gone the port still prints, without status.
-  const std::string next = "\x1B%-12345XNEXT\x1B%-12345X";
+  // With the agent gone a new document's job-start check finds the
+  // printer unreachable: its first write fails visibly and sends nothing.
   ASSERT_TRUE(StartDoc(8)) << GetLastError();
-  ASSERT_TRUE(WriteAll(next));
+  DWORD written = 7;
+  SetLastError(0);
+  EXPECT_FALSE(Write("\x1B%-12345XNEXT\x1B%-12345X", &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_IO_DEVICE));
+  EXPECT_EQ(written, 0u);
   ASSERT_TRUE(EndDocPort(port_));
-  const auto bytes = PortBytes();
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), job + next);
+  EXPECT_EQ(PortBytes(), first);
 }
 
 }  // namespace

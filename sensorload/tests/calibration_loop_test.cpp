@@ -200,18 +200,13 @@ class CalibrationLoopTest : public plat_testing::DriverTest {
   std::string pages_;
 };
 
-// Each strength takes one of the loader's two roads through the language
-// monitor: the printer data answered at once, or (when the printer leaves
-// that question unanswered) the request job on a channel, intercepted by
-// the monitor, answered with a fresh time stamp and polled for.
+// Between jobs the port holds no capability values, so the spooler's
+// printer-data question finds no answer and the loader takes its request
+// job's whole road: a channel document whose 16 bytes the monitor takes
+// off the stream, the printer asked, the answer stored with a fresh time
+// stamp and polled for.
 TEST_F(CalibrationLoopTest, AnsweredDensitiesBringThePrintedDensitiesTowardTheNominalPrinter) {
-  struct Case {
-    double strength;
-    int unanswered;  // density questions the printer leaves unanswered
-    size_t requestJobs;
-  } cases[] = {{0.8, 0, 0}, {1.25, 1, 1}};
-  for (const Case& c : cases) {
-    const double strength = c.strength;
+  for (double strength : {0.8, 1.25}) {
     SCOPED_TRACE("cyan toner strength " + std::to_string(strength));
     printer_->SetTonerStrength(printer_model::kCyan, strength);
     printer_model::PrinterModel nominal = printer_model::NominalPrinter(), actual = nominal;
@@ -223,17 +218,16 @@ TEST_F(CalibrationLoopTest, AnsweredDensitiesBringThePrintedDensitiesTowardTheNo
         size_t(std::count(before.begin(), before.end(), std::string("@PJL DINQUIRE ZEBXFERADJUSTDCS")));
     const size_t channelsBefore = ChannelDocuments();
     const DWORD dateBefore = AnswerDate();
-    printer_->LeaveDensityInquiriesUnanswered(c.unanswered);
     const std::vector<double> tuned = PrintTints(true);
     ASSERT_EQ(plain.size(), std::size(kTints));
     ASSERT_EQ(tuned.size(), std::size(kTints));
-    // The answer came from the printer through the monitor, on the road
-    // the case asks for, and was stored with a new time stamp.
+    // The answer came from the printer through the monitor, for the one
+    // request job, and was stored with a new time stamp.
     const auto commands = printer_->Commands();
     EXPECT_GT(
         size_t(std::count(commands.begin(), commands.end(), std::string("@PJL DINQUIRE ZEBXFERADJUSTDCS"))),
-        inquiries + c.unanswered);
-    EXPECT_EQ(ChannelDocuments(), channelsBefore + c.requestJobs);
+        inquiries);
+    EXPECT_EQ(ChannelDocuments(), channelsBefore + 1);
     EXPECT_NE(AnswerDate(), dateBefore);
 
     double errPlain = 0, errTuned = 0;

@@ -89,10 +89,7 @@ void Printer::Command(const std::string& line) {
     Answer("@PJL INFO MEMORY\r\nTOTAL=" + std::to_string(availableBytes_) +
            "\r\nLARGEST=" + std::to_string(availableBytes_ / 2) + "\r\n");
   } else if (w == "DINQUIRE ZEBXFERADJUSTDCS") {
-    if (unansweredDensityInquiries_ > 0)
-      --unansweredDensityInquiries_;
-    else
-      Answer("@PJL DINQUIRE ZEBXFERADJUSTDCS\r\n" + DensityReport(strength_, counters_) + "\r\n");
+    Answer("@PJL DINQUIRE ZEBXFERADJUSTDCS\r\n" + DensityReport(strength_, counters_) + "\r\n");
   } else if (w.rfind("ECHO", 0) == 0 && (w.size() == 4 || w[4] == ' ')) {
     Answer(line + "\r\n");
   } else {

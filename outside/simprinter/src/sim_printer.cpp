@@ -232,11 +232,6 @@ void Printer::SetMemory(uint32_t installedKb, uint32_t availableBytes) {
   availableBytes_ = availableBytes;
 }
 
-void Printer::LeaveDensityInquiriesUnanswered(int count) {
-  std::lock_guard<std::mutex> guard(lock_);
-  unansweredDensityInquiries_ = count;
-}
-
 std::vector<std::vector<uint8_t>> Printer::Documents() {
   std::lock_guard<std::mutex> guard(lock_);
   return documents_;

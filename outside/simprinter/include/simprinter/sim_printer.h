@@ -73,8 +73,6 @@ class Printer {
   void SetDeviceId(const std::string& id);
   std::string DeviceId();
   void SetMemory(uint32_t installedKb, uint32_t availableBytes);
-  // The next count sensor-density inquiries get no answer.
-  void LeaveDensityInquiriesUnanswered(int count);
 
   // ---- what it saw ----
   // Each document's bytes without the UEL segments that only held queries
@@ -109,7 +107,6 @@ class Printer {
   std::string garbage_;
   std::string deviceId_;
   uint32_t installedKb_ = 262144, availableBytes_ = 201326592;
-  int unansweredDensityInquiries_ = 0;
   int ustatus_ = 0;  // 0 off, 1 DEVICE, 2 the printer's own variant
 
   // Stream state: PJL lines, or language data up to the next UEL.
