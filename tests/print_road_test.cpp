@@ -159,7 +159,7 @@ std::vector<uint8_t> BmpFile(const ModelPage::Picture& pic) {
 }
 
 // The override file is laid on every page at the sheet's top left, its dots
-// on the same screens as the page's; two-bit output refuses it.
+// on the same screens as the page's, two-bit output too.
 TEST_F(PrintRoadTest, OverlayFileIsLaidOnEveryPage) {
   const ModelPage::Picture logo = MakePicture(0, 0, 301, 203, 11);
   const std::vector<uint8_t> bmp = BmpFile(logo);
@@ -174,6 +174,7 @@ TEST_F(PrintRoadTest, OverlayFileIsLaidOnEveryPage) {
       {"overlay", Quality(-2), false, false, 1, 1, &g_htsColorDefault},
       {"overlayJbig", Quality(-2), true, false, 1, 1, &g_htsColorDefault},
       {"overlayMono", MonoQuality(-2), false, true, 1, 1, &g_htsMonoDefault},
+      {"overlayTwoBit", Quality(-4), false, false, 2, 1, &g_htsColor2bpp},
   };
   for (const Scenario& s : overlaid) {
     SCOPED_TRACE(s.name);
@@ -186,12 +187,6 @@ TEST_F(PrintRoadTest, OverlayFileIsLaidOnEveryPage) {
                       OverlayDib(color, bih, bmp.data() + 54, 0, 0, screens, s.mono, planes);
                     });
   }
-  const Scenario twoBit{"overlayTwoBit", Quality(-4), false, false, 2, 1, &g_htsColor2bpp};
-  DriverDevmode dm = BandingDevmode();
-  twoBit.setup(dm);
-  DeviceGeometry g;
-  ASSERT_TRUE(QueryGeometry(kPrinterName, dm, &g));
-  PrintAndCompare(twoBit, {TestPage(g, 23)}, g);
 }
 
 // Four pages a sheet: three pages fill the first three cells (left to
