@@ -27,13 +27,15 @@ constexpr int kTiled = 7;
 
 WatermarkDialogState g_state;
 
+// guardLowest is the lowest number the edit guard lets stand: the size's
+// zero reaches its handler, which empties the box.
 struct RangeField {
-  int editId, sliderId, spinId, lowest, highest, fallback;
+  int editId, sliderId, spinId, lowest, highest, fallback, guardLowest;
 };
-constexpr RangeField kSize{IDC_WMK_SIZE, IDC_WMK_SIZE_SLIDER, 2717, 1, 600, 72};
-constexpr RangeField kAngle{IDC_WMK_ANGLE, IDC_WMK_ANGLE_SLIDER, 2718, -180, 180, 45};
-constexpr RangeField kOffsetX{IDC_WMK_OFFSET_X, IDC_WMK_X_SLIDER, 1035, -1000, 1000, 0};
-constexpr RangeField kOffsetY{IDC_WMK_OFFSET_Y, IDC_WMK_Y_SLIDER, 1038, -1000, 1000, 0};
+constexpr RangeField kSize{IDC_WMK_SIZE, IDC_WMK_SIZE_SLIDER, 2717, 1, 600, 72, 0};
+constexpr RangeField kAngle{IDC_WMK_ANGLE, IDC_WMK_ANGLE_SLIDER, 2718, -180, 180, 45, -180};
+constexpr RangeField kOffsetX{IDC_WMK_OFFSET_X, IDC_WMK_X_SLIDER, 1035, -1000, 1000, 0, -1000};
+constexpr RangeField kOffsetY{IDC_WMK_OFFSET_Y, IDC_WMK_Y_SLIDER, 1038, -1000, 1000, 0, -1000};
 constexpr const RangeField* kFields[] = {&kSize, &kAngle, &kOffsetX, &kOffsetY};
 
 constexpr int kOffsetControls[] = {1033, 1034, 1035, 1036, 1037, 1038, 2719, 2720, 2721, 2722};
@@ -141,7 +143,8 @@ bool IsPending(HWND hDlg, int id) {
 
 void OnNumberEdit(HWND hDlg, PropertySheetContext* ctx, const RangeField& f, UINT code, BOOL* edited) {
   if (code == EN_SETFOCUS) ImmAssociateContext(GetDlgItem(hDlg, f.editId), nullptr);
-  GuardNumericEdit(hDlg, code, f.editId, f.fallback, f.lowest, f.highest, g_state.savedNumber, &f != &kSize);
+  GuardNumericEdit(hDlg, code, f.editId, f.fallback, f.guardLowest, f.highest, g_state.savedNumber,
+                   &f != &kSize);
   if (code != EN_CHANGE || IsPending(hDlg, f.editId)) return;
   int v = 0;
   if (!ReadNumber(hDlg, f.editId, &v)) {

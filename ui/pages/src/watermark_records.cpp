@@ -38,6 +38,9 @@ class ValueWriter {
   void Text(LPCWSTR s, size_t cch) {
     for (size_t i = 0; i < cch && s[i]; ++i) Put(s[i]);
   }
+  void TextBefore(LPCWSTR s, size_t cch, WCHAR stop) {
+    for (size_t i = 0; i < cch && s[i] && s[i] != stop; ++i) Put(s[i]);
+  }
   void Number(long long v) {
     WCHAR digits[24];
     int n = 0;
@@ -114,9 +117,17 @@ void StoreText(LPWSTR dst, size_t cch, LPCWSTR begin, LPCWSTR end) {
   CopyRange(dst, cch, begin, end);
 }
 
+// The next comma in [p, end); NULL when there is none.
+LPCWSTR CommaBefore(LPCWSTR p, LPCWSTR end) {
+  for (; p < end; ++p)
+    if (*p == u',') return p;
+  return nullptr;
+}
+
 // The whole line as written: eight leading numbers, "face,,text,,", three
-// trailing numbers. The face name ends at the first ",,", the text takes
-// what lies between it and the trailing fields, commas included.
+// trailing numbers. The face ends at its comma as every field does, and so
+// does the empty field behind it; the text takes what lies between that and
+// the trailing fields, commas included.
 bool ParseWholeLine(LPCWSTR value, WatermarkRecord* r) {
   const size_t len = TextLength(value, 0x7FFFFFFF);
   LPCWSTR p = value;
@@ -137,15 +148,16 @@ bool ParseWholeLine(LPCWSTR value, WatermarkRecord* r) {
   // middle..end is "face,,text,,".
   if (end - middle < 4 || end[-1] != u',' || end[-2] != u',') return false;
   LPCWSTR textEnd = end - 2;
-  LPCWSTR faceEnd = middle;
-  while (faceEnd + 1 < textEnd && !(faceEnd[0] == u',' && faceEnd[1] == u',')) ++faceEnd;
-  if (faceEnd + 1 >= textEnd) return false;
+  LPCWSTR faceEnd = CommaBefore(middle, textEnd);
+  LPCWSTR textStart = faceEnd ? CommaBefore(faceEnd + 1, textEnd) : nullptr;
+  if (!textStart) return false;
+  ++textStart;
 
   WCHAR field[WATERMARK_FIELD_CCH + 1];
   LPCWSTR cursor = value;
   for (int i = 0; i < kLeadingFields; ++i) StoreLeadingNumber(r, i, Field(&cursor, field));
   StoreText(r->faceName, WATERMARK_FACE_CCH, middle, faceEnd);
-  StoreText(r->text, WATERMARK_TEXT_CCH, faceEnd + 2, textEnd);
+  StoreText(r->text, WATERMARK_TEXT_CCH, textStart, textEnd);
   LONG numbers[kTrailingFields];
   for (int i = 0; i < kTrailingFields; ++i) {
     LPCWSTR c = trailing[i];
@@ -241,7 +253,8 @@ int FormatWatermarkValue(const WatermarkRecord* r, LPWSTR out, int cchOut) {
   w.Comma();
   w.Number(r->charSet);
   w.Comma();
-  w.Text(r->faceName, WATERMARK_FACE_CCH);
+  // A comma would end the face early when the line is read back.
+  w.TextBefore(r->faceName, WATERMARK_FACE_CCH, u',');
   w.Comma();
   w.Comma();
   w.Text(r->text, WATERMARK_TEXT_CCH);

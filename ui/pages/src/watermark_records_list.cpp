@@ -100,14 +100,19 @@ int LoadSectionRecords(PropertySheetContext* ctx, bool addOn, bool* jobInfoFound
   int result = keys && value ? 0 : 1;
   if (result == 0 && GetPrivateProfileStringW(section, nullptr, u"", keys, kKeyNamesCch, SettingsFilePath)) {
     const bool keepJobInfo = !addOn && ModelHasJobInfo(ctx);
-    int read = 0;
-    for (LPCWSTR key = keys; *key && read < WATERMARK_MAX_KEYS; key += lstrlenW(key) + 1, ++read) {
+    // The limit counts the user's watermarks only: the model's
+    // job-information record, saved among them, pushes none of them out.
+    int ordinary = 0;
+    for (LPCWSTR key = keys; *key && ordinary < WATERMARK_MAX_KEYS; key += lstrlenW(key) + 1) {
       HGLOBAL h = AddRecordOfKey(list, section, key, value);
       if (!h) {
         result = 1;
         break;
       }
-      if (!JobInfoFlagsOf(h)) continue;
+      if (!JobInfoFlagsOf(h)) {
+        ++ordinary;
+        continue;
+      }
       if (keepJobInfo) {
         MoveHandleListElementToFront(list, h);
         *jobInfoFound = true;

@@ -319,6 +319,27 @@ TEST_F(WatermarkDialogTest, EditorCancelLeavesEntryAndWorkingRecord) {
   EXPECT_EQ(SectionValues(), std::vector<std::u16string>{kTopSecret});
 }
 
+// A zero typed into the size empties the box; leaving it empty puts back
+// 72, which the record takes.
+TEST_F(WatermarkDialogTest, SizeZeroEmptiesTheBoxAndLeavingItPutsBack72) {
+  LoadList({{u"W0000388", kDraft}});
+  RunList([&](HWND d) {
+    plat::user::UserSelect(GetDlgItem(d, IDC_WMK_LIST), 1);
+    ScriptDialog(nullptr, [&](HWND e) {
+      EXPECT_EQ(Text(e, IDC_WMK_SIZE), u"60");
+      UserType(GetDlgItem(e, IDC_WMK_SIZE), u"0");
+      EXPECT_EQ(Text(e, IDC_WMK_SIZE), u"");
+      plat::user::UserFocus(GetDlgItem(e, 1011));
+      EXPECT_EQ(Text(e, IDC_WMK_SIZE), u"72");
+      Click(e, IDOK);
+    });
+    Click(d, IDC_WMK_EDIT);
+    EXPECT_EQ(ctx_->watermarkWork.record.size, 72);
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(SectionValues(), std::vector<std::u16string>{u"72,30,0,0,255,400,0,0,Arial,,DRAFT,,,3,0,0"});
+}
+
 TEST_F(WatermarkDialogTest, SeventeenElementsRefuseANewOne) {
   for (int i = 0; i < 16; ++i) {
     WCHAR key[16] = {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ TEST(WatermarkLineTest, OutOfRangeNumbersAreClampedOnLoad) {
   for (const Case& c : cases) EXPECT_EQ(c.get(Parse(c.line)), c.expected) << c.name;
 }
 
-TEST(WatermarkLineTest, CommasInsideTheTextOrFaceLeaveTheFieldsBehindThemInPlace) {
+TEST(WatermarkLineTest, CommasInsideTheTextLeaveTheFieldsBehindItInPlace) {
   WatermarkRecord r = Parse(u"72,45,255,0,0,400,0,0,Arial,,TOP, SECRET,,,5,2,0");
   EXPECT_EQ(std::u16string(r.faceName), u"Arial");
   EXPECT_EQ(std::u16string(r.text), u"TOP, SECRET");
@@ -115,10 +116,41 @@ TEST(WatermarkLineTest, CommasInsideTheTextOrFaceLeaveTheFieldsBehindThemInPlace
     EXPECT_EQ(back.trim, 1);
     EXPECT_EQ(back.jobInfoFlags, 0x1003);
   }
-  WatermarkRecord face = Parse(u"72,45,255,0,0,400,0,0,Brand, Bold,,DRAFT,,,3,1,0");
-  EXPECT_EQ(std::u16string(face.faceName), u"Brand, Bold");
-  EXPECT_EQ(std::u16string(face.text), u"DRAFT");
-  EXPECT_EQ(face.trim, 1);
+}
+
+// The face is a field like any other: it ends at its comma, and so does the
+// empty field behind it. Every line then writes a value that reads back as
+// the same record.
+TEST(WatermarkLineTest, TheFaceEndsAtItsCommaSoEveryLineReadsBackAsItWasRead) {
+  const std::u16string thirtyA(30, u'A');
+  struct Case {
+    const char* name;
+    std::u16string line;
+    std::u16string face, text;
+  } cases[] = {
+      // The settings-records fuzz input: the face once ran to the first ",,"
+      // and, cut to 31 characters, ended in a comma.
+      {"FaceOfThirtyAThenAField", u"72,45,255,0,0,400,0,0," + thirtyA + u",B,,TEXT,,,3,0,0", thirtyA, u",TEXT"},
+      // " Bold" is the field behind the face, and the text starts behind it.
+      {"CommaInsideTheFace", u"72,45,255,0,0,400,0,0,Brand, Bold,,DRAFT,,,3,1,0", u"Brand", u",DRAFT"},
+      {"EmptyFace", u"72,45,255,0,0,400,0,0,,,DRAFT,,,3,1,0", u"", u"DRAFT"},
+      {"TextOfCommasOnly", u"72,45,255,0,0,400,0,0,Arial,,,,,,,3,1,0", u"Arial", u",,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatermarkRecord first = Parse(c.line);
+    EXPECT_EQ(std::u16string(first.faceName), c.face);
+    EXPECT_EQ(std::u16string(first.text), c.text);
+    EXPECT_EQ(first.basePos, 3);
+    WatermarkRecord again = Parse(Format(first));
+    EXPECT_EQ(std::memcmp(&first, &again, sizeof first), 0);
+  }
+
+  // A face held with a comma is written up to it, as it will be read.
+  WatermarkRecord held = Parse(kTopSecret);
+  const std::u16string face = u"Brand, Bold";
+  std::copy(face.begin(), face.end() + 1, held.faceName);
+  EXPECT_EQ(Format(held), u"72,45,255,0,0,400,0,0,Brand,,TOP SECRET,,,3,0,0");
 }
 
 TEST(WatermarkLineTest, AShortLineReadsMissingFieldsAsZeroAndLongTextsAreCut) {
@@ -248,6 +280,29 @@ TEST_F(WatermarkListTest, OnlySixteenKeysAreRead) {
   std::vector<std::u16string> keys = Keys();
   ASSERT_EQ(keys.size(), 17u);
   EXPECT_EQ(keys[16], u"W0000115");
+}
+
+// Sixteen watermarks of the user on a model with a job-information
+// watermark: the model's record is saved as a seventeenth key, and every
+// load and save after that keeps all seventeen.
+TEST_F(WatermarkListTest, TheJobInformationRecordPushesNoWatermarkOut) {
+  SetUd16(UD_JobInfo, 1);
+  std::vector<std::u16string> ordinary;
+  for (int i = 0; i < 16; ++i) {
+    std::u16string key = u"W00001" + std::u16string(1, char16_t(u'0' + i / 10)) + char16_t(u'0' + i % 10);
+    PutIni(kSection, key, kTopSecret);
+    ordinary.push_back(key);
+  }
+  std::vector<std::u16string> want = {u"", u"W0001473"};
+  want.insert(want.end(), ordinary.begin(), ordinary.end());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (ctx_->watermarkList) ClearHandleList(ctx_->watermarkList);
+    ASSERT_EQ(LoadWatermarkList(ctx_), 0);
+    EXPECT_EQ(Keys(), want);
+    SaveWatermarkList(ctx_);
+  }
+  for (const std::u16string& key : ordinary) EXPECT_EQ(Ini(kSection, key), kTopSecret);
 }
 
 TEST_F(WatermarkListTest, AJobInformationRecordIsDroppedUnlessTheModelHasOne) {

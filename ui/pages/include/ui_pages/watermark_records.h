@@ -14,7 +14,8 @@ struct PropertySheetContext;
 #define WATERMARK_KEY_CCH 64
 #define WATERMARK_FACE_CCH 32
 #define WATERMARK_TEXT_CCH 64
-// Keys read from the section; the list dialog adds none to a list of 17.
+// Ordinary watermarks read from the section (the job-information one is
+// not counted); the list dialog adds none to a list of 17.
 #define WATERMARK_MAX_KEYS 16
 #define WATERMARK_VALUE_CCH 256
 #define WATERMARK_FIELD_CCH 256
@@ -82,9 +83,9 @@ enum WatermarkDevmodeOffset : size_t {
 // The value of a record in the settings file (no more than cchOut - 1
 // characters); returns its length.
 int FormatWatermarkValue(const WatermarkRecord* record, LPWSTR out, int cchOut);
-// Reads a value into a zeroed record, clamping every number to its range. A
-// comma inside the face name or the text does not move the fields behind
-// them.
+// Reads a value into a zeroed record, clamping every number to its range.
+// The face name ends at a comma; a comma inside the text does not move the
+// fields behind it.
 void ParseWatermarkValue(LPCWSTR value, WatermarkRecord* record);
 // Copies characters up to the next comma or the end (at most 256) into
 // field (WATERMARK_FIELD_CCH + 1 characters) and moves *cursor past the
