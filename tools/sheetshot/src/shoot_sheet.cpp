@@ -17,10 +17,12 @@ struct Run {
 void Save(Run& run, HWND window, const std::string& name) {
   std::string path = run.options->outDir + "/" + name + ".png";
   std::string error;
-  if (WritePng(RenderWindow(window), path, &error))
+  const Picture picture = RenderWindow(window);
+  if (WritePng(picture, path, &error))
     run.result->files.push_back(path);
   else
     run.result->faults.push_back(error);
+  for (const std::string& f : CheckPicture(window, picture)) run.result->faults.push_back(name + ": " + f);
 }
 
 void Cancel(HWND dialog) {

@@ -273,6 +273,39 @@ TEST_F(SheetshotTest, AClickThatOpensNothingIsReported) {
   plat::user::ResetUserState();
 }
 
+LRESULT CALLBACK BlankProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_PAINT) return DefWindowProcW(h, msg, wp, lp);
+  PAINTSTRUCT ps;
+  BeginPaint(h, &ps);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+// A custom control that paints nothing and a combo box item without a text
+// are named; a control that paints and the items with texts are not.
+TEST_F(SheetshotTest, PicturesWithBlankControlsOrEmptyItemsAreFaults) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = BlankProc;
+  wc.lpszClassName = u"ShotBlank";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND root = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr,
+                              nullptr, nullptr);
+  auto child = [&](const char16_t* cls, int id, DWORD style, int y) {
+    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 10, y, 60, 20, root,
+                           HMENU(INT_PTR(id)), nullptr, nullptr);
+  };
+  child(u"ShotSwatch", 1, 0, 10);
+  child(u"ShotBlank", 2, 0, 40);
+  HWND full = child(u"ComboBox", 3, CBS_DROPDOWNLIST, 70);
+  HWND gaps = child(u"ComboBox", 4, CBS_DROPDOWNLIST, 95);
+  SendMessageW(full, CB_ADDSTRING, 0, LPARAM(u"A4"));
+  for (const char16_t* item : {u"A4", u"", u"Letter", u""}) SendMessageW(gaps, CB_ADDSTRING, 0, LPARAM(item));
+  EXPECT_EQ(sheetshot::CheckPicture(root, sheetshot::RenderWindow(root)),
+            (std::vector<std::string>{"control 2: nothing drawn", "control 4: 2 empty items"}));
+  DestroyWindow(root);
+  UnregisterClassW(u"ShotBlank", nullptr);
+}
+
 TEST_F(SheetshotTest, UnwritableFolderIsAFault) {
   sheetshot::ShotOptions opt;
   opt.outDir = (dir_ / "missing" / "deeper").string();

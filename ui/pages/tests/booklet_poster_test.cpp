@@ -2,6 +2,7 @@
 // the booklet's stack of sheets, the page pictures it asks for in reading
 // order and its raise angle; the poster's tile boundaries, marks, strips
 // and tile order.
+#include <algorithm>
 #include <dlfcn.h>
 
 #include <vector>
@@ -240,24 +241,53 @@ TEST_F(BookletPosterTest, RegistrationMarksAndOverlapStripsSitOnTheBoundaries) {
   EXPECT_EQ(s.At(108, 45), kWhite);
 }
 
-// Pictures for a person.
+// Pixels of a painted page picture: none of the frame's, sheet's, edge's
+// or strip's colours.
+int PicturePixels(const Surface& s) {
+  const COLORREF plain[] = {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW), kWhite, kBlack,
+                            kLightGray};
+  int n = 0;
+  for (int y = 0; y < s.cy(); ++y)
+    for (int x = 0; x < s.cx(); ++x)
+      n += std::find(std::begin(plain), std::end(plain), s.At(x, y)) == std::end(plain);
+  return n;
+}
+
+// Pictures for a person. Each booklet shows its pages' pictures; each
+// picture differs from the one before; the marked poster shows its
+// overlap strips.
 TEST_F(BookletPosterTest, PicturesOfBookletsAndPosters) {
+  std::vector<COLORREF> before;
+  auto keep = [&](const Surface& s, const char* name) {
+    const sheetshot::Picture p = s.Picture();
+    EXPECT_NE(p.pixels, before) << name;
+    before = p.pixels;
+    SavePicture(s, name);
+  };
   Send(LPVM_SETPICTUREMODULE, WPARAM(Pictures()), 0);
   SendBooklet(2100, 2970, false, -1);
   Send(LPVM_SETBINDING, 1, 100);
-  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "booklet_portrait_two_pages");
+  const Surface& twoPages = view_->Paint(GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(PicturePixels(twoPages), 50);
+  keep(twoPages, "booklet_portrait_two_pages");
   SendBooklet(2970, 2100, true, 3);
-  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "booklet_landscape_four_pictures_signature_3");
+  const Surface& signature = view_->Paint(GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(PicturePixels(signature), 50);
+  keep(signature, "booklet_landscape_four_pictures_signature_3");
   SendBooklet(2100, 2970, true, -1, false, true);
-  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "booklet_portrait_four_pictures_mono_right_to_left");
+  const Surface& mono = view_->Paint(GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(PicturePixels(mono), 50);
+  keep(mono, "booklet_portrait_four_pictures_mono_right_to_left");
   SendPoster(9, 3, 3);
   Send(LPVM_SETCOLOR, 1, 0);
-  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "poster_9_pages");
+  keep(view_->Paint(GetSysColor(COLOR_BTNFACE)), "poster_9_pages");
   SendPoster(4, 2, 2);
   Send(LPVM_SETPOSTERBIT2, 1, 0);
   Send(LPVM_SETPOSTERBIT3, 1, 0);
   Send(LPVM_SETOVERLAPWIDTH, 100, 0);
-  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "poster_4_pages_marks_strips");
+  const Surface& marked = view_->Paint(GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(CountColor(marked, kLightGray, 0, 0, kSide, kSide), 0) << "overlap strips";
+  keep(marked, "poster_4_pages_marks_strips");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "picture_probe.h"
 #include "platform/internal/user_host.h"
 #include "settings_fixture.h"
 #include "sheetshot/sheetshot.h"
@@ -448,16 +449,26 @@ TEST_F(LayoutDialogTest, PicturesOfTheFaces) {
   Dm()->dwNupOrder = 0x10001;
   Dm()->UDdwPageBorder = 1;
   Dm()->UDBandArea_Nup = 17;
+  // Each face shows its own controls and a preview of its own.
+  std::vector<std::vector<COLORREF>> previews;
   for (const Face& f : faces) {
     Dm()->UDdwFinishingMode = f.mode;
     RunLayout([&](HWND d) {
+      const sheetshot::Picture picture = sheetshot::RenderWindow(d);
+      EXPECT_EQ(sheetshot::CheckPicture(d, picture), std::vector<std::string>{}) << f.name;
+      previews.push_back(pagestest::AreaOf(picture, d, GetDlgItem(d, IDC_LAYOUT_PREVIEW)));
       Keep(d, f.name);
       UserClick(GetDlgItem(d, IDCANCEL));
     });
   }
+  ASSERT_EQ(previews.size(), 3u);
+  EXPECT_NE(previews[0], previews[1]);
+  EXPECT_NE(previews[1], previews[2]);
+  EXPECT_NE(previews[0], previews[2]);
   Dm()->UDCstmX = 3;
   Dm()->UDCstmY = 2;
   Run(IDD_POSTER, PosterDlgProc, [&](HWND d) {
+    EXPECT_EQ(sheetshot::CheckPicture(d, sheetshot::RenderWindow(d)), std::vector<std::string>{});
     Keep(d, "poster_dialog");
     UserClick(GetDlgItem(d, IDCANCEL));
   });

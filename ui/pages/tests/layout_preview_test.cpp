@@ -571,22 +571,34 @@ TEST_F(LayoutPreviewTest, WithoutAStateBlockMessagesAreNoOps) {
   EXPECT_TRUE(InsideUnpainted(Paint()));
 }
 
-// Pictures for a person.
+// Pictures for a person, each holding what its settings must show: the
+// first page's coloured title, punch holes, and the order arrow of an
+// order other than the default.
 TEST_F(LayoutPreviewTest, PicturesOfTheNupSheet) {
+  const COLORREF kColourTitle = RGB(0x00, 0x40, 0xA0);
   Send(LPVM_SETPICTUREMODULE, WPARAM(Pictures()), 0);
   Send(LPVM_SETCOLOR, 1, 0);
   SendSheet(4, 1);
   Send(LPVM_SETBINDING, 1, 200);
   Send(LPVM_SETFINISHING, 0x0001, 1);
-  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "layout_4up_left_binding_staple_punch");
+  const Surface& stapled = view_->Paint(GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(CountColor(stapled, kColourTitle, 0, 0, kSide, kSide), 20);
+  EXPECT_GT(CountColor(stapled, kLightGray, kX0, kY0, kX1, kY1), 0) << "punch holes";
+  SavePicture(stapled, "layout_4up_left_binding_staple_punch");
   SendSheet(2, 3);
   Send(LPVM_SETBINDING, 0, 0);
   Send(LPVM_SETFINISHING, 0, 0);
   Send(LPVM_SETDUPLEX, 1, 0);
-  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "layout_2up_right_to_left_duplex");
+  const Surface& twoUp = view_->Paint(GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(CountColor(twoUp, kColourTitle, 0, 0, kSide, kSide), 20);
+  EXPECT_GT(CountColor(twoUp, kTeal, 0, 0, kSide, kSide), 0) << "order arrow";
+  SavePicture(twoUp, "layout_2up_right_to_left_duplex");
   SendSheet(0x0403, 2);
   Send(LPVM_SETDUPLEX, 0, 0);
-  SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), "layout_grid_4x3_by_columns");
+  const Surface& grid = view_->Paint(GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(CountColor(grid, kColourTitle, 0, 0, kSide, kSide), 0);
+  EXPECT_GT(CountColor(grid, kTeal, 0, 0, kSide, kSide), 0) << "order arrow";
+  SavePicture(grid, "layout_grid_4x3_by_columns");
 }
 
 }  // namespace

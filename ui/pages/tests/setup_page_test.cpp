@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "driverdata/model_lookups.h"
+#include "picture_probe.h"
 #include "platform/internal/user_host.h"
 #include "settings_fixture.h"
 #include "sheetshot/sheetshot.h"
@@ -529,8 +530,14 @@ TEST_F(SetupPageTest, PicturesOfThePage) {
   Dm()->UDCoverPrint = 1;
   Dm()->wCoverSource = 4;
   Open();
+  const sheetshot::Picture single = sheetshot::RenderWindow(dlg_);
+  EXPECT_EQ(pagestest::BlankPictureControls(dlg_, single), std::vector<std::string>{});
   KeepPicture("setup_page");
   SelectData(IDC_LAYOUT_LIST, 4);
+  const sheetshot::Picture fourUp = sheetshot::RenderWindow(dlg_);
+  EXPECT_EQ(pagestest::BlankPictureControls(dlg_, fourUp), std::vector<std::string>{});
+  EXPECT_NE(pagestest::AreaOf(fourUp, dlg_, Item(30)), pagestest::AreaOf(single, dlg_, Item(30)))
+      << "the preview shows the four-page sheet";
   KeepPicture("setup_page_4up");
 }
 

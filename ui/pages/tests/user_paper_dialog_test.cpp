@@ -11,6 +11,7 @@
 #include "driverdata/model_lookups.h"
 #include "driverdata/numbers.h"
 #include "mem_bitmap_support.h"
+#include "picture_probe.h"
 #include "platform/internal/kernel_hooks.h"
 #include "platform/internal/user_host.h"
 #include "ui_core/process_state.h"
@@ -387,7 +388,12 @@ TEST_F(UserPaperDialogTest, PictureOfTheDialog) {
   param_.ctx = ctx_;
   SetStoredPapers({Paper(357, u"Card", 1000, 1500), Paper(358, u"Label", 850, 1100, 1)});
   Run([&](HWND d) {
-    Keep(sheetshot::RenderWindow(d), "user_paper_dialog");
+    const sheetshot::Picture picture = sheetshot::RenderWindow(d);
+    EXPECT_EQ(sheetshot::CheckPicture(d, picture), std::vector<std::string>{});
+    EXPECT_EQ(TextsNotDrawn(picture, d), std::vector<int>{});
+    // Both papers are written into the list.
+    EXPECT_GT(InkIn(AreaOf(picture, d, Item(d, IDC_UP_LIST))), 0);
+    Keep(picture, "user_paper_dialog");
     UserClick(Item(d, IDCANCEL));
   });
 }

@@ -285,26 +285,53 @@ TEST_F(WatermarkPreviewTest, WithoutAStateBlockMessagesAreNoOps) {
   EXPECT_TRUE(InsideUnpainted(Paint()));
 }
 
-// Pictures for a person.
+// Pictures for a person, each showing its text in its colour where its
+// position puts it: the centre about the page's middle, the top and the
+// bottom positions in their half, the tiles in every quarter.
 TEST_F(WatermarkPreviewTest, PicturesOfWatermarks) {
+  enum Where { kMiddle, kTopHalf, kBottomRight, kEveryQuarter };
   struct Shot {
     const char* name;
     SHORT position, style;
     WORD angle;
     COLORREF colour;
+    Where where;
   };
   const Shot kShots[] = {
-      {"watermark_centre_45_circle", 3, 1, 45, RGB(200, 0, 0)},
-      {"watermark_top_left_box", 0, 2, 0, RGB(0, 0, 160)},
-      {"watermark_bottom_right_90_double_box", 6, 3, 90, RGB(128, 128, 128)},
-      {"watermark_tiled_30", 7, 0, 30, RGB(0, 128, 0)},
+      {"watermark_centre_45_circle", 3, 1, 45, RGB(200, 0, 0), kMiddle},
+      {"watermark_top_left_box", 0, 2, 0, RGB(0, 0, 160), kTopHalf},
+      {"watermark_bottom_right_90_double_box", 6, 3, 90, RGB(128, 128, 128), kBottomRight},
+      {"watermark_tiled_30", 7, 0, 30, RGB(0, 128, 0), kEveryQuarter},
   };
+  const int midX = (kPage.left + kPage.right) / 2, midY = (kPage.top + kPage.bottom) / 2;
   for (const Shot& shot : kShots) {
+    SCOPED_TRACE(shot.name);
     SendWatermark(shot.position == 7 ? u"COPY" : u"CONFIDENTIAL", shot.position, shot.angle);
     Send(WMKM_SETSIZE, 0, 200);
     Send(WMKM_SETSTYLE, 0, shot.style);
     Send(WMKM_SETCOLOR, 0, LPARAM(shot.colour));
-    SavePicture(view_->Paint(GetSysColor(COLOR_BTNFACE)), shot.name);
+    const Surface& s = view_->Paint(GetSysColor(COLOR_BTNFACE));
+    const Ink ink = InkOf(s, shot.colour);
+    EXPECT_GT(ink.count, 50);
+    switch (shot.where) {
+      case kMiddle:
+        EXPECT_NEAR(ink.cx, midX, 15);
+        EXPECT_NEAR(ink.cy, midY, 15);
+        break;
+      case kTopHalf:
+        EXPECT_LT(ink.box.bottom, midY);
+        break;
+      case kBottomRight:
+        EXPECT_GT(ink.cx, midX);
+        EXPECT_GT(ink.cy, midY);
+        break;
+      case kEveryQuarter:
+        for (RECT q : {RECT{kPage.left, kPage.top, midX, midY}, RECT{midX, kPage.top, kPage.right, midY},
+                       RECT{kPage.left, midY, midX, kPage.bottom}, RECT{midX, midY, kPage.right, kPage.bottom}})
+          EXPECT_GT(InkOf(s, shot.colour, q).count, 0) << q.left << "," << q.top;
+        break;
+    }
+    SavePicture(s, shot.name);
   }
 }
 

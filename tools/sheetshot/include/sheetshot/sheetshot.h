@@ -26,6 +26,11 @@ Picture RenderWindow(HWND root);
 // PNG (8-bit RGB); false with a reason on failure.
 bool WritePng(const Picture& picture, const std::string& path, std::string* error);
 
+// What the picture of root must not show, one line per fault naming the
+// control: a visible custom control whose area is all dialog face (it drew
+// nothing), and a list or combo box item with an empty text.
+std::vector<std::string> CheckPicture(HWND root, const Picture& picture);
+
 struct Click {
   int page;       // page index
   int controlId;  // the control clicked; a modal dialog it opens is pictured, then cancelled
@@ -40,7 +45,7 @@ struct ShotOptions {
 struct ShotResult {
   LONG initResult = 0;
   std::vector<std::string> files;   // written, in order
-  std::vector<std::string> faults;  // the window manager's and the tool's
+  std::vector<std::string> faults;  // the window manager's, the tool's and the pictures'
 };
 
 // Runs the sheet function (DrvDocumentPropertySheets or
