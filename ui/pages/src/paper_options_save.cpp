@@ -29,18 +29,10 @@ std::vector<int> IdsOf(HGLOBAL block) {
   return ids;
 }
 
-// The ids of the papers the model does not show.
-std::vector<int> HiddenIds(const PropertySheetContext* ctx) {
-  const BOOL finisher = (ctx->modelCaps.wFinisherType & FINISHER_INSTALLED) != 0;
-  LONG n = QueryUserPaperList(&ctx->modelCaps, UPQ_COUNT | UPQ_ONLY_OUTSIDE, nullptr, 0, 0, finisher,
-                              ctx->hStringModule);
-  std::vector<int> ids;
-  if (n <= 0) return ids;
-  std::vector<SHORT> raw(static_cast<size_t>(n));
-  LONG got = QueryUserPaperList(&ctx->modelCaps, UPQ_ID | UPQ_ONLY_OUTSIDE, raw.data(),
-                                DWORD(raw.size() * sizeof(SHORT)), 0, finisher, ctx->hStringModule);
-  for (LONG i = 0; i < got && i < n; ++i) ids.push_back(raw[size_t(i)]);
-  return ids;
+bool Holds(const std::vector<int>& ids, int id) {
+  for (int v : ids)
+    if (v == id) return true;
+  return false;
 }
 
 struct OldList {
@@ -114,7 +106,7 @@ void AppendId(std::u16string* entry, int id) {
 }
 
 Plan MakePlan(const OldList& old, HGLOBAL hEdit, const std::vector<int>& shown,
-              const std::vector<int>& hidden) {
+              const std::vector<int>& deleted) {
   Plan plan;
   IdAllocator ids{old, old.header.maxId, USER_PAPER_FIRST_ID, {}};
   for (int id : shown) {
@@ -131,12 +123,14 @@ Plan MakePlan(const OldList& old, HGLOBAL hEdit, const std::vector<int>& shown,
     plan.records.push_back(r);
     AppendId(&plan.entry, r.id);
   }
-  for (int id : hidden) {
-    const UserPaperRecord* o = old.Find(id);
-    if (!o) continue;
-    plan.records.push_back(*o);
+  // The list is the machine's: papers the dialog did not show (outside this
+  // model's limits, beyond its 32, or added by another process meanwhile)
+  // stay behind the shown ones.
+  for (const UserPaperRecord& o : old.records) {
+    if (o.id == 0 || Holds(shown, o.id) || Holds(deleted, o.id)) continue;
+    plan.records.push_back(o);
     plan.write.push_back(false);
-    AppendId(&plan.entry, id);
+    AppendId(&plan.entry, o.id);
   }
   plan.counter = ids.counter;
   return plan;
@@ -157,7 +151,9 @@ void WriteNumber(int keyId, int value) {
   WriteKey(UserPaperKeyName(keyId), digits);
 }
 
-// "%s,%d,%d,%d,%d": name, width, length, envelope flag, unit flag.
+// "%s,%d,%d,%d,%d": name, width, length, envelope flag, unit flag. A
+// profile read trims the blanks in front of a value, so a name that starts
+// with one is kept by quoting the whole value, which the read takes off.
 std::u16string PaperValue(const UserPaperRecord& r) {
   std::u16string v;
   for (int i = 0; i < USER_PAPER_NAME_CCH && r.name[i]; ++i) v += r.name[i];
@@ -167,6 +163,7 @@ std::u16string PaperValue(const UserPaperRecord& r) {
     v += u',';
     v += digits;
   }
+  if (v[0] == u' ' || v[0] == u'\t') v = u'"' + v + u'"';
   return v;
 }
 
@@ -189,16 +186,15 @@ HGLOBAL MakeBlock(const Plan& plan, SHORT updateNo) {
 
 }  // namespace
 
-int SaveUserPaperList(const PropertySheetContext* ctx, const UserPaperDialogParam* blocks) {
+int SaveUserPaperList(const PropertySheetContext*, const UserPaperDialogParam* blocks) {
   if (!blocks || !blocks->hResultList) return USER_PAPERS_NO_MEMORY;
   if (!UserPaperKeyName(IDS_KEY_PAPER_ENTRY)[0]) LoadUserPaperKeyNames();
   const std::vector<int> shown = IdsOf(blocks->hResultList);
   const std::vector<int> deleted = IdsOf(blocks->hDeletedIds);
-  const std::vector<int> hidden = HiddenIds(ctx);
   int result = USER_PAPERS_SAVED;
   EnterCriticalSection(&DriverLock);
   const OldList old = ReadOldList();
-  const Plan plan = MakePlan(old, blocks->hEditList, shown, hidden);
+  const Plan plan = MakePlan(old, blocks->hEditList, shown, deleted);
   const int updateNo =
       int(GetPrivateProfileIntW(UserPaperSection, UserPaperKeyName(IDS_KEY_UPDATE_NO), 0, SettingsFilePath)) +
       1;

@@ -14,6 +14,7 @@
 
 #include "driverdata/model_lookups.h"
 #include "driverdata/numbers.h"
+#include "picture_probe.h"
 #include "platform/internal/user_host.h"
 #include "settings_fixture.h"
 #include "sheetshot/sheetshot.h"
@@ -294,6 +295,61 @@ TEST_F(PaperOptionsTest, UserPaperDialogRewritesTheSection) {
   GlobalFree(ours);
 }
 
+// The list is the machine's: OK in a dialog that showed 32 of 40 fitting
+// papers keeps all 40, the unshown ones behind the shown.
+TEST_F(PaperOptionsTest, PapersTheDialogDidNotShowAreKept) {
+  const int w = (limits_.minWidth + limits_.maxWidth) / 2 / 10 * 10;
+  std::vector<std::pair<int, std::u16string>> papers;
+  std::u16string entry;
+  for (int id = 357; id < 357 + 40; ++id) {
+    papers.emplace_back(id, Fits((u"P" + Number(id)).c_str(), w, w + 10));
+    entry += Number(id) + u",";
+  }
+  StorePapers(papers, 1);
+  Run([&](HWND d) {
+    ScriptDialog(nullptr, [&](HWND up) {
+      EXPECT_EQ(SendDlgItemMessageW(up, IDC_UP_LIST, LB_GETCOUNT, 0, 0), 32);
+      UserClick(GetDlgItem(up, IDOK));
+    });
+    UserClick(Item(d, IDC_USER_PAPERS));
+    UserClick(Item(d, IDCANCEL));
+  });
+  EXPECT_EQ(Ini(u"UserDefPaper", u"PaperEntry"), entry);
+  EXPECT_EQ(Ini(u"UserDefPaper", u"numDefine"), u"40");
+  EXPECT_EQ(Ini(u"UserDefPaper", u"Paper396"), papers.back().second);
+  EXPECT_EQ(Listed().size(), 40u);
+}
+
+// A name that starts with a blank reaches another process whole: the
+// profile read trims a value's leading blanks, so the value is quoted.
+TEST_F(PaperOptionsTest, ALeadingBlankOfANameSurvivesTheSettingsFile) {
+  const int w = (limits_.minWidth + limits_.maxWidth) / 2 / 10 * 10;
+  WCHAR width[16] = {}, length[16] = {};
+  FormatScaledNumber(width, 16, w, 1);
+  FormatScaledNumber(length, 16, w + 100, 1);
+  Run([&](HWND d) {
+    ScriptDialog(nullptr, [&](HWND up) {
+      UserType(GetDlgItem(up, IDC_UP_NAME), u" Card");
+      UserType(GetDlgItem(up, IDC_UP_WIDTH), width);
+      UserType(GetDlgItem(up, IDC_UP_LENGTH), length);
+      UserClick(GetDlgItem(up, IDC_UP_ADD));
+      UserClick(GetDlgItem(up, IDOK));
+    });
+    UserClick(Item(d, IDC_USER_PAPERS));
+    UserClick(Item(d, IDCANCEL));
+  });
+  const std::vector<std::pair<int, std::u16string>> want = {{357, u" Card"}};
+  EXPECT_EQ(Listed(), want);
+  // Another process builds its list from the file.
+  EnterCriticalSection(&DriverLock);
+  GlobalFree(UserPaperList);
+  UserPaperList = nullptr;
+  LeaveCriticalSection(&DriverLock);
+  ReloadUserPaperList();
+  EXPECT_EQ(Listed(), want);
+  EXPECT_EQ(Ini(u"UserDefPaper", u"Paper357"), u" Card," + Number(w) + u"," + Number(w + 100) + u",0,0");
+}
+
 // Ids: the counter's next while it is at 611 or below; past that the
 // lowest id from 356 the old list does not use, the search going on upward.
 TEST_F(PaperOptionsTest, NewIdsFromTheCounterThenTheLowestFree) {
@@ -381,10 +437,13 @@ TEST_F(PaperOptionsTest, PictureOfTheDialog) {
   ctx_->modelCaps.dwCapabilities |= CAP_A3_PRINTER;
   Dm()->UDCoverPrint = 1;
   Run([&](HWND d) {
+    const sheetshot::Picture picture = sheetshot::RenderWindow(d);
+    EXPECT_EQ(pagestest::BlankPictureControls(d, picture), std::vector<std::string>{});
+    EXPECT_EQ(pagestest::TextsNotDrawn(picture, d), std::vector<int>{});
     std::string dir = std::string(VRDX_SOURCE_DIR) + "/out/pictures/setup";
     std::filesystem::create_directories(dir);
     std::string error;
-    EXPECT_TRUE(sheetshot::WritePng(sheetshot::RenderWindow(d), dir + "/paper_options.png", &error)) << error;
+    EXPECT_TRUE(sheetshot::WritePng(picture, dir + "/paper_options.png", &error)) << error;
     UserClick(Item(d, IDCANCEL));
   });
 }
