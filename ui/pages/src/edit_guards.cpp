@@ -9,23 +9,26 @@ bool IsSign(WCHAR c) {
   return c == u'-' || c == u'+';
 }
 
-// Every character in its place: digits, a leading zero only as the whole
-// text, and (signed fields) one sign in front. Pasted text is checked as a
-// whole, not only at the caret.
+// Every character in its place: digits, and (signed fields) one sign in
+// front. Pasted text is checked as a whole, not only at the caret.
 bool IsNumericText(LPCWSTR text, BOOL isSigned) {
-  int n = lstrlenW(text);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; text[i]; ++i) {
     WCHAR c = text[i];
-    if (c >= u'1' && c <= u'9') continue;
-    if (c == u'0') {
-      bool signedFront = i == 1 && IsSign(text[0]);
-      if (n == 1 || (i > 0 && !signedFront) || (signedFront && n == 2)) continue;
-      return false;
-    }
+    if (c >= u'0' && c <= u'9') continue;
     if (isSigned && i == 0 && IsSign(c) && !IsSign(text[1])) continue;
     return false;
   }
   return true;
+}
+
+// The character before the caret: a digit 1-9; a zero that is the whole
+// text or stands at position 2 or later; a sign as the first character.
+bool AcceptsAtCaret(LPCWSTR text, DWORD caret, BOOL isSigned) {
+  if (caret == 0 || !text[0]) return true;
+  WCHAR c = text[caret - 1];
+  if (c >= u'1' && c <= u'9') return true;
+  if (c == u'0') return (text[0] == u'0' && !text[1]) || caret >= 2;
+  return isSigned && caret == 1 && IsSign(c);
 }
 
 bool IsCharacterText(LPCWSTR text, WCHAR lowest, WCHAR highest, int mode) {
@@ -75,7 +78,8 @@ UINT GuardNumericEdit(HWND hDlg, UINT notification, int controlId, int defaultVa
       if (start == 0) break;
       WCHAR text[kNumericTextCch] = {};
       GetDlgItemTextW(hDlg, controlId, text, kNumericTextCch);
-      if (!IsNumericText(text, isSigned))
+      const DWORD caret = end < DWORD(lstrlenW(text)) ? end : DWORD(lstrlenW(text));
+      if (!IsNumericText(text, isSigned) || !AcceptsAtCaret(text, caret, isSigned))
         Refuse(hDlg, controlId, savedText, start, end);
       else
         ClampNumber(hDlg, controlId, text, minimum, maximum, isSigned);

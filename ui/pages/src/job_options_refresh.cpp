@@ -84,7 +84,9 @@ void PrepareSpin(HWND hDlg, int spinId) {
 
 void ShowCopiesAndScale(HWND hDlg, const DriverDevmode* dm) {
   SetDlgItemInt(hDlg, IDC_JOB_COPIES, UINT(dm->dm.dmCopies), FALSE);
-  SendDlgItemMessageW(hDlg, IDC_JOB_COPIES, EM_LIMITTEXT, 3, 0);
+  // One digit more than 999 needs: 1000 typed must reach the range check
+  // as 1000, not be cut to 100.
+  SendDlgItemMessageW(hDlg, IDC_JOB_COPIES, EM_LIMITTEXT, 4, 0);
   SetDlgItemInt(hDlg, IDC_JOB_SCALE, UINT(dm->dm.dmScale), FALSE);
   SendDlgItemMessageW(hDlg, IDC_JOB_SCALE, EM_LIMITTEXT, 3, 0);
   PrepareSpin(hDlg, IDC_JOB_COPIES_SPIN);

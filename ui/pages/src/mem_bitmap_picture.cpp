@@ -1,6 +1,7 @@
 // Pictures of the bitmap and region controls: a bitmap resource read with
 // its table bounded by the depth and the resource's size, decoded to pixels
 // and drawn with magenta as the transparent colour.
+#include <cstdint>
 #include <cstring>
 
 #include "ui_pages/mem_bitmap.h"
@@ -23,12 +24,13 @@ int BitCount(DWORD m) {
   for (; m; m &= m - 1) ++n;
   return n;
 }
-// A field of a bit-field pixel scaled to 0..255.
+// A field of a bit-field pixel scaled to 0..255; a mask may take all 32
+// bits, so the field's top and the scaling are worked out in 64 bits.
 BYTE Field(DWORD px, DWORD mask) {
   if (!mask) return 0;
-  DWORD top = (1u << BitCount(mask)) - 1;
-  DWORD v = (px & mask) >> LowestBit(mask);
-  return BYTE(top ? v * 255 / top : 0);
+  const uint64_t top = (uint64_t(1) << BitCount(mask)) - 1;
+  const uint64_t v = (px & mask) >> LowestBit(mask);
+  return BYTE(v * 255 / top);
 }
 
 // A bitmap of the pixels, top row first, 32 bits per pixel.

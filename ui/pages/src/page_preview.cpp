@@ -26,7 +26,7 @@ LPARAM SizeParam(int width, int length, bool exchange) {
 }
 
 bool IsUserPaperId(int id) {
-  return id > USER_PAPER_FIRST_ID;
+  return id >= USER_PAPER_FIRST_ID;
 }
 
 // The document's paper printed through an output paper.

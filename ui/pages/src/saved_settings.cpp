@@ -67,6 +67,12 @@ void ReloadFromStoredSetting(PropertySheetContext* ctx) {
   SetI16(ctx->pdmWorking, OFF_OVERLAY_MODE, UserDefaultLong(StoredUserDefaults(record), UD_OverlayMode));
 }
 
+// Delete acts on a stored setting only: items 0 and 1 leave it disabled.
+void EnableDeleteForSelection(HWND hDlg, const PropertySheetContext* ctx) {
+  HWND button = GetDlgItem(hDlg, IDC_SAVED_SETTING_DELETE);
+  if (button) EnableWindow(button, ctx->canModify && SavedIndex(ctx) >= 2);
+}
+
 }  // namespace
 
 BOOL SettingTracksPaper(const PropertySheetContext* ctx) {
@@ -109,6 +115,7 @@ void FillSavedSettingCombo(HWND hDlg, PropertySheetContext* ctx) {
   if (index < 0 || index >= count) index = 0;
   SetI16(ctx->pdmWorking, OFF_SAVED_SETTING_INDEX, index);
   SendMessageW(combo, CB_SETCURSEL, WPARAM(index), 0);
+  EnableDeleteForSelection(hDlg, ctx);
 }
 
 BOOL ChooseSavedSetting(HWND hDlg, PropertySheetContext* ctx) {
@@ -130,6 +137,7 @@ BOOL ChooseSavedSetting(HWND hDlg, PropertySheetContext* ctx) {
     ReloadFromStoredSetting(ctx);
     refresh = TRUE;
   }
+  EnableDeleteForSelection(hDlg, ctx);
   if (before != SHORT(sel)) NotifySheetChanged(hDlg);
   return refresh;
 }
@@ -156,6 +164,7 @@ void SaveCurrentSetting(HWND hDlg, PropertySheetContext* ctx) {
     CaptureSettings(ctx, record);
     WriteStoredSettingFile(ctx, record);
   }
+  EnableDeleteForSelection(hDlg, ctx);
   SetFocus(combo);
   NotifySheetChanged(hDlg);
 }
@@ -191,4 +200,5 @@ void MarkSavedSettingModified(HWND hDlg, PropertySheetContext* ctx) {
   WCHAR name[SAVED_SETTING_NAME_CCH];
   ComboText(combo, 1, name, SAVED_SETTING_NAME_CCH);
   SetSavedName(ctx, name);
+  EnableDeleteForSelection(hDlg, ctx);
 }

@@ -111,6 +111,8 @@ const TypedCase kTypedCases[] = {
     {"SignedRefusesTrailingSign", kOffset, u"5-", false, u"5", true},
     {"SignedRefusesDoubleSign", kOffset, u"--5", true, u"0", true},
     {"SignedBelowMinimumIsRaised", kOffset, u"-40", false, u"-10", false},
+    {"DigitAfterALoneZeroIsAccepted", kOffset, u"05", false, u"05", false},
+    {"DigitAfterSignAndZeroIsAccepted", kOffset, u"-05", false, u"-05", false},
     {"PinRefusesALetter", kPin, u"12a", false, u"12", true},
     {"PinRefusesAFifthDigit", kPin, u"12345", false, u"1234", true},
     {"PinRefusesPastedLetters", kPin, u"9x9", true, u"", true},
@@ -133,6 +135,21 @@ TEST_P(TypedGuardTest, ShowsWhatTheGuardAllows) {
 
 INSTANTIATE_TEST_SUITE_P(Guards, TypedGuardTest, ::testing::ValuesIn(kTypedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A zero typed in front of digits stands at the caret's first place and is
+// refused; behind a digit it is taken.
+TEST_F(EditGuardTest, AZeroIsTakenOnlyBehindTheFirstPlace) {
+  UserType(Item(kOffset), u"5");
+  TakeUserCalls();
+  SendMessageW(Item(kOffset), EM_SETSEL, 0, 0);
+  SendMessageW(Item(kOffset), WM_CHAR, u'0', 1);
+  EXPECT_EQ(Text(kOffset), u"5");
+  EXPECT_EQ(Beeps(), 1);
+  SendMessageW(Item(kOffset), EM_SETSEL, 1, 1);
+  SendMessageW(Item(kOffset), WM_CHAR, u'0', 1);
+  EXPECT_EQ(Text(kOffset), u"10") << "50 is lowered to the maximum";
+  EXPECT_EQ(Beeps(), 0);
+}
 
 TEST_F(EditGuardTest, LeavingAnEmptyFieldRestoresTheDefault) {
   struct {

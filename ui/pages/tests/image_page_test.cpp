@@ -228,5 +228,28 @@ TEST_F(ImagePageTest, SampleUtilityRefusedWhenMissingOrTooLong) {
   EXPECT_EQ(Boxes(), std::vector<std::u16string>{String(8910)});
 }
 
+// Choosing "User Settings" in the saved-setting list leaves Delete with
+// nothing to delete: it is disabled, and enabled again for a stored one.
+TEST_F(ImagePageTest, DeleteFollowsTheSavedSettingChoice) {
+  WCHAR user[256] = {};
+  DWORD n = 256;
+  ASSERT_TRUE(GetUserNameW(user, &n));
+  const std::u16string section = std::u16string(user) + u", KC1DEF, Driver Setting File";
+  PutIni(section, u"Entry", u"1,2,3,");
+  PutIni(section, u"numDefine", u"3");
+  PutIni(section, u"FILE3", u"Mine");
+  ctx_->canModify = TRUE;
+  HWND d = Open();
+  EXPECT_FALSE(Enabled(d, 143));
+  const struct {
+    int item;
+    bool enabled;
+  } choices[] = {{2, true}, {1, false}, {2, true}, {0, false}};
+  for (const auto& c : choices) {
+    plat::user::UserSelect(GetDlgItem(d, 141), c.item);
+    EXPECT_EQ(Enabled(d, 143), c.enabled) << "item " << c.item;
+  }
+}
+
 }  // namespace
 }  // namespace joboptstest

@@ -9,6 +9,7 @@
 #include "driverdata/common_tables.h"
 #include "driverdata/model_lookups.h"
 #include "job_options_fixture.h"
+#include "picture_probe.h"
 #include "ui_pages/job_options_controls.h"
 #include "ui_pages/job_options_handlers.h"
 #include "ui_pages/job_type_dialog.h"
@@ -72,6 +73,30 @@ TEST_F(JobOptionsTest, LeavingThePageChecksCopiesAndScale) {
     EXPECT_EQ(LeaveRefused(d), c.refused);
     EXPECT_EQ(Dm()->dm.dmCopies, c.storedCopies);
     EXPECT_EQ(Dm()->dm.dmScale, c.storedScale);
+    EXPECT_EQ(Boxes().size(), c.refused ? 1u : 0u);
+  }
+}
+
+// Copies typed key by key, as a user enters them: 1000 stays 1000 and
+// keeps the page with the number error.
+TEST_F(JobOptionsTest, TypedCopiesAreCheckedAsTyped) {
+  HWND d = Open();
+  struct Case {
+    const char* name;
+    const char16_t* typed;
+    bool refused;
+    SHORT stored;
+  } cases[] = {{"1000", u"1000", true, 5}, {"0", u"0", true, 5}, {"999", u"999", false, 999}, {"1", u"1", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dm()->dm.dmCopies = 5;
+    SetDlgItemInt(d, IDC_JOB_SCALE, 100, FALSE);
+    UserType(GetDlgItem(d, IDC_JOB_COPIES), c.typed);
+    EXPECT_EQ(Text(d, IDC_JOB_COPIES), c.typed);
+    Boxes();
+    if (c.refused) ScriptMessageBox(IDOK);
+    EXPECT_EQ(LeaveRefused(d), c.refused);
+    EXPECT_EQ(Dm()->dm.dmCopies, c.stored);
     EXPECT_EQ(Boxes().size(), c.refused ? 1u : 0u);
   }
 }
@@ -400,9 +425,16 @@ TEST_F(JobOptionsTest, AdvancedDialogOkMarksTheSettingChanged) {
   EXPECT_EQ(GetI16(Dm(), OFF_SAVED_SETTING_INDEX), 1);
 }
 
+// The page's picture: every picture control shows its bitmap, every list
+// item its text; the orientation picture changes with the orientation.
 TEST_F(JobOptionsTest, Picture) {
   HWND d = Open();
+  const sheetshot::Picture portrait = sheetshot::RenderWindow(d);
+  EXPECT_EQ(sheetshot::CheckPicture(d, portrait), std::vector<std::string>{});
   Keep(d, "job_options_page");
+  Click(d, 232);
+  const sheetshot::Picture landscape = sheetshot::RenderWindow(d);
+  EXPECT_NE(pagestest::AreaOf(landscape, d, GetDlgItem(d, 235)), pagestest::AreaOf(portrait, d, GetDlgItem(d, 235)));
 }
 
 }  // namespace

@@ -93,6 +93,12 @@ std::vector<DecodeCase> DecodeCases() {
                    {1, 1, 32, BI_BITFIELDS, 1, Filler(1), {0xFF, 0xFF00, 0xFF0000}, {40, 50, 60, 0}},
                    0,
                    {RGB(40, 50, 60)}});
+  // One field over the whole word: 0x80000000 of 0xFFFFFFFF is 127.5 of 255.
+  cases.push_back({"ThirtyTwoBitFieldsOfTheWholeWord",
+                   {2, 1, 32, BI_BITFIELDS, 0, {}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+                    {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80}},
+                   0,
+                   {RGB(255, 255, 255), RGB(127, 127, 127)}});
   cases.push_back({"TopDownRows",
                    {1, -2, 24, BI_RGB, 0, {}, {}, {10, 20, 30, 0, 1, 2, 3, 0}},
                    0,

@@ -202,6 +202,24 @@ TEST_F(PreviewTest, BookletBindingComesFromTheBookletFields) {
   EXPECT_EQ(finishing->lp, 0);
 }
 
+// User papers, the first of them (356) included, and the custom papers
+// take their size from the DEVMODE.
+TEST_F(PreviewTest, UserAndCustomPapersSendTheDevmodeSize) {
+  PutI32(Dm(), kOutputFlags, 0);
+  TestDialog dialog({{30, nullptr}});
+  for (short paper : {256, 356, 357, 400}) {
+    SCOPED_TRACE(paper);
+    Dm()->dm.dmPaperSize = paper;
+    Dm()->dm.dmPaperWidth = 1234;
+    Dm()->dm.dmPaperLength = 2345;
+    TestDialog::Recorded().clear();
+    UpdatePagePreview(dialog.hwnd(), ctx_);
+    const Message* size = Find(TestDialog::Recorded(), LPVM_SETPAPERSIZE);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->lp, MAKELPARAM(1234, 2345));
+  }
+}
+
 // The poster direction bit and the two radio buttons follow the model's
 // direction choice.
 TEST_F(PreviewTest, PosterModeKeepsTheDirectionBitInStep) {

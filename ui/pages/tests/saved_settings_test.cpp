@@ -368,6 +368,37 @@ TEST_F(SavedSettingsTest, MarkingModifiedSelectsTheUserEntry) {
   EXPECT_EQ(SettingsDifferFromSelection(ctx_), 1);
 }
 
+// Delete works on a stored setting only, so it is enabled exactly while one
+// is selected, on every page and dialog that shares the combo box.
+TEST_F(SavedSettingsTest, DeleteIsEnabledOnlyForAStoredSetting) {
+  ctx_->canModify = TRUE;
+  auto deleteEnabled = [&] { return IsWindowEnabled(GetDlgItem(Page(), IDC_SAVED_SETTING_DELETE)) != FALSE; };
+  FillSavedSettingCombo(Page(), ctx_);
+  EXPECT_FALSE(deleteEnabled()) << "defaults";
+  Save(u"Mine", true);
+  EXPECT_TRUE(deleteEnabled()) << "just saved";
+  const struct {
+    const char* name;
+    int item;
+    bool enabled;
+  } choices[] = {{"user settings", 1, false}, {"stored", 2, true}, {"defaults", 0, false}};
+  for (const auto& c : choices) {
+    SendMessageW(Combo(), CB_SETCURSEL, WPARAM(c.item), 0);
+    ChooseSavedSetting(Page(), ctx_);
+    EXPECT_EQ(deleteEnabled(), c.enabled) << c.name;
+  }
+  SendMessageW(Combo(), CB_SETCURSEL, 2, 0);
+  ChooseSavedSetting(Page(), ctx_);
+  MarkSavedSettingModified(Page(), ctx_);
+  EXPECT_FALSE(deleteEnabled()) << "changed settings are the user's";
+  PutI16(Dm(), OFF_SAVED_SETTING_INDEX, 2);
+  FillSavedSettingCombo(Page(), ctx_);
+  EXPECT_TRUE(deleteEnabled()) << "refilled on the stored setting";
+  ctx_->canModify = FALSE;
+  FillSavedSettingCombo(Page(), ctx_);
+  EXPECT_FALSE(deleteEnabled()) << "read-only sheet";
+}
+
 TEST_F(SavedSettingsTest, TheNameDialogShowsItsTextsAndThePaperChoice) {
   FillSavedSettingCombo(Page(), ctx_);
   PutI16(Dm(), 1184, 1);
