@@ -33,7 +33,7 @@ bool LockIsFree(LanguageMonitor* m) {
 
 TEST_F(MonitorTest, TheTableNamesTheMonitorsEntriesOnly) {
   EXPECT_EQ(static_cast<void*>(table_), monitor_);
-  EXPECT_EQ(table_->cbSize, 160u);
+  EXPECT_EQ(table_->cbSize, PlatLayout(80, 160));
   EXPECT_EQ(Monitor()->pMonitorInit, &init_);
   EXPECT_NE(table_->pfnOpenPortEx, nullptr);
   EXPECT_NE(table_->pfnStartDocPort, nullptr);
@@ -60,7 +60,10 @@ TEST_F(MonitorTest, TheTableNamesTheMonitorsEntriesOnly) {
 TEST_F(MonitorTest, TableSizeFollowsTheSystem) {
   struct {
     DWORD major, minor, size;
-  } cases[] = {{5, 0, 148}, {5, 1, 160}, {4, 0, 160}, {6, 1, 160}};
+  } cases[] = {{5, 0, DWORD(PlatLayout(76, 148))},
+               {5, 1, DWORD(PlatLayout(80, 160))},
+               {4, 0, DWORD(PlatLayout(80, 160))},
+               {6, 1, DWORD(PlatLayout(80, 160))}};
   for (const auto& c : cases) {
     plat::SystemConfig config = plat::GetSystemConfig();
     config.osMajor = c.major;

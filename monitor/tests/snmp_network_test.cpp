@@ -75,7 +75,7 @@ TEST(SnmpReplyCopy, BindingsPointIntoOneBlock) {
   auto inside = [&](const void* p) { return p >= begin && p < end; };
   EXPECT_EQ(copy->dwErrorStatus, 2u);
   ASSERT_EQ(copy->dwBindingCount, 2u);
-  EXPECT_EQ(reinterpret_cast<BYTE*>(copy->pBindings), begin + 88);
+  EXPECT_EQ(reinterpret_cast<BYTE*>(copy->pBindings), begin + sizeof(SnmpRequest));
   EXPECT_STREQ(copy->pBindings[0].pszOid, "1.2.3");
   EXPECT_TRUE(inside(copy->pBindings[0].pszOid));
   ASSERT_TRUE(inside(copy->pBindings[0].pValue));
@@ -92,8 +92,9 @@ class SnmpRecord : public monb_test::PortTest {
   static inline std::vector<BYTE> record_, binding_;
   static inline std::string oid_;
   static int Post(int handle, SnmpRequest* r) {
-    record_.assign(reinterpret_cast<BYTE*>(r), reinterpret_cast<BYTE*>(r) + 88);
-    binding_.assign(reinterpret_cast<BYTE*>(r->pBindings), reinterpret_cast<BYTE*>(r->pBindings) + 24);
+    record_.assign(reinterpret_cast<BYTE*>(r), reinterpret_cast<BYTE*>(r) + sizeof(SnmpRequest));
+    binding_.assign(reinterpret_cast<BYTE*>(r->pBindings),
+                    reinterpret_cast<BYTE*>(r->pBindings) + sizeof(SnmpVarBind));
     oid_ = r->pBindings[0].pszOid;
     return handle == 7 ? 0 : -6;
   }
@@ -124,19 +125,23 @@ TEST_F(SnmpRecord, GetRequestCarriesTheFixedFields) {
   ASSERT_TRUE(PostSnmpRequest(port_, SNMP_PDU_GET, SNMP_OID_ONLINE, SNMP_TYPE_NULL, 0, nullptr));
   LeaveCriticalSection(&monitor_.csMonitor);
   EXPECT_STREQ(At<const char*>(0), "10.0.0.5");
-  EXPECT_EQ(At<WORD>(8), 0u);
-  EXPECT_EQ(At<DWORD>(12), 160u);
-  EXPECT_EQ(At<DWORD>(32), 5000u);
-  EXPECT_EQ(At<DWORD>(36), 3000u);
-  EXPECT_EQ(At<DWORD>(40), 1000u);
-  EXPECT_EQ(At<DWORD>(48), 0u);
-  EXPECT_EQ(At<DWORD>(60), 1u);
-  EXPECT_EQ(At<ULONG_PTR>(80), reinterpret_cast<ULONG_PTR>(port_));
-  for (size_t o : {16, 20, 24, 28, 44, 52, 56}) EXPECT_EQ(At<DWORD>(o), 0u) << o;
+  EXPECT_EQ(At<WORD>(offsetof(SnmpRequest, wField)), 0u);
+  EXPECT_EQ(At<DWORD>(offsetof(SnmpRequest, dwPduType)), 160u);
+  EXPECT_EQ(At<DWORD>(offsetof(SnmpRequest, dwTime1)), 5000u);
+  EXPECT_EQ(At<DWORD>(offsetof(SnmpRequest, dwTime2)), 3000u);
+  EXPECT_EQ(At<DWORD>(offsetof(SnmpRequest, dwTime3)), 1000u);
+  EXPECT_EQ(At<DWORD>(offsetof(SnmpRequest, dwErrorStatus)), 0u);
+  EXPECT_EQ(At<DWORD>(offsetof(SnmpRequest, dwBindingCount)), 1u);
+  EXPECT_EQ(At<ULONG_PTR>(offsetof(SnmpRequest, context)), reinterpret_cast<ULONG_PTR>(port_));
+  EXPECT_EQ(At<void*>(offsetof(SnmpRequest, pZero24)), nullptr);
+  for (size_t o :
+       {offsetof(SnmpRequest, dwZero16), offsetof(SnmpRequest, dwReserved20), offsetof(SnmpRequest, dwZero44),
+        offsetof(SnmpRequest, dwZero52), offsetof(SnmpRequest, dwZero56)})
+    EXPECT_EQ(At<DWORD>(o), 0u) << o;
   EXPECT_EQ(oid_, SNMP_OID_ONLINE);
   DWORD type, length;
-  std::memcpy(&type, binding_.data() + 8, 4);
-  std::memcpy(&length, binding_.data() + 12, 4);
+  std::memcpy(&type, binding_.data() + offsetof(SnmpVarBind, dwType), 4);
+  std::memcpy(&length, binding_.data() + offsetof(SnmpVarBind, dwLength), 4);
   EXPECT_EQ(type, 5u);
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(port_->dwSnmpFlags & SNMPF_POSTED, SNMPF_POSTED);
