@@ -17,23 +17,18 @@ LONG AbsLong(LONG v) {
   return v < 0 ? -v : v;
 }
 
-// A mask pixel position as a bit offset into a row of cbRow bytes, kept
-// within [0, 8 cbRow]: bits past the row's end read as 0 wherever they
-// start, and a far position must not overflow.
-LONG MaskBitOffset(LONG x, int bitsPerPixel, LONG cbRow) {
-  const int64_t bit = int64_t(x) * bitsPerPixel;
-  return LONG(std::clamp<int64_t>(bit, 0, int64_t(cbRow) * 8));
-}
-
-// The stream's rows from buffer row y on, a row every stride bytes. A
-// start outside the buffer's rows (a position far off the mask) reads as
-// an empty row.
+// The stream's rows from buffer row y on, a row every stride bytes, from
+// bit x * bitsPerPixel of a row on. A start off the buffer (a position far
+// off the mask, before its first row or pixel or past its last row) reads
+// as empty rows; bits past a row's end read as 0 wherever they start, so a
+// far start is kept at the row's end and overflows nothing.
 void SetRows(MaskStream* ms, BYTE* bits, LONG stride, LONG y, LONG rows, LONG x, int bitsPerPixel) {
-  const bool inside = y >= 0 && y <= rows;
+  const int64_t bit = int64_t(x) * bitsPerPixel;
+  const bool inside = y >= 0 && y <= rows && bit >= 0;
   ms->row0 = inside ? bits + ptrdiff_t(y) * stride : bits;
   ms->lStride = stride;
   ms->cbRow = inside ? AbsLong(stride) : 0;
-  ms->xBit = MaskBitOffset(x, bitsPerPixel, ms->cbRow);
+  ms->xBit = LONG(std::min<int64_t>(inside ? bit : 0, int64_t(ms->cbRow) * 8));
 }
 
 LONG Twice(LONG v) {
