@@ -14,6 +14,7 @@
 #include "monitor/device_id.h"
 #include "monitor/shared_block.h"
 #include "monitor/value_day.h"
+#include "platform/internal/kernel_hooks.h"
 #include "platform/internal/spooler_jobs.h"
 
 namespace {
@@ -268,12 +269,24 @@ TEST_F(LifeWarningTest, PerDayAsksOncePerDay) {
   WriteValueDay(port_, 20000101);
   EXPECT_TRUE(DecideWarningAtWrite(port_));
   EXPECT_EQ(requests_.load(), 2);
-  // Today as an earlier version wrote it: not asked again.
-  const DWORD oldForm =
-      DWORD(std::stoul(std::to_string(now.wYear) + std::to_string(now.wMonth) + std::to_string(now.wDay)));
-  WriteValueDay(port_, oldForm);
+  // On 2024-01-11 the value an earlier version wrote that day (2024111)
+  // still means today: not asked again.
+  SYSTEMTIME day{};
+  day.wYear = 2024;
+  day.wMonth = 1;
+  day.wDay = 11;
+  day.wHour = 12;
+  FILETIME ft;
+  ASSERT_TRUE(SystemTimeToFileTime(&day, &ft));
+  plat::SystemConfig config = plat::GetSystemConfig();
+  config.fixedClock = true;
+  config.fixedUtc = (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  config.utcOffsetMinutes = 0;
+  plat::ScopedSystemConfig fixedDay(config);
+  WriteValueDay(port_, 2024111);
   EXPECT_TRUE(DecideWarningAtWrite(port_));
   EXPECT_EQ(requests_.load(), 2);
+  EXPECT_EQ(ReadValueDay(port_), 2024111u);
 }
 
 TEST_F(LifeWarningTest, JobDeletedWhileAskingTakesThePerDayDateBack) {
