@@ -290,4 +290,39 @@ TEST_F(BusyPrinterTest, TwoPortsPrintAtOnce) {
   EXPECT_EQ(Text(second->Documents().back()), Joined(b));
 }
 
+// A job deleted while the printer will not read ends its send at once,
+// however long the printer would stay busy.
+TEST_F(BusyPrinterTest, JobDeletedWhileThePrinterIsBusyEndsItsSend) {
+  Capability(true);
+  const std::vector<std::string> pieces = JobPieces('k', 5);
+  const std::string job = Joined(pieces);
+  const DWORD before = Bind<PFN_PortMonBytes>("PortMonBytes")(kPortName, nullptr, 0);
+  Bind<PFN_PortMonStallWrites>("PortMonStallWrites")(kPortName, PORTMON_WRITE_NOTHING, 1, 3600000, 0);
+  std::thread deleter([&] {
+    while (Bind<PFN_PortMonBytes>("PortMonBytes")(kPortName, nullptr, 0) == before)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HANDLE h = nullptr;
+    std::u16string printer = kPrinterName;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printer.data(), &h, &all));
+    JOB_INFO_1W jobs[8];
+    DWORD needed = 0, returned = 0;
+    ASSERT_TRUE(EnumJobsW(h, 0, 8, 1, reinterpret_cast<LPBYTE>(jobs), sizeof jobs, &needed, &returned));
+    ASSERT_EQ(returned, 1u);
+    EXPECT_TRUE(SetJobW(h, jobs[0].JobId, 0, nullptr, JOB_CONTROL_DELETE));
+    ClosePrinter(h);
+  });
+  const size_t documentsBefore = printer_->Documents().size();
+  const DWORD start = GetTickCount();
+  const DWORD id = Print(pieces);
+  const DWORD elapsed = GetTickCount() - start;
+  deleter.join();
+  Bind<PFN_PortMonStallWrites>("PortMonStallWrites")(kPortName, PORTMON_WRITE_ALL, 0, 0, 0);
+  EXPECT_LT(elapsed, 600000u);
+  const std::string received = Received(documentsBefore);
+  EXPECT_LT(received.size(), job.size());
+  EXPECT_EQ(received, job.substr(0, received.size()));
+  EXPECT_EQ(JobStatus(id), 0u);  // gone
+}
+
 }  // namespace
