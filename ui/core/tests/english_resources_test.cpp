@@ -1,6 +1,7 @@
 // The English resource modules hold every string and picture the package
 // asks them for: the string ids of the built-in tables, and every picture
-// and list text the document sheet shows on the main job's installation.
+// and list text the document and device sheets show on the main job's
+// installation.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -153,21 +154,10 @@ void ChooseEveryBlackFinish(HWND page, PageFindings* f) {
   }
 }
 
-TEST_F(EnglishModulesTest, EveryPictureAndListTextOfTheDocumentSheetIsThere) {
-  HMODULE ui = LoadLibraryW(DriverFile(u"VRDX_UI.DLL").c_str());
-  ASSERT_NE(ui, nullptr);
-  auto sheets = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(ui, "DrvDocumentPropertySheets"));
-  ASSERT_NE(sheets, nullptr);
-  HANDLE printer = nullptr;
-  std::u16string name = kPrinterName;
-  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-  DOCUMENTPROPERTYHEADER header{};
-  header.cbSize = sizeof header;
-  header.hPrinter = printer;
-  header.pszPrinterName = name.data();
-  header.fMode = DM_PROMPT;
+// Every page of a sheet, shown in turn: what each lacks.
+std::vector<std::pair<int, PageFindings>> VisitPages(PFNPROPSHEETUI sheets, LPARAM header) {
   std::vector<std::pair<int, PageFindings>> pages;
-  plat::user::RunPropertySheet(sheets, LPARAM(&header), [&](HWND sheet) {
+  plat::user::RunPropertySheet(sheets, header, [&](HWND sheet) {
     for (int i = 0; i < plat::user::SheetPageCount(sheet); ++i) {
       plat::user::SelectSheetPage(sheet, i);
       PageFindings f;
@@ -178,10 +168,43 @@ TEST_F(EnglishModulesTest, EveryPictureAndListTextOfTheDocumentSheetIsThere) {
     }
     plat::user::UserClick(GetDlgItem(sheet, IDCANCEL));
   });
-  EXPECT_GE(pages.size(), 3u) << "setup, job options and colour pages";
-  for (const auto& [index, f] : pages) {
-    SCOPED_TRACE("page " + std::to_string(index));
-    EXPECT_EQ(f.missing, std::vector<std::string>{});
+  return pages;
+}
+
+TEST_F(EnglishModulesTest, EveryPictureAndListTextOfTheSheetsIsThere) {
+  HMODULE ui = LoadLibraryW(DriverFile(u"VRDX_UI.DLL").c_str());
+  ASSERT_NE(ui, nullptr);
+  auto document = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(ui, "DrvDocumentPropertySheets"));
+  auto device = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(ui, "DrvDevicePropertySheets"));
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(device, nullptr);
+  HANDLE printer = nullptr;
+  std::u16string name = kPrinterName;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
+  DOCUMENTPROPERTYHEADER doc{};
+  doc.cbSize = sizeof doc;
+  doc.hPrinter = printer;
+  doc.pszPrinterName = name.data();
+  doc.fMode = DM_PROMPT;
+  DEVICEPROPERTYHEADER dev{};
+  dev.cbSize = sizeof dev;
+  dev.hPrinter = printer;
+  dev.pszPrinterName = name.data();
+  const struct {
+    const char* name;
+    PFNPROPSHEETUI fn;
+    LPARAM header;
+    size_t pages;
+  } sheets[] = {{"document sheet", document, LPARAM(&doc), 3}, {"device sheet", device, LPARAM(&dev), 1}};
+  for (const auto& s : sheets) {
+    SCOPED_TRACE(s.name);
+    std::vector<std::pair<int, PageFindings>> pages = VisitPages(s.fn, s.header);
+    EXPECT_GE(pages.size(), s.pages);
+    for (const auto& [index, f] : pages) {
+      SCOPED_TRACE("page " + std::to_string(index));
+      EXPECT_EQ(f.missing, std::vector<std::string>{});
+    }
   }
   ClosePrinter(printer);
   FreeLibrary(ui);
