@@ -32,11 +32,17 @@ const struct {
   void (*draw)(HDC);
 } kCalls[] = {
     {"text clipped to an empty rectangle",
-     [](HDC hdc) { TextWith(hdc, ETO_CLIPPED, RECT{450, 510, 450, 510}, u"Clipped"); }},
+     [](HDC hdc) {
+       TextWith(hdc, ETO_CLIPPED, RECT{450, 510, 450, 510}, u"Clipped");
+     }},
     {"text with an empty opaque rectangle",
-     [](HDC hdc) { TextWith(hdc, ETO_OPAQUE, RECT{450, 510, 450, 560}, u"Opaque"); }},
+     [](HDC hdc) {
+       TextWith(hdc, ETO_OPAQUE, RECT{450, 510, 450, 560}, u"Opaque");
+     }},
     {"text wholly outside its clip rectangle",
-     [](HDC hdc) { TextWith(hdc, ETO_CLIPPED, RECT{100, 100, 150, 150}, u"Outside"); }},
+     [](HDC hdc) {
+       TextWith(hdc, ETO_CLIPPED, RECT{100, 100, 150, 150}, u"Outside");
+     }},
     {"stretch to no area",
      [](HDC hdc) {
        BITMAPINFOHEADER h{};

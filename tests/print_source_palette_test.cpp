@@ -49,6 +49,10 @@ const struct {
     {"blue", RGB(0, 0, 255), 503, {true, true, false}},
 };
 
+void DrawEveryColour(HDC hdc) {
+  for (const auto& colour : kColours) DrawHalves(hdc, colour.y, colour.text);
+}
+
 class PrintSourcePaletteTest : public GdiPagePrintTest {};
 
 TEST_F(PrintSourcePaletteTest, TextColourOfOneBitBitmapKeepsItsInks) {
@@ -56,11 +60,7 @@ TEST_F(PrintSourcePaletteTest, TextColourOfOneBitBitmapKeepsItsInks) {
   for (const Road& road : kRoads) {
     SCOPED_TRACE(road.name);
     jobreader::Job job;
-    ASSERT_TRUE(PrintDrawn(Devmode(road.planes, road.quality),
-                           {[](HDC hdc) {
-                             for (const auto& colour : kColours) DrawHalves(hdc, colour.y, colour.text);
-                           }},
-                           &job));
+    ASSERT_TRUE(PrintDrawn(Devmode(road.planes, road.quality), {DrawEveryColour}, &job));
     ASSERT_EQ(job.pages.size(), 1u);
     const jobreader::Page& page = job.pages[0];
     ASSERT_EQ(page.planeCount, 4u);

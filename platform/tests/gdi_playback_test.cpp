@@ -694,8 +694,9 @@ TEST_F(GdiPlayback, FailedDrawingCallLosesThatCallOnly) {
   EXPECT_GT(EndDoc(hdc), 0);
   DeleteDC(hdc);
   DeleteObject(font);
-  EXPECT_EQ(Log({"BitBlt", "TextOut", "SendPage"}),
-            (std::vector<std::string>{"BitBlt #1 0", "BitBlt refused", "TextOut #1 2", "SendPage #1 abort=0"}));
+  EXPECT_EQ(
+      Log({"BitBlt", "TextOut", "SendPage"}),
+      (std::vector<std::string>{"BitBlt #1 0", "BitBlt refused", "TextOut #1 2", "SendPage #1 abort=0"}));
   // The text is on the page, the refused blit is not.
   Page page = ReadPage(1);
   size_t dark = 0;

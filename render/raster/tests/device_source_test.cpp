@@ -75,8 +75,8 @@ TEST(DeviceSurfaceSource, IsRefusedWithoutDrawing) {
                             nullptr, c.rop4);
           break;
         case Entry::StretchBlt:
-          ok = DeviceStretchBlt(dev.Surface(), &source, nullptr, nullptr, nullptr, nullptr, nullptr, &trg, &src,
-                                nullptr, 3);
+          ok = DeviceStretchBlt(dev.Surface(), &source, nullptr, nullptr, nullptr, nullptr, nullptr, &trg,
+                                &src, nullptr, 3);
           break;
         case Entry::StretchBltRop:
           ok = DeviceStretchBltROP(dev.Surface(), &source, nullptr, nullptr, nullptr, nullptr, nullptr, &trg,

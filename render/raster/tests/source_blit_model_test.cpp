@@ -325,10 +325,9 @@ TEST(SourceBlitModel, PaddedStrideDrawsAsThePackedStride) {
     for (ULONG fmt : kFormats)
       for (LONG pad : {4, 12}) {
         Source src(fmt, 48, 48, seed, false, fmt == BMF_16BPP, pad);
+        const auto& pl = kPlacements[pad == 4 ? 0 : 2];
         for (DWORD rop4 : kSourceRops)
-          RunCase(mode, src, {rop4, kPlacements[pad == 4 ? 0 : 2].target, kPlacements[pad == 4 ? 0 : 2].srcOrg,
-                              {}, nullptr, {}},
-                  seed++);
+          RunCase(mode, src, {rop4, pl.target, pl.srcOrg, {}, nullptr, {}}, seed++);
       }
 }
 
@@ -449,7 +448,8 @@ TEST(StretchModel, ScaledAndMirroredSourcesInOneOrManyPieces) {
               for (const RECTL& r : clip) inClip |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
               if (!inClip) continue;
               int level[4];
-              Levels(src.Color(Sample(x - box.left, dw, c.srcW, false), Sample(y - box.top, dh, c.srcH, mirrored)),
+              Levels(src.Color(Sample(x - box.left, dw, c.srcW, false),
+                               Sample(y - box.top, dh, c.srcH, mirrored)),
                      level, mode.mono);
               const POINTL s = SheetOf(mode, x, y);
               // Turned sources convert in sheet orientation; others through

@@ -103,7 +103,8 @@ TEST(SourceChoiceRop, BrushWhereTheSourceChoosesItDestinationElsewhere) {
             for (LONG dy = 0; dy < dev.YScale(); ++dy)
               for (LONG dx = 0; dx < dev.XScale(); ++dx) {
                 const LONG X = s.x * dev.XScale() + dx, Y = s.y * dev.YScale() + dy;
-                for (int p = dev.FirstPlane(); p < 4; ++p) dev.SetPixel(expect[p], X, Y, TilePixel(dev, brush, p, X, Y));
+                for (int p = dev.FirstPlane(); p < 4; ++p)
+                  dev.SetPixel(expect[p], X, Y, TilePixel(dev, brush, p, X, Y));
               }
           }
         RECTL trg = target;
