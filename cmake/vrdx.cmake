@@ -35,8 +35,29 @@ function(vrdx_add_tests label)
   endif()
   target_compile_definitions(${label}_tests PRIVATE
     VRDX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRDX_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${label}_tests
-    PROPERTIES LABELS ${label}
-    DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  vrdx_add_test_shards(${label} ${label}_tests "${test_sources}")
+endfunction()
+
+# The tests of a program run as CTest entries of about a dozen tests each
+# (GoogleTest's sharding): a sanitized process takes a good part of a second
+# to start, which one process per test would pay thousands of times.
+# `ctest -L <label>` runs a folder's shards; a single test runs with
+# `bin/<label>_tests --gtest_filter=Suite.Name`.
+function(vrdx_add_test_shards label program sources)
+  set(count 0)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH tests n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  math(EXPR shards "(${count} + 11) / 12")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${label}/${index} COMMAND ${program} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${label}/${index} PROPERTIES LABELS ${label}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

@@ -3,8 +3,10 @@
 // the test rewrites, through a pass_persist script.
 #pragma once
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +67,13 @@ class PrivateSnmpd {
     const std::string persist = (dir_ / "persist").string();
     pid_ = fork();
     if (pid_ == 0) {
+      // A test that dies without its destructor takes the agent with it, and
+      // the agent holds none of the test's output open for the runner.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
       setenv("SNMP_PERSISTENT_DIR", persist.c_str(), 1);
       setenv("MIBS", "", 1);
       execl("/usr/sbin/snmpd", "snmpd", "-f", "-C", "-c", conf.c_str(), "-Lf", log.c_str(), "-r",

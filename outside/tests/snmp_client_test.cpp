@@ -1,8 +1,10 @@
 // The SNMP client module against a private snmpd serving the printer's
 // objects from a state file, and against its scripted agent.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +191,12 @@ class PrivateAgent : public ::testing::Test {
     std::string persist = (dir_ / "persist").string();
     pid_ = fork();
     if (pid_ == 0) {
+      // Dies with the test and holds none of its output open.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
       setenv("SNMP_PERSISTENT_DIR", persist.c_str(), 1);
       setenv("MIBS", "", 1);
       execl("/usr/sbin/snmpd", "snmpd", "-f", "-C", "-c", conf.c_str(), "-Lf", log.c_str(), "-r", addr.c_str(),
