@@ -27,4 +27,12 @@ status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=$?
 tested=$SECONDS
 echo "test.sh: build $((built - started)) s, tests $((tested - built)) s on $jobs cores"
-exit $status
+
+# PGMON074 and the 32-bit VRDXLDCS, with the cross-bitness tests against
+# this 64-bit tree.
+status32=0
+bash scripts/test32.sh "$BUILD_DIR" || status32=$?
+echo "test.sh: 64-bit tree $((tested - started)) s, 32-bit tree $((SECONDS - tested)) s, in all $((SECONDS - started)) s"
+if ((status || status32)); then
+  exit 1
+fi
