@@ -73,7 +73,9 @@ BOOL StartDocBanding(DriverPdev* pdev, LPWSTR pwszDocName) {
 
 BOOL StartPageBanding(DriverPdev* pdev) {
   if ((pdev->dwJobFlags & JOB_WRITE_FAILED) != 0) return FALSE;
+  // Both counts are the page's own: the two-bit screens are phased by it.
   pdev->cBandLinesDone = 0;
+  pdev->cBandLinesDone2 = 0;
   return TRUE;
 }
 
