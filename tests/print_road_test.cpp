@@ -132,32 +132,6 @@ TEST_F(PrintRoadTest, PagesMatchTheModelExactly) {
   }
 }
 
-// A 24-bit bottom-up BMP file of the picture.
-std::vector<uint8_t> BmpFile(const ModelPage::Picture& pic) {
-  const uint32_t stride = (uint32_t(pic.w) * 3 + 3) & ~3u;
-  const uint32_t bitsSize = stride * uint32_t(pic.h);
-  std::vector<uint8_t> f(54 + bitsSize, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  f[0] = 'B', f[1] = 'M';
-  put32(2, uint32_t(f.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(pic.w));
-  put32(22, uint32_t(pic.h));
-  f[26] = 1;
-  f[28] = 24;
-  put32(34, bitsSize);
-  for (int y = 0; y < pic.h; ++y)
-    for (int x = 0; x < pic.w; ++x) {
-      const uint8_t* s = &pic.rgb[(size_t(y) * pic.w + x) * 3];
-      uint8_t* d = &f[54 + size_t(pic.h - 1 - y) * stride + size_t(x) * 3];
-      d[0] = s[2], d[1] = s[1], d[2] = s[0];
-    }
-  return f;
-}
-
 // The override file is laid on every page at the sheet's top left, its dots
 // on the same screens as the page's, two-bit output too.
 TEST_F(PrintRoadTest, OverlayFileIsLaidOnEveryPage) {

@@ -43,6 +43,9 @@ struct ModelPage {
 // A deterministic photo-like picture: smooth ramps with a little texture.
 ModelPage::Picture MakePicture(int x, int y, int w, int h, uint32_t seed);
 
+// A 24-bit bottom-up BMP file of the picture.
+std::vector<uint8_t> BmpFile(const ModelPage::Picture& pic);
+
 // The page description of the page; pictures are written as PPM files
 // beside it. Returns the page's path.
 std::string WritePageFiles(const ModelPage& page, const DeviceGeometry& g, const std::string& dir,
