@@ -27,7 +27,9 @@ BUILD64=$(cd "$BUILD64" && pwd)
 # The cross-bitness tests' 64-bit peer: already built by a full 64-bit build.
 cmake --build "$BUILD64" --parallel "$jobs" --target crossbit_peer64
 
-cmake -G Ninja -S . -B "$BUILD_DIR" -DVRDX_TARGET32=ON -DVRDX_BIN64="$BUILD64/bin"
+# clang builds the tree in about half the time g++ takes.
+cmake -G Ninja -S . -B "$BUILD_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVRDX_TARGET32=ON -DVRDX_BIN64="$BUILD64/bin"
 cmake --build "$BUILD_DIR" --parallel "$jobs" --target monitor_tests sensorload_tests crossbit_tests
 built=$SECONDS
 
