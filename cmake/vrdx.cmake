@@ -22,7 +22,7 @@ endfunction()
 # One test program per folder: every *.cpp in the calling folder, one CTest
 # label named after the area.
 function(vrdx_add_tests label)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARD_SIZE" "LIBS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${label}_tests ${test_sources})
   target_link_libraries(${label}_tests PRIVATE ${ARG_LIBS} platform_testing platform GTest::gtest GTest::gtest_main)
@@ -35,29 +35,35 @@ function(vrdx_add_tests label)
   endif()
   target_compile_definitions(${label}_tests PRIVATE
     VRDX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRDX_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  vrdx_add_test_shards(${label} ${label}_tests "${test_sources}")
+  if(NOT ARG_SHARD_SIZE)
+    set(ARG_SHARD_SIZE 12)
+  endif()
+  vrdx_add_test_shards(${label} ${label}_tests "${test_sources}" ${ARG_SHARD_SIZE})
 endfunction()
 
 # The tests of a program run as CTest entries of about a dozen tests each
 # (GoogleTest's sharding): a sanitized process takes a good part of a second
 # to start, which one process per test would pay thousands of times.
+# Folders of long tests take a smaller shard size; their shards are started
+# first, so that no long shard is left running alone at the end.
 # `ctest -L <label>` runs a folder's shards; a single test runs with
 # `bin/<label>_tests --gtest_filter=Suite.Name`.
-function(vrdx_add_test_shards label program sources)
+function(vrdx_add_test_shards label program sources size)
   set(count 0)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
     list(LENGTH tests n)
     math(EXPR count "${count} + ${n}")
   endforeach()
-  math(EXPR shards "(${count} + 11) / 12")
+  math(EXPR shards "(${count} + ${size} - 1) / ${size}")
+  math(EXPR cost "1200 / ${size}")
   if(shards LESS 1)
     set(shards 1)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     add_test(NAME ${label}/${index} COMMAND ${program} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${label}/${index} PROPERTIES LABELS ${label}
+    set_tests_properties(${label}/${index} PROPERTIES LABELS ${label} COST ${cost}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
