@@ -41,8 +41,16 @@ int ApplyPropertySheet(PropertySheetContext* ctx, BOOL saveWorking) {
   if (!ctx || !ctx->isValid) return -1;
   if (saveWorking) ctx->devmodeInitial = *ctx->pdmWorking;
   if ((ctx->fMode & DM_PROMPT) && !(ctx->sheetFlags & SHEET_APPLIED)) ctx->pdmWorking = &ctx->devmodeInitial;
-  if ((ctx->fMode & (DM_UPDATE | DM_COPY)) && ctx->pdmOut)
-    CopyDevmodeOut(&ctx->pdmWorking->dm, ctx->pdmIn, ctx->pdmOut);
+  if ((ctx->fMode & (DM_UPDATE | DM_COPY)) && ctx->pdmOut) {
+    // A failed copy leaves the caller's buffer as it was and fails the sheet.
+    ctx->copyOutFailed = !CopyDevmodeToCaller(ctx->pdmWorking, ctx->pdmIn, ctx->pdmOut);
+    if (ctx->copyOutFailed) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      if (ctx->pfnComPropSheet)
+        ctx->pfnComPropSheet(ctx->hComPropSheet, CPSFUNC_SET_RESULT, 0, SHEET_RESULT_FAILED);
+      return -1;
+    }
+  }
   if (!(ctx->sheetFlags & SHEET_APPLIED)) return 1;
   if (ctx->sheetFlags & SHEET_DEVICE)
     ApplyDeviceSheet(ctx);

@@ -1,6 +1,20 @@
+#include <cstddef>
 #include <cstring>
 
 #include "ui_core/property_sheet.h"
+
+const DEVMODEW* ReadableCallerDevmode(const DEVMODEW* pdm) {
+  constexpr WORD kHeaderBytes = offsetof(DEVMODEW, dmFields);
+  return pdm && pdm->dmSize >= kHeaderBytes ? pdm : nullptr;
+}
+
+BOOL CopyDevmodeToCaller(const DriverDevmode* pdm, const DEVMODEW* pdmRef, DEVMODEW* pdmOut) {
+  if (!pdm || !pdmOut) return FALSE;
+  DriverDevmode staged{};
+  if (!CopyDevmodeOut(&pdm->dm, pdmRef, &staged.dm)) return FALSE;
+  std::memcpy(pdmOut, &staged, size_t(staged.dm.dmSize) + staged.dm.dmDriverExtra);
+  return TRUE;
+}
 
 void CopyDevmodeChecked(DriverDevmode* dst, const DEVMODEW* src) {
   if (!dst || !src) return;

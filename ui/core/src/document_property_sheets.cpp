@@ -111,7 +111,8 @@ PropertySheetContext* CreateDocumentContext(PROPSHEETUI_INFO* psui, const DOCUME
                                             const PRINTER_INFO_2W* info, const SHORT* stamp) {
   PropertySheetContext* ctx = AllocPropertySheetContext();
   if (!ctx) return nullptr;
-  ctx->pdmIn = header->pdmIn;
+  // A DEVMODE too short to declare its sizes is no input, as without a sheet.
+  ctx->pdmIn = ReadableCallerDevmode(header->pdmIn) ? header->pdmIn : nullptr;
   ctx->fMode = WORD(header->fMode);
   ctx->pdmOut = header->pdmOut;
   CopyBoundedText(ctx->printerName, SheetPrinterName(header, info), SHEET_PRINTER_NAME_CCH);
@@ -219,14 +220,18 @@ LONG DocumentSheetReason(PROPSHEETUI_INFO* psui, LPARAM lParam, const DOCUMENTPR
     case PROPSHEETUI_REASON_DESTROY:
       if (!ctx) return -1;
       if (ctx->pfnComPropSheet)
-        ctx->pfnComPropSheet(ctx->hComPropSheet, CPSFUNC_SET_RESULT, 0, ctx->sheetFlags & SHEET_APPLIED);
+        ctx->pfnComPropSheet(ctx->hComPropSheet, CPSFUNC_SET_RESULT, 0,
+                             ctx->copyOutFailed ? SHEET_RESULT_FAILED : ctx->sheetFlags & SHEET_APPLIED);
       FreePropertySheetContext(ctx);
       psui->UserData = 0;
       return 1;
     case PROPSHEETUI_REASON_SET_RESULT: {
       auto* sri = reinterpret_cast<SETRESULT_INFO*>(lParam);
       if (!sri) return -1;
-      if (sri->Result == CPSUI_OK && ctx) ApplyPropertySheet(ctx, FALSE);
+      if (sri->Result == CPSUI_OK && ctx && ApplyPropertySheet(ctx, FALSE) != 1) {
+        psui->Result = ULONG_PTR(SHEET_RESULT_FAILED);
+        return -1;
+      }
       psui->Result = ULONG_PTR(sri->Result);
       return 1;
     }

@@ -23,6 +23,8 @@
 // sheetFlags bits.
 #define SHEET_APPLIED 0x0001
 #define SHEET_DEVICE 0x8000
+// The sheet's result when the caller's DEVMODE could not be written.
+#define SHEET_RESULT_FAILED (-1)
 
 // Pages and their strings.
 #define SHEET_TEMPLATE_SETUP 100
@@ -106,12 +108,15 @@ struct PropertySheetContext {
   HICON iconCache[SHEET_ICON_SLOTS];  // icons the pages show
   WCHAR pageTitles[4][128];           // tab titles, alive as long as the pages
   WatermarkElement watermarkWork;     // the watermark the dialogs show and edit
+  BOOL copyOutFailed;                 // the last copy to pdmOut failed
 };
 
 // Allocates a zeroed context block, locked for the sheet's life; NULL on
 // failure.
 PropertySheetContext* AllocPropertySheetContext();
 void FreePropertySheetContext(PropertySheetContext* ctx);
+// 1 done; -1 without a valid context, or when the copy to pdmOut failed
+// (pdmOut untouched, the sheet's result a failure).
 int ApplyPropertySheet(PropertySheetContext* ctx, BOOL saveWorking);
 
 DLLEXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam);
@@ -125,6 +130,12 @@ UINT CALLBACK DevicePageCallback(HWND hwnd, UINT msg, PROPSHEETPAGEW* ppsp);
 // The public part up to the smaller dmSize; the private part only from a
 // source of dmSize 220 with at least 664 private bytes, at most 1640.
 void CopyDevmodeChecked(DriverDevmode* dst, const DEVMODEW* src);
+// The caller's DEVMODE, or NULL when it is too short to declare its own
+// sizes: such a DEVMODE carries nothing and is taken as none.
+const DEVMODEW* ReadableCallerDevmode(const DEVMODEW* pdm);
+// CopyDevmodeOut into the caller's buffer, staged so that the buffer is
+// written only when the copy succeeds; FALSE (buffer untouched) otherwise.
+BOOL CopyDevmodeToCaller(const DriverDevmode* pdm, const DEVMODEW* pdmRef, DEVMODEW* pdmOut);
 // At most n - 1 characters, always terminated within n; NULL (destination
 // untouched) for a NULL source.
 LPWSTR CopyBoundedText(LPWSTR dst, LPCWSTR src, size_t n);
