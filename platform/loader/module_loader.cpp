@@ -351,6 +351,25 @@ bool KnownResource(const ResourceItem* item) {
   return false;
 }
 
+bool ResourceBytesFrom(const void* p, size_t* left) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  const auto* at = static_cast<const BYTE*>(p);
+  bool empty = false;  // an empty resource starts here
+  for (auto& m : S().modules) {
+    if (!m->refs) continue;
+    for (const ResourceItem& r : m->resources) {
+      if (!r.data || at < r.data) continue;
+      if (at < r.data + r.size) {
+        *left = size_t(r.data + r.size - at);
+        return true;
+      }
+      empty = empty || (r.size == 0 && at == r.data);
+    }
+  }
+  if (empty) *left = 0;
+  return empty;
+}
+
 HMODULE LoadDataFileQuiet(const WCHAR* name) {
   return Load(name, LOAD_LIBRARY_AS_DATAFILE, false);
 }

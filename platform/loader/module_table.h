@@ -47,6 +47,9 @@ std::recursive_mutex& LoaderLock();
 Module* FindLive(HMODULE h);
 // Whether a resource handle points into a live module's list.
 bool KnownResource(const ResourceItem* item);
+// Whether p points into a live module's resource; *left is then the
+// number of the resource's bytes from p on.
+bool ResourceBytesFrom(const void* p, size_t* left);
 // Loads for the version-info calls: a data-file load not counted by the hooks.
 HMODULE LoadDataFileQuiet(const WCHAR* name);
 BOOL FreeQuiet(HMODULE h);

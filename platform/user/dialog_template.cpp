@@ -8,32 +8,49 @@
 namespace plat::user {
 namespace {
 
-// Templates come from resources; their size is not handed over, so reads
-// stop at a sane bound instead.
+// Every read stays within the bytes the template may occupy; strings and
+// item counts also stop at a sane bound.
 constexpr size_t kMaxItems = 1024;
 constexpr size_t kMaxText = 4096;
 
 struct Reader {
   const BYTE* base;
+  size_t size;  // bytes the template may occupy
   size_t at = 0;
+  bool ok = true;  // false once a read would pass the end
+
+  bool Has(size_t n) {
+    if (ok && at <= size && size - at >= n) return true;
+    ok = false;
+    return false;
+  }
   WORD Word() {
-    WORD v;
+    WORD v = 0;
+    if (!Has(2)) return 0;
     std::memcpy(&v, base + at, 2);
     at += 2;
     return v;
   }
   DWORD Dword() {
-    DWORD v;
+    DWORD v = 0;
+    if (!Has(4)) return 0;
     std::memcpy(&v, base + at, 4);
     at += 4;
     return v;
   }
   short Short() { return short(Word()); }
   void Align(size_t n) { at = (at + n - 1) / n * n; }
+  bool Bytes(size_t n, std::vector<BYTE>* out) {
+    if (!Has(n)) return false;
+    out->assign(base + at, base + at + n);
+    at += n;
+    return true;
+  }
   bool String(std::u16string* s) {
     s->clear();
     for (size_t i = 0; i < kMaxText; ++i) {
       WORD c = Word();
+      if (!ok) return false;
       if (c == 0) return true;
       s->push_back(char16_t(c));
     }
@@ -42,13 +59,14 @@ struct Reader {
   // A string, or 0xFFFF and an ordinal.
   bool StringOrOrdinal(std::u16string* s, WORD* ordinal) {
     *ordinal = 0;
+    if (!Has(2)) return false;
     WORD first;
     std::memcpy(&first, base + at, 2);
     if (first == 0xFFFF) {
       at += 2;
       *ordinal = Word();
       s->clear();
-      return true;
+      return ok;
     }
     return String(s);
   }
@@ -93,21 +111,21 @@ bool ReadItem(Reader& r, bool ex, DialogItem* item) {
   if (item->cls.empty()) return false;
   if (!r.StringOrOrdinal(&item->title, &item->titleOrdinal)) return false;
   WORD extra = r.Word();
+  if (!r.ok) return false;
   if (extra) {
     // The count includes its own word in the classic form.
     size_t n = ex ? extra : (extra >= 2 ? extra - 2 : 0);
-    item->data.assign(r.base + r.at, r.base + r.at + n);
-    r.at += n;
+    if (!r.Bytes(n, &item->data)) return false;
   }
-  return true;
+  return r.ok;
 }
 
 }  // namespace
 
-bool ReadDialogTemplate(const void* tmpl, DialogDesc* out) {
+bool ReadDialogTemplate(const void* tmpl, size_t size, DialogDesc* out) {
   if (!tmpl || !out) return false;
   *out = DialogDesc{};
-  Reader r{static_cast<const BYTE*>(tmpl)};
+  Reader r{static_cast<const BYTE*>(tmpl), size};
   WORD ver = r.Word(), sig = r.Word();
   bool ex = ver == 1 && sig == 0xFFFF;
   WORD count;
@@ -126,7 +144,7 @@ bool ReadDialogTemplate(const void* tmpl, DialogDesc* out) {
   out->y = r.Short();
   out->cx = r.Short();
   out->cy = r.Short();
-  if (count > kMaxItems) return false;
+  if (!r.ok || count > kMaxItems) return false;
   std::u16string menu;
   WORD ordinal;
   if (!r.StringOrOrdinal(&menu, &ordinal)) return false;
@@ -139,7 +157,7 @@ bool ReadDialogTemplate(const void* tmpl, DialogDesc* out) {
       out->weight = r.Word();
       out->italic = BYTE(r.Word() & 0xFF);  // italic, then the character set
     }
-    if (!r.String(&out->face)) return false;
+    if (!r.ok || !r.String(&out->face)) return false;
   }
   for (WORD i = 0; i < count; ++i) {
     DialogItem item;

@@ -29,7 +29,9 @@ struct DialogDesc {
   std::vector<DialogItem> items;
 };
 
-// False when the bytes are not a template.
-bool ReadDialogTemplate(const void* tmpl, DialogDesc* out);
+// Reads at most size bytes (SIZE_MAX: a template in the caller's memory,
+// whose size nobody knows). False when the bytes are not a template or it
+// does not fit in them.
+bool ReadDialogTemplate(const void* tmpl, size_t size, DialogDesc* out);
 
 }  // namespace plat::user

@@ -1,10 +1,16 @@
 // The dialog manager: dialogs made from templates, the dialog procedure's
 // result rules, modal dialogs driven by scenarios, and the dialog helpers.
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 
 #include "dialog_template.h"
 #include "user_internal.h"
+
+namespace plat_loader {
+// The loader's resources (module_loader.cpp).
+bool ResourceBytesFrom(const void* p, size_t* left);
+}  // namespace plat_loader
 
 namespace plat::user {
 
@@ -112,11 +118,18 @@ HWND CreateControls(HWND dlg, HINSTANCE inst, const DialogDesc& d, HFONT font) {
   return dlg;
 }
 
+// A template inside a module's resource is read within that resource; one
+// in the caller's own memory has no size to keep to.
+size_t TemplateRoom(const void* tmpl) {
+  size_t left = 0;
+  return plat_loader::ResourceBytesFrom(tmpl, &left) ? left : SIZE_MAX;
+}
+
 }  // namespace
 
 HWND MakeDialog(HINSTANCE inst, const void* tmpl, HWND parent, DLGPROC proc, LPARAM param, bool modal) {
   DialogDesc d;
-  if (!ReadDialogTemplate(tmpl, &d)) {
+  if (!ReadDialogTemplate(tmpl, TemplateRoom(tmpl), &d)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
