@@ -174,7 +174,8 @@ HGLOBAL FindLocalizedResource(HMODULE hModule, WORD templateId, LPCWSTR type, co
   if (!found) return nullptr;
   HGLOBAL loaded = LoadResource(hModule, found);
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) {
+  // A dialog template from the module is handed on only when it fits.
+  if (!bytes || (type == RT_DIALOG && !DialogTemplateFits(bytes, SizeofResource(hModule, found)))) {
     if (loaded) FreeResource(loaded);
     return nullptr;
   }
@@ -189,7 +190,12 @@ WORD FindLocalizedDialogId(HMODULE hModule, WORD templateId) {
     int first = ResourceModuleTable[slot].entries[0];
     id = WORD((templateId + (first == LANGUAGE_LIST_END ? 0 : first)) & 0xFFFF);
   }
-  return FindResourceW(hModule, MAKEINTRESOURCEW(id), RT_DIALOG) ? id : 0;
+  HRSRC found = FindResourceW(hModule, MAKEINTRESOURCEW(id), RT_DIALOG);
+  HGLOBAL loaded = found ? LoadResource(hModule, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  const bool fits = bytes && DialogTemplateFits(bytes, SizeofResource(hModule, found));
+  if (loaded) FreeResource(loaded);
+  return fits ? id : 0;
 }
 
 namespace {

@@ -75,7 +75,7 @@ void AddSupportPage(PropertySheetContext* ctx) {
   psp.dwSize = sizeof psp;
   psp.dwFlags = PSP_USEHICON | PSP_HASHELP;
   psp.hInstance = support;
-  psp.pszTemplate = MAKEINTRESOURCEW(SHEET_TEMPLATE_SUPPORT);
+  psp.pszTemplate = MAKEINTRESOURCEW(FindLocalizedDialogId(support, SHEET_TEMPLATE_SUPPORT));
   psp.hIcon = LoadIconW(support, MAKEINTRESOURCEW(SUPPORT_PAGE_ICON));
   psp.pfnDlgProc = SupportPageDlgProc;
   psp.lParam = LPARAM(ctx);

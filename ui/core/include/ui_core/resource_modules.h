@@ -25,9 +25,14 @@ int FindResourceModuleSlot(HMODULE hModule);
 
 int LoadLocalizedString(HMODULE hModule, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 // The first language's template (slot -1: a plain look-up); the locked
-// template goes to *ppTemplate. Returns the loaded resource, or NULL.
+// template goes to *ppTemplate. Returns the loaded resource, or NULL (also
+// for a dialog template that does not fit in its resource).
 HGLOBAL FindLocalizedResource(HMODULE hModule, WORD templateId, LPCWSTR type, const void** ppTemplate, int slot);
-// The template id to use for a page, 0 when the module lacks it.
+// Whether a dialog template (DLGTEMPLATE or DLGTEMPLATEEX) lies wholly
+// within the size bytes of its resource.
+BOOL DialogTemplateFits(const void* tmpl, DWORD size);
+// The template id to use for a page, 0 when the module lacks it or its
+// template does not fit in its resource.
 WORD FindLocalizedDialogId(HMODULE hModule, WORD templateId);
 // A modal dialog from the module's template of the user's language; 0
 // when the module has no such template.
