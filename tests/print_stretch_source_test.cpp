@@ -32,7 +32,8 @@ struct Dib {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         for (int c = 0; c < 3; ++c)
-          bits[size_t(y) * stride + size_t(x) * 3 + size_t(c)] = pic.rgb[(size_t(y) * w + x) * 3 + size_t(2 - c)];
+          bits[size_t(y) * stride + size_t(x) * 3 + size_t(c)] =
+              pic.rgb[(size_t(y) * w + x) * 3 + size_t(2 - c)];
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = w;
     bmi.bmiHeader.biHeight = -h;
@@ -80,12 +81,14 @@ TEST_F(PrintStretchSourceTest, SrcAndOnBlankLandscapePagePrintsAsSrcCopy) {
   SetPrinterDword(u"DrvComp", 0);
   const Dib dib(211, 137, 5);
   auto page = [&](DWORD rop) {
-    return [&dib, rop](HDC hdc) { EXPECT_EQ(dib.Stretch(hdc, 301, 203, 211, 137, 0, 0, 211, 137, rop), 137); };
+    return
+        [&dib, rop](HDC hdc) { EXPECT_EQ(dib.Stretch(hdc, 301, 203, 211, 137, 0, 0, 211, 137, rop), 137); };
   };
   for (const Road& road : kRoads) {
     SCOPED_TRACE(road.name);
     jobreader::Job job;
-    ASSERT_TRUE(PrintDrawn(Landscape(Devmode(road.planes, road.quality)), {page(SRCCOPY), page(SRCAND)}, &job));
+    ASSERT_TRUE(
+        PrintDrawn(Landscape(Devmode(road.planes, road.quality)), {page(SRCCOPY), page(SRCAND)}, &job));
     ASSERT_EQ(job.pages.size(), 2u);
     size_t ink = 0;
     for (int p = 0; p < 4; ++p) {
@@ -107,7 +110,7 @@ TEST_F(PrintStretchSourceTest, SourceWhollyOffThePicturePrintsNothing) {
     int sx, sy;
     bool inks;
   } sources[] = {
-      {"inside", 0, 0, true},     {"right of it", 4, 0, false}, {"below it", 0, 4, false},
+      {"inside", 0, 0, true},       {"right of it", 4, 0, false}, {"below it", 0, 4, false},
       {"left of it", -4, 0, false}, {"above it", 0, -4, false},   {"far off", 1000, 1000, false},
   };
   std::vector<DrawFn> pages;

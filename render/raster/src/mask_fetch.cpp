@@ -33,6 +33,10 @@ BYTE* Alloc(uint64_t cb) {
   return static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(cb)));
 }
 
+LONG Saturate(int64_t v) {
+  return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // Pixel width of a mask row with `widen` bits a pixel; place pixel q.
 void PutPixel(BYTE* row, LONG q, bool widen) {
   if (widen)
@@ -99,7 +103,9 @@ BYTE* FetchHalfTurn(const SURFOBJ* so, const RECTL& r, bool widen, LONG* plStrid
         row[k] = b;
     }
   }
-  *m = {8 * s + r.left - r.right - m->x, h + r.top - r.bottom - m->y};
+  // A position far off the mask stays far off it, held to the coordinate
+  // range.
+  *m = {Saturate(int64_t(8) * s + r.left - r.right - m->x), Saturate(int64_t(h) + r.top - r.bottom - m->y)};
   *plStride = outStride;
   return out;
 }

@@ -3,6 +3,7 @@
 // clear, so every pixel takes the background code.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ const struct {
     {"far up", {0, -kFar}},
     {"far left", {-kFar, 0}},
     {"far right and down", {kFar, kFar}},
+    {"farthest left and up", {INT32_MIN, INT32_MIN}},
 };
 
 TEST(FarMaskOrigin, ReadsAsClearMask) {
@@ -88,32 +90,37 @@ TEST(FarMaskOrigin, LandscapeTargetFarLeftOfThePage) {
     bool inks;
   } rops[] = {{0xAAF0, false}, {0x00AA, true}};
   MaskBitmap mask(64, 48, false, 3);
+  const POINTL origins[] = {{kFar, 2}, {INT32_MIN, INT32_MIN}};
   for (const PageMode& mode : modes)
-    for (const auto& r : rops) {
-      SCOPED_TRACE(std::string(mode.name) + (r.inks ? " 0x00AA" : " 0xAAF0"));
-      PlaneDevice dev(mode, 64, 40, 7);
-      std::vector<BYTE> expect[4];
-      const unsigned full = (1u << dev.Bpp()) - 1;
-      for (int p = 0; p < 4; ++p) {
-        expect[p] = dev.Plane(p);
-        if (!r.inks || p < dev.FirstPlane()) continue;
-        // Page pixels [0, 20) x [3, 9) on the sheet.
-        for (LONG y = 3; y < 9; ++y)
-          for (LONG x = 0; x < 20; ++x) {
-            const LONG X = mode.backTurned ? 63 - y : y, Y = mode.backTurned ? x : 39 - x;
-            for (LONG dy = 0; dy < dev.YScale(); ++dy)
-              for (LONG dx = 0; dx < dev.XScale(); ++dx)
-                dev.SetPixel(expect[p], X * dev.XScale() + dx, Y * dev.YScale() + dy, full);
-          }
+    for (const auto& r : rops)
+      for (const POINTL& o : origins) {
+        SCOPED_TRACE(std::string(mode.name) + (r.inks ? " 0x00AA" : " 0xAAF0") + " mask at " +
+                     std::to_string(o.x) + ", " + std::to_string(o.y));
+        PlaneDevice dev(mode, 64, 40, 7);
+        std::vector<BYTE> expect[4];
+        const unsigned full = (1u << dev.Bpp()) - 1;
+        for (int p = 0; p < 4; ++p) {
+          expect[p] = dev.Plane(p);
+          if (!r.inks || p < dev.FirstPlane()) continue;
+          // Page pixels [0, 20) x [3, 9) on the sheet.
+          for (LONG y = 3; y < 9; ++y)
+            for (LONG x = 0; x < 20; ++x) {
+              const LONG X = mode.backTurned ? 63 - y : y, Y = mode.backTurned ? x : 39 - x;
+              for (LONG dy = 0; dy < dev.YScale(); ++dy)
+                for (LONG dx = 0; dx < dev.XScale(); ++dx)
+                  dev.SetPixel(expect[p], X * dev.XScale() + dx, Y * dev.YScale() + dy, full);
+            }
+        }
+        RealizedBrush* brush = dev.MakeBrush(8, 0x123456);
+        BRUSHOBJ bo{0x123456, brush, 0};
+        RECTL trg{-kFar, 3, 20, 9};
+        POINTL org = o, brushOrg{0, 0};
+        ASSERT_TRUE(DeviceBitBlt(dev.Surface(), nullptr, &mask.so, nullptr, nullptr, &trg, nullptr, &org, &bo,
+                                 &brushOrg, r.rop4));
+        for (int p = 0; p < 4; ++p)
+          EXPECT_TRUE(dev.Plane(p) == expect[p]) << "plane "
+                                                 << "CMYK"[p];
       }
-      RealizedBrush* brush = dev.MakeBrush(8, 0x123456);
-      BRUSHOBJ bo{0x123456, brush, 0};
-      RECTL trg{-kFar, 3, 20, 9};
-      POINTL org{kFar, 2}, brushOrg{0, 0};
-      ASSERT_TRUE(DeviceBitBlt(dev.Surface(), nullptr, &mask.so, nullptr, nullptr, &trg, nullptr, &org, &bo,
-                               &brushOrg, r.rop4));
-      for (int p = 0; p < 4; ++p) EXPECT_TRUE(dev.Plane(p) == expect[p]) << "plane " << "CMYK"[p];
-    }
 }
 
 }  // namespace

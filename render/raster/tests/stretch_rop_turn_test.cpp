@@ -119,8 +119,8 @@ struct Device {
     if (dev.Pdev()->pWork != nullptr) GlobalFree(dev.Pdev()->pWork);
   }
   BOOL Stretch(PurePicture& pic, RECTL trg, RECTL src, DWORD rop4) {
-    return DeviceStretchBltROP(dev.Surface(), &pic.so, nullptr, nullptr, pic.xlo, nullptr, nullptr, &trg, &src,
-                               nullptr, COLORONCOLOR, nullptr, rop4);
+    return DeviceStretchBltROP(dev.Surface(), &pic.so, nullptr, nullptr, pic.xlo, nullptr, nullptr, &trg,
+                               &src, nullptr, COLORONCOLOR, nullptr, rop4);
   }
 };
 
@@ -169,7 +169,8 @@ TEST(StretchRopTurn, SrcAndOnBlankPlanesDrawsAsSrcCopy) {
         LONG ink = 0;
         for (int p = copy.dev.FirstPlane(); p < 4; ++p) {
           const Comparison c = Compare(copy.dev, and_.dev, p);
-          EXPECT_EQ(c.differ, 0) << "plane " << "CMYK"[p] << ": ink " << c.inkB << " against " << c.inkA;
+          EXPECT_EQ(c.differ, 0) << "plane "
+                                 << "CMYK"[p] << ": ink " << c.inkB << " against " << c.inkA;
           ink += c.inkA;
         }
         EXPECT_GT(ink, 0);
@@ -178,8 +179,7 @@ TEST(StretchRopTurn, SrcAndOnBlankPlanesDrawsAsSrcCopy) {
 
 // Every source ROP the stretch engines draw themselves (SRCPAINT and
 // MERGEPAINT go to GDI's stretch), on random page planes.
-const DWORD kSourceRops[] = {0xCCCC, 0x3333, 0x8888, 0x6666, 0x9999,
-                             0x4444, 0x1111, 0x2222, 0xDDDD, 0x7777};
+const DWORD kSourceRops[] = {0xCCCC, 0x3333, 0x8888, 0x6666, 0x9999, 0x4444, 0x1111, 0x2222, 0xDDDD, 0x7777};
 
 TEST(StretchRopTurn, EverySourceRopDrawsAsBitBltAtOneToOne) {
   uint32_t seed = 90;
@@ -189,8 +189,8 @@ TEST(StretchRopTurn, EverySourceRopDrawsAsBitBltAtOneToOne) {
       for (DWORD rop4 : kSourceRops)
         for (const Placement& pl : kPlacements) {
           char name[160];
-          snprintf(name, sizeof name, "%s %s rop4=%04X %s", mode.name, format == BMF_1BPP ? "1-bit" : "24-bit",
-                   unsigned(rop4), pl.name);
+          snprintf(name, sizeof name, "%s %s rop4=%04X %s", mode.name,
+                   format == BMF_1BPP ? "1-bit" : "24-bit", unsigned(rop4), pl.name);
           SCOPED_TRACE(name);
           Device blt(mode, seed, false), stretch(mode, seed, false);
           ++seed;
@@ -201,7 +201,8 @@ TEST(StretchRopTurn, EverySourceRopDrawsAsBitBltAtOneToOne) {
           ASSERT_TRUE(stretch.Stretch(pic, pl.target, SourceRect(pl), rop4));
           for (int p = 0; p < 4; ++p) {
             const Comparison c = Compare(blt.dev, stretch.dev, p);
-            EXPECT_EQ(c.differ, 0) << "plane " << "CMYK"[p];
+            EXPECT_EQ(c.differ, 0) << "plane "
+                                   << "CMYK"[p];
           }
         }
     }
