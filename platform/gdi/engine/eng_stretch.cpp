@@ -141,6 +141,8 @@ PLATAPI BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
   if ((RopUsesP(fg) || RopUsesP(bg)) && !EnginePattern(pbo, nullptr, &pat)) return FALSE;
   RECTL d = Ordered(*prclDest), s = Ordered(*prclSrc);
   if (RectEmpty(d) || RectEmpty(s)) return TRUE;
+  // A source rectangle wholly off the source bitmap has nothing to stretch.
+  if (RectEmpty(Intersect(s, SurfaceBounds(psoSrc)))) return TRUE;
   bool flipX = (prclDest->left > prclDest->right) != (prclSrc->left > prclSrc->right);
   bool flipY = (prclDest->top > prclDest->bottom) != (prclSrc->top > prclSrc->bottom);
   StretchJob sj;

@@ -384,8 +384,9 @@ BOOL BlitSource(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* px
       ConvertToPlanes<K>(pdev, hTransform, b.bits, &b.info.header, &b.rcSrc, &rel, &set, &dst, screens);
   if (pair == 0x1616 || pair == 0x5454) MarkBlackPixels<kBpp>(b, cp, rel, w, h);
 
-  // Turn to the sheet.
-  RECTL sheet = *prclPiece;
+  // The merge runs over the piece on the sheet: a turned source's planes
+  // were made for the mapped piece already; others are turned to it.
+  RECTL sheet = turned ? piece : *prclPiece;
   Normalize(&sheet);
   if (!turned) {
     MapRectToSheet(pdev, &sheet);

@@ -33,6 +33,10 @@ BYTE* Alloc(uint64_t cb) {
   return static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(cb)));
 }
 
+LONG Saturate(int64_t v) {
+  return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // Pixel width of a mask row with `widen` bits a pixel; place pixel q.
 void PutPixel(BYTE* row, LONG q, bool widen) {
   if (widen)
@@ -55,12 +59,17 @@ BYTE* FetchLandscape(const SURFOBJ* so, TurnKind kind, const RECTL& r, bool wide
   if (out == nullptr) return nullptr;
   const LONG first = widen ? (r.left & 3) : (r.left & 7);
   const bool ccw = kind == TURN_CCW90;
-  // Mask pixels [lo, hi) of a row hold the rectangle's sheet rows.
-  const LONG lo = std::max<LONG>(m->x, 0);
-  const LONG hi = std::min<LONG>(m->x + (r.bottom - r.top), so->sizlBitmap.cx);
+  // Mask pixels [lo, hi) of a row hold the rectangle's sheet rows. The
+  // position may lie far off the mask (a clip moves it on by what it cuts
+  // off, up to the largest coordinate): rows and columns are found in 64
+  // bits, and only those on the mask are read.
+  const int64_t mx = m->x, my = m->y;
+  const LONG lo = LONG(std::clamp<int64_t>(mx, 0, so->sizlBitmap.cx));
+  const LONG hi = LONG(std::clamp<int64_t>(mx + (r.bottom - r.top), lo, so->sizlBitmap.cx));
   for (LONG X = r.left; X < r.right; ++X) {
-    const LONG sy = ccw ? m->y + X - r.left : m->y + r.right - 1 - X;
-    if (sy < 0 || sy >= so->sizlBitmap.cy) continue;
+    const int64_t row = ccw ? my + X - r.left : my + r.right - 1 - X;
+    if (row < 0 || row >= so->sizlBitmap.cy) continue;
+    const LONG sy = LONG(row);
     const BYTE* src = static_cast<const BYTE*>(so->pvScan0) + ptrdiff_t(sy) * so->lDelta;
     const LONG q = first + X - r.left;
     for (LONG sx = lo; sx < hi; ++sx) {
@@ -69,7 +78,7 @@ BYTE* FetchLandscape(const SURFOBJ* so, TurnKind kind, const RECTL& r, bool wide
         continue;
       }
       if (((src[sx >> 3] >> (7 - (sx & 7))) & 1) == 0) continue;
-      const LONG Y = ccw ? m->x + r.bottom - 1 - sx : r.top + sx - m->x;
+      const LONG Y = LONG(ccw ? mx + r.bottom - 1 - sx : r.top + sx - mx);
       PutPixel(out + size_t(Y - r.top) * size_t(a), q, widen);
     }
   }
@@ -94,7 +103,9 @@ BYTE* FetchHalfTurn(const SURFOBJ* so, const RECTL& r, bool widen, LONG* plStrid
         row[k] = b;
     }
   }
-  *m = {8 * s + r.left - r.right - m->x, h + r.top - r.bottom - m->y};
+  // A position far off the mask stays far off it, held to the coordinate
+  // range.
+  *m = {Saturate(int64_t(8) * s + r.left - r.right - m->x), Saturate(int64_t(h) + r.top - r.bottom - m->y)};
   *plStride = outStride;
   return out;
 }

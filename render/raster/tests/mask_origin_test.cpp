@@ -3,6 +3,7 @@
 // clear, so every pixel takes the background code.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ const struct {
     {"far up", {0, -kFar}},
     {"far left", {-kFar, 0}},
     {"far right and down", {kFar, kFar}},
+    {"farthest left and up", {INT32_MIN, INT32_MIN}},
 };
 
 TEST(FarMaskOrigin, ReadsAsClearMask) {
@@ -67,6 +69,58 @@ TEST(FarMaskOrigin, ReadsAsClearMask) {
       EXPECT_EQ(wrong, 0) << "of " << (trg.right - trg.left) * (trg.bottom - trg.top) << " pixels in "
                           << pdev->cxPlane << " x " << pdev->cPageLinesRounded << " planes";
     }
+}
+
+// A target reaching 2^30 pixels left of a landscape page: the clip to the
+// page moves the mask origin on by as much, past the largest coordinate,
+// and the mask under the page's turn still reads as clear without
+// overflowing. ROP4 0xAAF0 leaves the planes as they were; 0x00AA inks the
+// target's part on the page and nothing else.
+TEST(FarMaskOrigin, LandscapeTargetFarLeftOfThePage) {
+  const PageMode modes[] = {
+      {"landscape", true, false, 600, 0},
+      {"landscape-back", true, true, 600, 0},
+      {"fine-landscape", true, false, 600, RESMODE_600_FINE},
+      {"doubled-landscape", true, false, 300, RESMODE_300_DOUBLED},
+      {"two-bit-landscape", true, false, 600, RESMODE_2BPP},
+      {"mono-two-bit-landscape-back", true, true, 600, RESMODE_2BPP, true},
+  };
+  const struct {
+    DWORD rop4;
+    bool inks;
+  } rops[] = {{0xAAF0, false}, {0x00AA, true}};
+  MaskBitmap mask(64, 48, false, 3);
+  const POINTL origins[] = {{kFar, 2}, {INT32_MIN, INT32_MIN}};
+  for (const PageMode& mode : modes)
+    for (const auto& r : rops)
+      for (const POINTL& o : origins) {
+        SCOPED_TRACE(std::string(mode.name) + (r.inks ? " 0x00AA" : " 0xAAF0") + " mask at " +
+                     std::to_string(o.x) + ", " + std::to_string(o.y));
+        PlaneDevice dev(mode, 64, 40, 7);
+        std::vector<BYTE> expect[4];
+        const unsigned full = (1u << dev.Bpp()) - 1;
+        for (int p = 0; p < 4; ++p) {
+          expect[p] = dev.Plane(p);
+          if (!r.inks || p < dev.FirstPlane()) continue;
+          // Page pixels [0, 20) x [3, 9) on the sheet.
+          for (LONG y = 3; y < 9; ++y)
+            for (LONG x = 0; x < 20; ++x) {
+              const LONG X = mode.backTurned ? 63 - y : y, Y = mode.backTurned ? x : 39 - x;
+              for (LONG dy = 0; dy < dev.YScale(); ++dy)
+                for (LONG dx = 0; dx < dev.XScale(); ++dx)
+                  dev.SetPixel(expect[p], X * dev.XScale() + dx, Y * dev.YScale() + dy, full);
+            }
+        }
+        RealizedBrush* brush = dev.MakeBrush(8, 0x123456);
+        BRUSHOBJ bo{0x123456, brush, 0};
+        RECTL trg{-kFar, 3, 20, 9};
+        POINTL org = o, brushOrg{0, 0};
+        ASSERT_TRUE(DeviceBitBlt(dev.Surface(), nullptr, &mask.so, nullptr, nullptr, &trg, nullptr, &org, &bo,
+                                 &brushOrg, r.rop4));
+        for (int p = 0; p < 4; ++p)
+          EXPECT_TRUE(dev.Plane(p) == expect[p]) << "plane "
+                                                 << "CMYK"[p];
+      }
 }
 
 }  // namespace
