@@ -100,10 +100,10 @@ constexpr ControlSpec kLayoutControls[] = {
     {u"Static", 722, kLabel, u"", 10, 30, 78, 9},
     {u"ComboBox", 723, kDrawnCombo, u"", 90, 28, 140, 100},
     {u"Static", 724, kLabel, u"", 10, 45, 78, 9},
-    {u"Static", 725, kLabel, u"", 16, 58, 72, 9},
-    {u"ComboBox", 727, kDrawnCombo, u"", 90, 56, 140, 80},
-    {u"Static", 726, kLabel, u"", 16, 73, 72, 9},
-    {u"ComboBox", 728, kDrawnCombo, u"", 90, 71, 140, 80},
+    {u"Static", 725, kLabel, u"", 8, 58, 86, 9},
+    {u"ComboBox", 727, kDrawnCombo, u"", 96, 56, 134, 80},
+    {u"Static", 726, kLabel, u"", 8, 73, 86, 9},
+    {u"ComboBox", 728, kDrawnCombo, u"", 96, 71, 134, 80},
     {u"Static", 729, kLabel, u"", 10, 90, 78, 9},
     {u"ComboBox", 730, kCombo, u"", 90, 88, 140, 80},
     {u"Static", 2744, kLabel, u"", 10, 15, 78, 9},
@@ -127,11 +127,11 @@ constexpr ControlSpec kLayoutControls[] = {
     {u"Edit", 750, kNumber, u"", 90, 110, 40, 12},
     {u"msctls_updown32", 751, UDS_ARROWKEYS, u"", 130, 110, 10, 12},
     {u"Static", 752, kLabel, u"", 144, 112, 30, 9},
-    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 242, 6, 86, 90},
-    {u"Static", 31, kLabel, u"", 242, 100, 86, 9},
-    {u"Static", 32, kLabel, u"", 242, 112, 86, 20},
-    {u"Static", 140, kLabel, u"", 4, 140, 60, 9},
-    {u"ComboBox", 141, kCombo, u"", 66, 138, 100, 80},
+    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 242, 6, 86, 78},
+    {u"Static", 31, kLabel, u"", 242, 88, 86, 9},
+    {u"Static", 32, kLabel, u"", 242, 99, 86, 58},
+    {u"Static", 140, kLabel, u"", 4, 140, 72, 9},
+    {u"ComboBox", 141, kCombo, u"", 78, 138, 88, 80},
     {u"Button", 142, kPush, u"", 170, 137, 32, 14},
     {u"Button", 143, kPush, u"", 204, 137, 32, 14},
     {u"Button", 21, kPush, u"", 4, 160, 50, 14},
@@ -144,22 +144,22 @@ constexpr sheet_modules::TemplateBytes kLayout =
 
 // Template 800: the poster dialog.
 constexpr ControlSpec kPosterControls[] = {
-    {u"Button", 810, kGroup, u"", 4, 2, 130, 52},
-    {u"Button", 811, kCheck, u"", 10, 13, 120, 10},
-    {u"Button", 812, kRadio, u"", 10, 26, 120, 10},
-    {u"Button", 813, kRadio, u"", 10, 38, 120, 10},
-    {u"Button", 820, kGroup, u"", 4, 56, 130, 44},
+    {u"Button", 810, kGroup, u"", 4, 2, 184, 52},
+    {u"Button", 811, kCheck, u"", 10, 13, 174, 10},
+    {u"Button", 812, kRadio, u"", 10, 26, 154, 10},
+    {u"Button", 813, kRadio, u"", 10, 38, 154, 10},
+    {u"Button", 820, kGroup, u"", 4, 56, 184, 44},
     {u"Static", 821, kLabel, u"", 10, 69, 40, 9},
     {u"ComboBox", 822, kCombo, u"", 52, 67, 76, 60},
     {u"Static", 823, kLabel, u"", 10, 84, 40, 9},
     {u"ComboBox", 824, kCombo, u"", 52, 82, 76, 60},
-    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 140, 6, 76, 94},
-    {u"Button", 50, kPush, u"", 76, 106, 44, 14},
-    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"", 124, 106, 44, 14},
-    {u"Button", IDCANCEL, kPush, u"", 172, 106, 44, 14},
+    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 194, 6, 76, 94},
+    {u"Button", 50, kPush, u"", 130, 106, 44, 14},
+    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"", 178, 106, 44, 14},
+    {u"Button", IDCANCEL, kPush, u"", 226, 106, 44, 14},
 };
 constexpr sheet_modules::TemplateBytes kPoster =
-    sheet_modules::MakeDialogTemplate(u"Custom Poster", 220, 124, kPosterControls);
+    sheet_modules::MakeDialogTemplate(u"Custom Poster", 274, 124, kPosterControls);
 
 // Small pictures: duplex sides (120-122) and the logo (330, 331).
 constexpr int kIconW = 24, kIconH = 20;

@@ -1,12 +1,14 @@
 // sheetshot: pictures of a printer's property sheet, headless.
 //
-//   sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]...
+//   sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces]
 //
 // The platform root comes from PLATFORM_ROOT, as for every program of the
 // package. The printer's interface DLL (its configuration file) is loaded
 // and its DrvDocumentPropertySheets (or DrvDevicePropertySheets) opened
 // through the sheet host; each page becomes DIR/page-N.png, each dialog a
-// click opens DIR/page-N-ID.png.
+// click opens DIR/page-N-ID.png. With --all-faces every face of every page
+// and of the dialogs its buttons open is pictured too (see ShotOptions).
+// The picture checks' faults go to stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,7 +23,7 @@ constexpr DWORD kOutBuffer = 2;
 constexpr DWORD kInPrompt = 4;
 
 int Usage() {
-  std::fprintf(stderr, "usage: sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]...\n");
+  std::fprintf(stderr, "usage: sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces]\n");
   return 2;
 }
 
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
       options.outDir = argv[++i];
     } else if (a == "--device") {
       device = true;
+    } else if (a == "--all-faces") {
+      options.allFaces = true;
     } else if (a == "--click" && i + 1 < argc) {
       sheetshot::Click c{};
       if (std::sscanf(argv[++i], "%d:%d", &c.page, &c.controlId) != 2) return Usage();

@@ -5,6 +5,7 @@
 
 #include "platform/internal/user_host.h"
 #include "sheetshot/sheetshot.h"
+#include "walk_faces.h"
 
 namespace sheetshot {
 namespace {
@@ -78,6 +79,9 @@ ShotResult ShootSheet(PFNPROPSHEETUI fn, LPARAM lParamInit, const ShotOptions& o
       Save(run, frame, options.prefix + "-" + std::to_string(i));
       for (const Click& c : options.clicks)
         if (c.page == i) ClickOpening(run, page, i, c.controlId);
+      if (options.allFaces)
+        WalkFaces(page, options.prefix + "-" + std::to_string(i), 2,
+                  [&](HWND w, const std::string& name) { Save(run, w == page ? frame : w, name); });
     }
     plat::user::UserClick(GetDlgItem(frame, IDCANCEL));
   });
