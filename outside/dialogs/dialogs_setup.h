@@ -30,13 +30,13 @@ constexpr DWORD kNumber = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 // are left empty here.
 constexpr ControlSpec kSetupControls[] = {
     {u"Button", 110, kGroup, u"", 4, 2, 150, 90},
-    {u"Static", 111, kLabel, u"", 10, 14, 54, 9},
-    {u"ComboBox", 112, kCombo, u"", 66, 12, 84, 120},
-    {u"Static", 113, kLabel, u"", 10, 29, 54, 9},
-    {u"ComboBox", 114, kCombo, u"", 66, 27, 84, 100},
-    {u"Static", 115, kLabel, u"", 10, 44, 54, 9},
-    {u"ComboBox", 116, kCombo, u"", 66, 42, 84, 100},
-    {u"Button", 117, kPush, u"", 66, 57, 84, 14},
+    {u"Static", 111, kLabel, u"", 8, 14, 68, 9},
+    {u"ComboBox", 112, kCombo, u"", 78, 12, 72, 120},
+    {u"Static", 113, kLabel, u"", 8, 29, 68, 9},
+    {u"ComboBox", 114, kCombo, u"", 78, 27, 72, 100},
+    {u"Static", 115, kLabel, u"", 8, 44, 68, 9},
+    {u"ComboBox", 116, kCombo, u"", 78, 42, 72, 100},
+    {u"Button", 117, kPush, u"", 70, 57, 80, 14},
     {u"Static", 33, kLabel, u"", 10, 76, 140, 9},
     {u"Button", 120, kGroup, u"", 4, 94, 150, 64},
     {u"ComboBox", 121, kCombo, u"", 10, 106, 138, 120},
@@ -50,10 +50,10 @@ constexpr ControlSpec kSetupControls[] = {
     {u"Button", 142, kPush, u"", 86, 185, 32, 14},
     {u"Button", 143, kPush, u"", 120, 185, 34, 14},
     {u"ZEBPAGE_REGION_CTL", 150, 0, u"", 160, 2, 86, 100},
-    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 160, 104, 86, 62},
-    {u"Static", 31, kLabel, u"", 160, 168, 86, 9},
-    {u"Static", 144, kLabel, u"", 160, 178, 86, 9},
-    {u"Static", 32, kLabel, u"", 160, 187, 86, 18},
+    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 160, 104, 86, 58},
+    {u"Static", 31, kLabel, u"", 160, 164, 86, 9},
+    {u"Static", 144, kLabel, u"", 160, 173, 86, 9},
+    {u"Static", 32, kLabel, u"", 160, 182, 86, 23},
     {u"Button", 20, kPush, u"", 4, 204, 40, 14},
     {u"Button", 442, kPush, u"", 46, 204, 40, 14},
     {u"ZEBBITMAP_CTL", 60, kPicture, u"", 160, 206, 40, 14},
@@ -66,14 +66,14 @@ constexpr sheet_modules::TemplateBytes kSetup =
 constexpr ControlSpec kPaperOptionControls[] = {
     {u"Button", 610, kGroup, u"", 4, 2, 232, 38},
     {u"Button", 611, kCheck, u"", 10, 12, 200, 10},
-    {u"Static", 612, kLabel, u"", 10, 26, 48, 9},
-    {u"ComboBox", 613, kCombo, u"", 60, 24, 170, 100},
+    {u"Static", 612, kLabel, u"", 10, 26, 66, 9},
+    {u"ComboBox", 613, kCombo, u"", 78, 24, 152, 100},
     {u"Button", 620, kGroup, u"", 4, 42, 232, 56},
     {u"Button", 621, kCheck, u"", 10, 52, 200, 10},
-    {u"Static", 622, kLabel, u"", 10, 66, 48, 9},
-    {u"ComboBox", 623, kCombo, u"", 60, 64, 170, 100},
-    {u"Static", 624, kLabel, u"", 10, 81, 48, 9},
-    {u"ComboBox", 625, kCombo, u"", 60, 79, 170, 100},
+    {u"Static", 622, kLabel, u"", 10, 66, 66, 9},
+    {u"ComboBox", 623, kCombo, u"", 78, 64, 152, 100},
+    {u"Static", 624, kLabel, u"", 10, 81, 66, 9},
+    {u"ComboBox", 625, kCombo, u"", 78, 79, 152, 100},
     {u"Button", 630, kGroup, u"", 4, 100, 232, 46},
     {u"Button", 631, kCheck, u"", 10, 110, 220, 10},
     {u"Button", 632, kCheck, u"", 10, 121, 220, 10},
@@ -222,4 +222,6 @@ inline DrawAll gDrawAll;
       SETUP_BMP(121, setup_dialogs::gDuplexBits[1], setup_dialogs::kIconBytes),                            \
       SETUP_BMP(122, setup_dialogs::gDuplexBits[2], setup_dialogs::kIconBytes),                            \
       SETUP_BMP(330, setup_dialogs::gLogoBits[0], setup_dialogs::kLogoBytes),                              \
+      SETUP_BMP(1, setup_dialogs::gLogoBits[0], setup_dialogs::kLogoBytes),                                \
+      SETUP_BMP(4, setup_dialogs::gLogoBits[1], setup_dialogs::kLogoBytes),                              \
       SETUP_BMP(331, setup_dialogs::gLogoBits[1], setup_dialogs::kLogoBytes),

@@ -124,9 +124,10 @@ std::optional<RECT> TextPlace(HWND h, const std::u16string& cls, const RECT& a, 
     const DWORD type = style & SS_TYPEMASK;
     if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT) return std::nullopt;
     const RECT r = m.Wrapped(text, cx, DT_WORDBREAK);
-    // A line shows when most of it lies within the control.
+    // A line shows when all but its last pixels lie within the control (a
+    // one-line label may be a little lower than the font's line).
     const LONG line = std::max<LONG>(m.Line(u"X").cy, 1);
-    const LONG lines = (r.bottom + line - 1) / line, room = std::max<LONG>(1, (cy + line / 3) / line);
+    const LONG lines = (r.bottom + line - 1) / line, room = std::max<LONG>(1, (cy + 2) / line);
     *fits = r.right <= cx && lines <= room;
     const LONG w = std::min(r.right, cx);
     const LONG x = type == SS_CENTER ? (cx - w) / 2 : type == SS_RIGHT ? cx - w : 0;

@@ -1,10 +1,10 @@
 // Faces are told apart by the set of visible controls: a click that shows
 // or hides a control makes a new face. Message boxes the actions raise are
-// answered OK; a dialog opened by a radio, check box or list is pictured
-// and cancelled like a push button's.
+// answered OK, colour and font pickers cancelled; a dialog opened by a
+// radio, check box or list is pictured and cancelled like a push button's.
 #include "walk_faces.h"
 
-#include <memory>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -69,6 +69,15 @@ void CancelDialog(HWND dialog) {
   if (IsWindow(dialog)) EndDialog(dialog, IDCANCEL);
 }
 
+// A dialog's face: its title and the controls it shows.
+std::string DialogKey(HWND dialog) {
+  WCHAR title[128] = {};
+  GetWindowTextW(dialog, title, 128);
+  std::string key;
+  for (const WCHAR* c = title; *c; ++c) key += char(*c & 0x7F);
+  return key + "|" + FaceKey(dialog);
+}
+
 class Walker {
  public:
   Walker(HWND root, std::string name, int depth, const SaveFn& save)
@@ -76,36 +85,36 @@ class Walker {
     seen_.insert(FaceKey(root_));
   }
 
+  // The push buttons first (each dialog as the root opens), then each
+  // toggle and list item, after which the dialogs are opened again and
+  // pictured when they show a face not seen before.
   void Run() {
     const std::vector<HWND> controls = Children(root_);
+    if (depth_ > 0)
+      for (HWND h : controls)
+        if (IsWindow(h) && Reachable(h) && KindOf(h) == Kind::Push && !Closes(GetDlgCtrlID(h))) {
+          const std::string id = std::to_string(GetDlgCtrlID(h));
+          if (Act(name_ + "-" + id, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h)))
+            openers_.push_back(h);
+          Face(name_ + "-f" + id);
+        }
     for (HWND h : controls) {
       if (!IsWindow(h) || !Reachable(h)) continue;
       const std::string id = std::to_string(GetDlgCtrlID(h));
-      switch (KindOf(h)) {
-        case Kind::Toggle:
-          Act(name_ + "-d" + id, [h] { plat::user::UserClick(h); });
-          Face(name_ + "-f" + id);
-          break;
-        case Kind::List: {
-          const bool combo = lstrcmpiW(ClassOf(h).c_str(), u"ComboBox") == 0;
-          const LRESULT n = SendMessageW(h, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-          const LRESULT first = SendMessageW(h, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-          for (LRESULT i = 0; i < n && IsWindow(h) && Reachable(h); ++i) {
-            Act(name_ + "-d" + id + "-" + std::to_string(i), [h, i] { plat::user::UserSelect(h, int(i)); });
-            Face(name_ + "-f" + id + "-" + std::to_string(i));
-          }
-          if (first >= 0 && IsWindow(h) && Reachable(h))
-            Act(name_ + "-d" + id, [h, first] { plat::user::UserSelect(h, int(first)); });
-          break;
+      if (KindOf(h) == Kind::Toggle) {
+        Act(name_ + "-d" + id, [h] { plat::user::UserClick(h); });
+        Tried(name_ + "-f" + id, "-c" + id);
+      } else if (KindOf(h) == Kind::List) {
+        const bool combo = lstrcmpiW(ClassOf(h).c_str(), u"ComboBox") == 0;
+        const LRESULT n = SendMessageW(h, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        const LRESULT first = SendMessageW(h, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+        for (LRESULT i = 0; i < n && IsWindow(h) && Reachable(h); ++i) {
+          const std::string item = id + "-" + std::to_string(i);
+          Act(name_ + "-d" + item, [h, i] { plat::user::UserSelect(h, int(i)); });
+          Tried(name_ + "-f" + item, "-s" + item);
         }
-        case Kind::Push:
-          if (depth_ > 0 && !Closes(GetDlgCtrlID(h))) {
-            Act(name_ + "-" + id, [h] { plat::user::UserClick(h); }, depth_ - 1);
-            Face(name_ + "-f" + id);
-          }
-          break;
-        case Kind::Other:
-          break;
+        if (first >= 0 && IsWindow(h) && Reachable(h))
+          Act(name_ + "-d" + id, [h, first] { plat::user::UserSelect(h, int(first)); });
       }
     }
   }
@@ -116,27 +125,45 @@ class Walker {
     if (seen_.insert(FaceKey(root_)).second) save_(root_, name);
   }
 
+  // After a toggle or a list choice: the root's face, and the faces of the
+  // dialogs its buttons open, named after the choice.
+  void Tried(const std::string& faceName, const std::string& choice) {
+    Face(faceName);
+    for (HWND h : openers_)
+      if (IsWindow(h) && Reachable(h)) {
+        const std::string id = std::to_string(GetDlgCtrlID(h));
+        Act(name_ + "-" + id + choice, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h));
+      }
+  }
+
   // Runs an action with an OK for a message box it raises and a scenario
   // that pictures (and walks, up to depth) a dialog it opens, then cancels
-  // it. A scenario left over from an action that opened nothing serves
-  // whichever action is under way when a dialog comes.
-  void Act(const std::string& dialogName, const std::function<void()>& action, int depth = 0) {
-    const SaveFn& save = save_;
-    Handlers().push_back([dialogName, depth, &save](HWND dialog) {
-      save(dialog, dialogName);
-      if (depth >= 0) Walker(dialog, dialogName, depth, save).Run();
+  // it; a dialog of a push button (opener) is pictured only with a face
+  // not seen before. A scenario left over from an action that opened
+  // nothing serves whichever action is under way when a dialog comes.
+  // True when a dialog opened.
+  bool Act(const std::string& dialogName, const std::function<void()>& action, int depth = 0, int opener = 0) {
+    bool opened = false;
+    Handlers().push_back([this, dialogName, depth, opener, &opened](HWND dialog) {
+      opened = true;
+      if (opener && !dialogFaces_[opener].insert(DialogKey(dialog)).second) return;
+      save_(dialog, dialogName);
+      if (depth >= 0) Walker(dialog, dialogName, depth, save_).Run();
     });
     plat::user::ScriptDialog(nullptr, [](HWND dialog) {
       if (!Handlers().empty()) {
         auto handler = Handlers().back();
-        Handlers().back() = [](HWND) {};  // one picture per action
+        Handlers().back() = [](HWND) {};  // one dialog per action
         handler(dialog);
       }
       CancelDialog(dialog);
     });
     plat::user::ScriptMessageBox(IDOK);
+    plat::user::ScriptChooseColor(false, 0);
+    plat::user::ScriptChooseFont(false, LOGFONTW{});
     action();
     Handlers().pop_back();
+    return opened;
   }
 
   static std::vector<std::function<void(HWND)>>& Handlers() {
@@ -149,6 +176,8 @@ class Walker {
   int depth_;
   const SaveFn& save_;
   std::set<std::string> seen_;
+  std::vector<HWND> openers_;
+  std::map<int, std::set<std::string>> dialogFaces_;
 };
 
 }  // namespace
