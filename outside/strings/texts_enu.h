@@ -13,7 +13,7 @@
 #include "texts_subst.h"
 #include "texts_summary.h"
 
-#define ENU_STRING_TABLES                                                                                  \
-  plat_res::StringTable(0x0409, outside_strings::kEnglish),                                                \
-      ENU_TEXTS_PREVIEW ENU_TEXTS_CONTROLS ENU_TEXTS_SETTINGS ENU_TEXTS_SUBST ENU_TEXTS_CORE ENU_TEXTS_DEVICE \
-          ENU_TEXTS_JOBOPTS ENU_TEXTS_SETUP ENU_TEXTS_SUMMARY
+#define ENU_STRING_TABLES                                                                    \
+  plat_res::StringTable(0x0409, outside_strings::kEnglish),                                  \
+      ENU_TEXTS_PREVIEW ENU_TEXTS_CONTROLS ENU_TEXTS_SETTINGS ENU_TEXTS_SUBST ENU_TEXTS_CORE \
+          ENU_TEXTS_DEVICE ENU_TEXTS_JOBOPTS ENU_TEXTS_SETUP ENU_TEXTS_SUMMARY

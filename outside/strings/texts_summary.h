@@ -8,7 +8,9 @@
 namespace summary_texts {
 
 constexpr PLAT_STRING_ENTRY kSummaryTexts[] = {
+    // The manual-feed source.
     {2105, u"Manual Feed"},
+    // Print qualities.
     {2402, u"300 dpi"},
     {2404, u"600 dpi"},
     {8001, u"Fine"},
@@ -16,6 +18,7 @@ constexpr PLAT_STRING_ENTRY kSummaryTexts[] = {
     {8006, u"Fast 600"},
     {8300, u"Photo"},
     {8302, u"Text"},
+    // The labels of the summary's lines.
     {9100, u"Paper: "},
     {9101, u"Source: "},
     {9102, u"Media: "},

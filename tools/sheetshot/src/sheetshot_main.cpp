@@ -1,6 +1,6 @@
 // sheetshot: pictures of a printer's property sheet, headless.
 //
-//   sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces]
+//   sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces] [--strict]
 //
 // The platform root comes from PLATFORM_ROOT, as for every program of the
 // package. The printer's interface DLL (its configuration file) is loaded
@@ -8,7 +8,8 @@
 // through the sheet host; each page becomes DIR/page-N.png, each dialog a
 // click opens DIR/page-N-ID.png. With --all-faces every face of every page
 // and of the dialogs its buttons open is pictured too (see ShotOptions).
-// The picture checks' faults go to stderr.
+// The picture checks' faults go to stderr; with --strict they make the exit
+// status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,9 @@ constexpr DWORD kOutBuffer = 2;
 constexpr DWORD kInPrompt = 4;
 
 int Usage() {
-  std::fprintf(stderr, "usage: sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces]\n");
+  std::fprintf(
+      stderr,
+      "usage: sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces] [--strict]\n");
   return 2;
 }
 
@@ -46,7 +49,7 @@ std::u16string ConfigFile(HANDLE printer) {
 int main(int argc, char** argv) {
   std::string printerName;
   sheetshot::ShotOptions options;
-  bool device = false;
+  bool device = false, strict = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--printer" && i + 1 < argc) {
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
       device = true;
     } else if (a == "--all-faces") {
       options.allFaces = true;
+    } else if (a == "--strict") {
+      strict = true;
     } else if (a == "--click" && i + 1 < argc) {
       sheetshot::Click c{};
       if (std::sscanf(argv[++i], "%d:%d", &c.page, &c.controlId) != 2) return Usage();
@@ -104,5 +109,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sheetshot: the sheet refused to open (%d)\n", int(r.initResult));
     return 1;
   }
-  return r.files.empty() ? 1 : 0;
+  return r.files.empty() || (strict && !r.faults.empty()) ? 1 : 0;
 }

@@ -109,7 +109,8 @@ std::optional<RECT> TextPlace(HWND h, const std::u16string& cls, const RECT& a, 
       case BS_RADIOBUTTON:
       case BS_AUTORADIOBUTTON: {
         const LONG type = style & BS_TYPEMASK;
-        const LONG indent = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ? kRadioIndent : kCheckIndent;
+        const LONG indent =
+            type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ? kRadioIndent : kCheckIndent;
         *fits = indent + ext.cx <= cx;
         return RECT{a.left + indent, midY - ext.cy / 2, a.left + indent + ext.cx, midY - ext.cy / 2 + ext.cy};
       }
@@ -175,8 +176,7 @@ std::vector<std::string> CheckTexts(HWND, const std::vector<HWND>& visible) {
     if (!t.text) continue;
     for (const Placed& o : placed) {
       if (o.h == t.h || o.group || Related(o.h, t.h)) continue;
-      if (Overlaps(o.area, *t.text))
-        faults.push_back(Name(o.h) + " lies over the text of " + Name(t.h));
+      if (Overlaps(o.area, *t.text)) faults.push_back(Name(o.h) + " lies over the text of " + Name(t.h));
     }
   }
   return faults;

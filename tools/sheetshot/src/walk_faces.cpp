@@ -94,7 +94,8 @@ class Walker {
       for (HWND h : controls)
         if (IsWindow(h) && Reachable(h) && KindOf(h) == Kind::Push && !Closes(GetDlgCtrlID(h))) {
           const std::string id = std::to_string(GetDlgCtrlID(h));
-          if (Act(name_ + "-" + id, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h)))
+          if (Act(
+                  name_ + "-" + id, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h)))
             openers_.push_back(h);
           Face(name_ + "-f" + id);
         }
@@ -132,7 +133,8 @@ class Walker {
     for (HWND h : openers_)
       if (IsWindow(h) && Reachable(h)) {
         const std::string id = std::to_string(GetDlgCtrlID(h));
-        Act(name_ + "-" + id + choice, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h));
+        Act(
+            name_ + "-" + id + choice, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h));
       }
   }
 
@@ -142,7 +144,8 @@ class Walker {
   // not seen before. A scenario left over from an action that opened
   // nothing serves whichever action is under way when a dialog comes.
   // True when a dialog opened.
-  bool Act(const std::string& dialogName, const std::function<void()>& action, int depth = 0, int opener = 0) {
+  bool Act(const std::string& dialogName, const std::function<void()>& action, int depth = 0,
+           int opener = 0) {
     bool opened = false;
     Handlers().push_back([this, dialogName, depth, opener, &opened](HWND dialog) {
       opened = true;

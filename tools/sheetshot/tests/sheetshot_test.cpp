@@ -319,8 +319,9 @@ TEST_F(SheetshotTest, AllFacesPicturesEachNewFaceAndDialogOnce) {
   sheetshot::ShotResult r = sheetshot::ShootSheet(FakeSheets, 0, opt);
   EXPECT_EQ(r.initResult, 1);
   EXPECT_EQ(r.faults, std::vector<std::string>{});
-  EXPECT_EQ(r.files, (std::vector<std::string>{(dir_ / "page-0.png").string(), (dir_ / "page-0-50.png").string(),
-                                               (dir_ / "page-0-f100.png").string()}));
+  EXPECT_EQ(r.files,
+            (std::vector<std::string>{(dir_ / "page-0.png").string(), (dir_ / "page-0-50.png").string(),
+                                      (dir_ / "page-0-f100.png").string()}));
   Png hidden;
   ASSERT_TRUE(ReadPng((dir_ / "page-0-f100.png").string(), &hidden));
   EXPECT_EQ(Middle(hidden, g_custom), GetSysColor(COLOR_BTNFACE)) << "the swatch is hidden on this face";

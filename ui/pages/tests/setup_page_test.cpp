@@ -656,8 +656,14 @@ TEST_F(SetupPageTest, SummaryOfTheEnglishInstallation) {
   ASSERT_NE(sheets, nullptr);
   std::vector<BYTE> out(65536);
   std::u16string name = kPrinterName;
-  DOCUMENTPROPERTYHEADER doc{sizeof(DOCUMENTPROPERTYHEADER), 0, printer_, name.data(), nullptr,
-                             reinterpret_cast<PDEVMODEW>(out.data()), DWORD(out.size()), 2 | 4};
+  DOCUMENTPROPERTYHEADER doc{sizeof(DOCUMENTPROPERTYHEADER),
+                             0,
+                             printer_,
+                             name.data(),
+                             nullptr,
+                             reinterpret_cast<PDEVMODEW>(out.data()),
+                             DWORD(out.size()),
+                             2 | 4};
   std::vector<std::u16string> page, layout;
   RunPropertySheet(sheets, LPARAM(&doc), [&](HWND frame) {
     SelectSheetPage(frame, 0);

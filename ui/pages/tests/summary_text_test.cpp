@@ -115,11 +115,21 @@ TEST_F(SummaryTest, SourceLineBySource) {
     bool duplexModel;
     const char16_t* text;
   } cases[] = {
-      {1, true, u"Tray 1"},            {1, false, u"Tray"},           {4, false, u"Manual Feed"},
-      {258, false, u"Manual Feed"},    {7, false, u"Automatic"},      {257, false, u"Multi-purpose feeder"},
-      {259, false, u"Tray 2"},         {260, false, u"Tray 3"},       {261, false, u"Tray 4"},
-      {262, false, u"Tray 5"},         {15, false, u"Tray"},          {512, false, u"Plain Paper"},
-      {519, false, u"Envelope Stock"}, {520, false, u"Coated Paper"}, {526, false, u"Tray"},
+      {1, true, u"Tray 1"},
+      {1, false, u"Tray"},
+      {4, false, u"Manual Feed"},
+      {258, false, u"Manual Feed"},
+      {7, false, u"Automatic"},
+      {257, false, u"Multi-purpose feeder"},
+      {259, false, u"Tray 2"},
+      {260, false, u"Tray 3"},
+      {261, false, u"Tray 4"},
+      {262, false, u"Tray 5"},
+      {15, false, u"Tray"},
+      {512, false, u"Plain Paper"},
+      {519, false, u"Envelope Stock"},
+      {520, false, u"Coated Paper"},
+      {526, false, u"Tray"},
   };
   DWORD caps = ctx_->modelCaps.dwCapabilities;
   for (auto& c : cases) {

@@ -7,8 +7,7 @@ namespace {
 constexpr unsigned char kIconGroup[] = {0, 0, 1, 0, 0, 0};
 
 constexpr PLAT_RESOURCE_ENTRY kResources[] = {
-    ENU_STRING_TABLES
-    plat_res::Custom(14, 7, kIconGroup, 0x0409),
+    ENU_STRING_TABLES plat_res::Custom(14, 7, kIconGroup, 0x0409),
 };
 }  // namespace
 
