@@ -1,6 +1,7 @@
 // sheetshot: pictures of a printer's property sheet, headless.
 //
-//   sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces] [--strict]
+//   sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces] [--texts]
+//             [--strict]
 //
 // The platform root comes from PLATFORM_ROOT, as for every program of the
 // package. The printer's interface DLL (its configuration file) is loaded
@@ -8,8 +9,9 @@
 // through the sheet host; each page becomes DIR/page-N.png, each dialog a
 // click opens DIR/page-N-ID.png. With --all-faces every face of every page
 // and of the dialogs its buttons open is pictured too (see ShotOptions).
-// The picture checks' faults go to stderr; with --strict they make the exit
-// status 1.
+// With --texts each picture gets NAME.txt beside it: the visible controls'
+// texts. The picture checks' faults go to stderr; with --strict they make
+// the exit status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,7 +28,8 @@ constexpr DWORD kInPrompt = 4;
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces] [--strict]\n");
+      "usage: sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces] [--texts] "
+      "[--strict]\n");
   return 2;
 }
 
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
       device = true;
     } else if (a == "--all-faces") {
       options.allFaces = true;
+    } else if (a == "--texts") {
+      options.texts = true;
     } else if (a == "--strict") {
       strict = true;
     } else if (a == "--click" && i + 1 < argc) {

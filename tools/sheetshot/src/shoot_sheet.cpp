@@ -1,6 +1,7 @@
 // A sheet opened through the sheet host, each page shown in turn and
 // pictured, the dialogs that clicks open pictured and cancelled, the sheet
 // closed with Cancel.
+#include <fstream>
 #include <memory>
 
 #include "platform/internal/user_host.h"
@@ -24,6 +25,12 @@ void Save(Run& run, HWND window, const std::string& name) {
   else
     run.result->faults.push_back(error);
   for (const std::string& f : CheckPicture(window, picture)) run.result->faults.push_back(name + ": " + f);
+  if (run.options->texts) {
+    const std::string textPath = run.options->outDir + "/" + name + ".txt";
+    std::ofstream out(textPath, std::ios::binary);
+    out << ControlTexts(window);
+    if (!out) run.result->faults.push_back("cannot write " + textPath);
+  }
 }
 
 void Cancel(HWND dialog) {

@@ -356,6 +356,23 @@ TEST_F(SheetshotTest, CutAndCoveredTextsAreFaults) {
   DestroyWindow(root);
 }
 
+// The texts beside a picture: visible controls with a text, line ends as
+// "\n"; hidden controls and empty texts left out.
+TEST_F(SheetshotTest, ControlTextsListTheVisibleTexts) {
+  HWND root = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  auto child = [&](const char16_t* text, int id, DWORD visible) {
+    CreateWindowExW(0, u"Static", text, WS_CHILD | visible, 0, id, 100, 10, root, HMENU(INT_PTR(id)), nullptr,
+                    nullptr);
+  };
+  child(u"Paper: A4\r\nColour: Monochrome", 32, WS_VISIBLE);
+  child(u"Hidden", 33, 0);
+  child(u"", 34, WS_VISIBLE);
+  child(u"Letter", 31, WS_VISIBLE);
+  EXPECT_EQ(sheetshot::ControlTexts(root), "32\tPaper: A4\\nColour: Monochrome\n31\tLetter\n");
+  DestroyWindow(root);
+}
+
 TEST_F(SheetshotTest, UnwritableFolderIsAFault) {
   sheetshot::ShotOptions opt;
   opt.outDir = (dir_ / "missing" / "deeper").string();

@@ -32,6 +32,10 @@ bool WritePng(const Picture& picture, const std::string& path, std::string* erro
 // taller than its control and a control lying over another's text.
 std::vector<std::string> CheckPicture(HWND root, const Picture& picture);
 
+// The visible controls' texts under root, one line each: the control id, a
+// tab and the text, its line ends written as "\n".
+std::string ControlTexts(HWND root);
+
 struct Click {
   int page;       // page index
   int controlId;  // the control clicked; a modal dialog it opens is pictured, then cancelled
@@ -47,6 +51,8 @@ struct ShotOptions {
   // dialog is pictured (page-N-ID) and walked the same way, and the dialogs
   // those open (page-N-ID-ID2) as well.
   bool allFaces = false;
+  // Beside each picture NAME.png, NAME.txt with its ControlTexts.
+  bool texts = false;
 };
 
 struct ShotResult {
