@@ -92,13 +92,8 @@ class Walker {
     const std::vector<HWND> controls = Children(root_);
     if (depth_ > 0)
       for (HWND h : controls)
-        if (IsWindow(h) && Reachable(h) && KindOf(h) == Kind::Push && !Closes(GetDlgCtrlID(h))) {
-          const std::string id = std::to_string(GetDlgCtrlID(h));
-          if (Act(
-                  name_ + "-" + id, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h)))
-            openers_.push_back(h);
-          Face(name_ + "-f" + id);
-        }
+        if (KindOf(h) == Kind::Push && !Closes(GetDlgCtrlID(h))) buttons_.push_back(h);
+    TryButtons();
     for (HWND h : controls) {
       if (!IsWindow(h) || !Reachable(h)) continue;
       const std::string id = std::to_string(GetDlgCtrlID(h));
@@ -121,13 +116,27 @@ class Walker {
   }
 
  private:
+  // Clicks each push button a user can reach and has not been clicked yet;
+  // those that open a dialog are opened again after each later choice.
+  void TryButtons() {
+    for (HWND h : buttons_) {
+      if (!IsWindow(h) || !Reachable(h) || !clicked_.insert(h).second) continue;
+      const std::string id = std::to_string(GetDlgCtrlID(h));
+      if (Act(
+              name_ + "-" + id, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h)))
+        openers_.push_back(h);
+      Face(name_ + "-f" + id);
+    }
+  }
+
   // Pictures the root when its controls stand as never before.
   void Face(const std::string& name) {
     if (seen_.insert(FaceKey(root_)).second) save_(root_, name);
   }
 
-  // After a toggle or a list choice: the root's face, and the faces of the
-  // dialogs its buttons open, named after the choice.
+  // After a toggle or a list choice: the root's face, the faces of the
+  // dialogs its buttons open, named after the choice, and the buttons the
+  // choice made reachable.
   void Tried(const std::string& faceName, const std::string& choice) {
     Face(faceName);
     for (HWND h : openers_)
@@ -136,6 +145,7 @@ class Walker {
         Act(
             name_ + "-" + id + choice, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h));
       }
+    TryButtons();
   }
 
   // Runs an action with an OK for a message box it raises and a scenario
@@ -179,7 +189,8 @@ class Walker {
   int depth_;
   const SaveFn& save_;
   std::set<std::string> seen_;
-  std::vector<HWND> openers_;
+  std::vector<HWND> buttons_, openers_;
+  std::set<HWND> clicked_;
   std::map<int, std::set<std::string>> dialogFaces_;
 };
 
