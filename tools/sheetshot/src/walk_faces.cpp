@@ -64,6 +64,12 @@ bool Closes(int id) {
   return id == IDOK || id == IDCANCEL;
 }
 
+bool OpensDialog(HWND button) {
+  WCHAR text[64] = {};
+  const int n = GetWindowTextW(button, text, 64);
+  return n >= 3 && text[n - 1] == u'.' && text[n - 2] == u'.' && text[n - 3] == u'.';
+}
+
 void CancelDialog(HWND dialog) {
   if (HWND cancel = GetDlgItem(dialog, IDCANCEL); cancel && Reachable(cancel)) plat::user::UserClick(cancel);
   if (IsWindow(dialog)) EndDialog(dialog, IDCANCEL);
@@ -93,7 +99,7 @@ class Walker {
     if (depth_ > 0)
       for (HWND h : controls)
         if (KindOf(h) == Kind::Push && !Closes(GetDlgCtrlID(h))) buttons_.push_back(h);
-    TryButtons();
+    TryButtons(true);
     for (HWND h : controls) {
       if (!IsWindow(h) || !Reachable(h)) continue;
       const std::string id = std::to_string(GetDlgCtrlID(h));
@@ -113,14 +119,19 @@ class Walker {
           Act(name_ + "-d" + id, [h, first] { plat::user::UserSelect(h, int(first)); });
       }
     }
+    TryButtons(false);
   }
 
  private:
   // Clicks each push button a user can reach and has not been clicked yet;
   // those that open a dialog are opened again after each later choice.
-  void TryButtons() {
+  // While choices are still to come only the buttons whose text ends in
+  // "..." (those that open a dialog) are clicked: the others (defaults,
+  // reset, delete) would undo the face under way, so they come last.
+  void TryButtons(bool openersOnly) {
     for (HWND h : buttons_) {
-      if (!IsWindow(h) || !Reachable(h) || !clicked_.insert(h).second) continue;
+      if (!IsWindow(h) || !Reachable(h) || (openersOnly && !OpensDialog(h)) || !clicked_.insert(h).second)
+        continue;
       const std::string id = std::to_string(GetDlgCtrlID(h));
       if (Act(
               name_ + "-" + id, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h)))
@@ -145,7 +156,7 @@ class Walker {
         Act(
             name_ + "-" + id + choice, [h] { plat::user::UserClick(h); }, depth_ - 1, GetDlgCtrlID(h));
       }
-    TryButtons();
+    TryButtons(true);
   }
 
   // Runs an action with an OK for a message box it raises and a scenario
