@@ -30,13 +30,13 @@ constexpr DWORD kNumber = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 // are left empty here.
 constexpr ControlSpec kSetupControls[] = {
     {u"Button", 110, kGroup, u"", 4, 2, 150, 90},
-    {u"Static", 111, kLabel, u"", 10, 14, 54, 9},
-    {u"ComboBox", 112, kCombo, u"", 66, 12, 84, 120},
-    {u"Static", 113, kLabel, u"", 10, 29, 54, 9},
-    {u"ComboBox", 114, kCombo, u"", 66, 27, 84, 100},
-    {u"Static", 115, kLabel, u"", 10, 44, 54, 9},
-    {u"ComboBox", 116, kCombo, u"", 66, 42, 84, 100},
-    {u"Button", 117, kPush, u"", 66, 57, 84, 14},
+    {u"Static", 111, kLabel, u"", 8, 14, 68, 9},
+    {u"ComboBox", 112, kCombo, u"", 78, 12, 72, 120},
+    {u"Static", 113, kLabel, u"", 8, 29, 68, 9},
+    {u"ComboBox", 114, kCombo, u"", 78, 27, 72, 100},
+    {u"Static", 115, kLabel, u"", 8, 44, 68, 9},
+    {u"ComboBox", 116, kCombo, u"", 78, 42, 72, 100},
+    {u"Button", 117, kPush, u"", 70, 57, 80, 14},
     {u"Static", 33, kLabel, u"", 10, 76, 140, 9},
     {u"Button", 120, kGroup, u"", 4, 94, 150, 64},
     {u"ComboBox", 121, kCombo, u"", 10, 106, 138, 120},
@@ -50,10 +50,10 @@ constexpr ControlSpec kSetupControls[] = {
     {u"Button", 142, kPush, u"", 86, 185, 32, 14},
     {u"Button", 143, kPush, u"", 120, 185, 34, 14},
     {u"ZEBPAGE_REGION_CTL", 150, 0, u"", 160, 2, 86, 100},
-    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 160, 104, 86, 62},
-    {u"Static", 31, kLabel, u"", 160, 168, 86, 9},
-    {u"Static", 144, kLabel, u"", 160, 178, 86, 9},
-    {u"Static", 32, kLabel, u"", 160, 187, 86, 18},
+    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 160, 104, 86, 58},
+    {u"Static", 31, kLabel, u"", 160, 164, 86, 9},
+    {u"Static", 144, kLabel, u"", 160, 173, 86, 9},
+    {u"Static", 32, kLabel, u"", 160, 182, 86, 23},
     {u"Button", 20, kPush, u"", 4, 204, 40, 14},
     {u"Button", 442, kPush, u"", 46, 204, 40, 14},
     {u"ZEBBITMAP_CTL", 60, kPicture, u"", 160, 206, 40, 14},
@@ -66,14 +66,14 @@ constexpr sheet_modules::TemplateBytes kSetup =
 constexpr ControlSpec kPaperOptionControls[] = {
     {u"Button", 610, kGroup, u"", 4, 2, 232, 38},
     {u"Button", 611, kCheck, u"", 10, 12, 200, 10},
-    {u"Static", 612, kLabel, u"", 10, 26, 48, 9},
-    {u"ComboBox", 613, kCombo, u"", 60, 24, 170, 100},
+    {u"Static", 612, kLabel, u"", 10, 26, 66, 9},
+    {u"ComboBox", 613, kCombo, u"", 78, 24, 152, 100},
     {u"Button", 620, kGroup, u"", 4, 42, 232, 56},
     {u"Button", 621, kCheck, u"", 10, 52, 200, 10},
-    {u"Static", 622, kLabel, u"", 10, 66, 48, 9},
-    {u"ComboBox", 623, kCombo, u"", 60, 64, 170, 100},
-    {u"Static", 624, kLabel, u"", 10, 81, 48, 9},
-    {u"ComboBox", 625, kCombo, u"", 60, 79, 170, 100},
+    {u"Static", 622, kLabel, u"", 10, 66, 66, 9},
+    {u"ComboBox", 623, kCombo, u"", 78, 64, 152, 100},
+    {u"Static", 624, kLabel, u"", 10, 81, 66, 9},
+    {u"ComboBox", 625, kCombo, u"", 78, 79, 152, 100},
     {u"Button", 630, kGroup, u"", 4, 100, 232, 46},
     {u"Button", 631, kCheck, u"", 10, 110, 220, 10},
     {u"Button", 632, kCheck, u"", 10, 121, 220, 10},
@@ -100,10 +100,10 @@ constexpr ControlSpec kLayoutControls[] = {
     {u"Static", 722, kLabel, u"", 10, 30, 78, 9},
     {u"ComboBox", 723, kDrawnCombo, u"", 90, 28, 140, 100},
     {u"Static", 724, kLabel, u"", 10, 45, 78, 9},
-    {u"Static", 725, kLabel, u"", 16, 58, 72, 9},
-    {u"ComboBox", 727, kDrawnCombo, u"", 90, 56, 140, 80},
-    {u"Static", 726, kLabel, u"", 16, 73, 72, 9},
-    {u"ComboBox", 728, kDrawnCombo, u"", 90, 71, 140, 80},
+    {u"Static", 725, kLabel, u"", 8, 58, 86, 9},
+    {u"ComboBox", 727, kDrawnCombo, u"", 96, 56, 134, 80},
+    {u"Static", 726, kLabel, u"", 8, 73, 86, 9},
+    {u"ComboBox", 728, kDrawnCombo, u"", 96, 71, 134, 80},
     {u"Static", 729, kLabel, u"", 10, 90, 78, 9},
     {u"ComboBox", 730, kCombo, u"", 90, 88, 140, 80},
     {u"Static", 2744, kLabel, u"", 10, 15, 78, 9},
@@ -127,11 +127,11 @@ constexpr ControlSpec kLayoutControls[] = {
     {u"Edit", 750, kNumber, u"", 90, 110, 40, 12},
     {u"msctls_updown32", 751, UDS_ARROWKEYS, u"", 130, 110, 10, 12},
     {u"Static", 752, kLabel, u"", 144, 112, 30, 9},
-    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 242, 6, 86, 90},
-    {u"Static", 31, kLabel, u"", 242, 100, 86, 9},
-    {u"Static", 32, kLabel, u"", 242, 112, 86, 20},
-    {u"Static", 140, kLabel, u"", 4, 140, 60, 9},
-    {u"ComboBox", 141, kCombo, u"", 66, 138, 100, 80},
+    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 242, 6, 86, 78},
+    {u"Static", 31, kLabel, u"", 242, 88, 86, 9},
+    {u"Static", 32, kLabel, u"", 242, 99, 86, 58},
+    {u"Static", 140, kLabel, u"", 4, 140, 72, 9},
+    {u"ComboBox", 141, kCombo, u"", 78, 138, 88, 80},
     {u"Button", 142, kPush, u"", 170, 137, 32, 14},
     {u"Button", 143, kPush, u"", 204, 137, 32, 14},
     {u"Button", 21, kPush, u"", 4, 160, 50, 14},
@@ -144,22 +144,22 @@ constexpr sheet_modules::TemplateBytes kLayout =
 
 // Template 800: the poster dialog.
 constexpr ControlSpec kPosterControls[] = {
-    {u"Button", 810, kGroup, u"", 4, 2, 130, 52},
-    {u"Button", 811, kCheck, u"", 10, 13, 120, 10},
-    {u"Button", 812, kRadio, u"", 10, 26, 120, 10},
-    {u"Button", 813, kRadio, u"", 10, 38, 120, 10},
-    {u"Button", 820, kGroup, u"", 4, 56, 130, 44},
+    {u"Button", 810, kGroup, u"", 4, 2, 184, 52},
+    {u"Button", 811, kCheck, u"", 10, 13, 174, 10},
+    {u"Button", 812, kRadio, u"", 10, 26, 154, 10},
+    {u"Button", 813, kRadio, u"", 10, 38, 154, 10},
+    {u"Button", 820, kGroup, u"", 4, 56, 184, 44},
     {u"Static", 821, kLabel, u"", 10, 69, 40, 9},
     {u"ComboBox", 822, kCombo, u"", 52, 67, 76, 60},
     {u"Static", 823, kLabel, u"", 10, 84, 40, 9},
     {u"ComboBox", 824, kCombo, u"", 52, 82, 76, 60},
-    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 140, 6, 76, 94},
-    {u"Button", 50, kPush, u"", 76, 106, 44, 14},
-    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"", 124, 106, 44, 14},
-    {u"Button", IDCANCEL, kPush, u"", 172, 106, 44, 14},
+    {u"ZEBLAYOUTPREVIEW_CTL", 30, 0, u"", 194, 6, 76, 94},
+    {u"Button", 50, kPush, u"", 130, 106, 44, 14},
+    {u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"", 178, 106, 44, 14},
+    {u"Button", IDCANCEL, kPush, u"", 226, 106, 44, 14},
 };
 constexpr sheet_modules::TemplateBytes kPoster =
-    sheet_modules::MakeDialogTemplate(u"Custom Poster", 220, 124, kPosterControls);
+    sheet_modules::MakeDialogTemplate(u"Custom Poster", 274, 124, kPosterControls);
 
 // Small pictures: duplex sides (120-122) and the logo (330, 331).
 constexpr int kIconW = 24, kIconH = 20;
@@ -222,4 +222,6 @@ inline DrawAll gDrawAll;
       SETUP_BMP(121, setup_dialogs::gDuplexBits[1], setup_dialogs::kIconBytes),                            \
       SETUP_BMP(122, setup_dialogs::gDuplexBits[2], setup_dialogs::kIconBytes),                            \
       SETUP_BMP(330, setup_dialogs::gLogoBits[0], setup_dialogs::kLogoBytes),                              \
+      SETUP_BMP(1, setup_dialogs::gLogoBits[0], setup_dialogs::kLogoBytes),                                \
+      SETUP_BMP(4, setup_dialogs::gLogoBits[1], setup_dialogs::kLogoBytes),                              \
       SETUP_BMP(331, setup_dialogs::gLogoBits[1], setup_dialogs::kLogoBytes),

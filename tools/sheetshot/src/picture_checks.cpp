@@ -1,10 +1,12 @@
 // What a picture of a window must not show: a custom control that left its
-// area as the dialog face, and a list item without a text.
+// area as the dialog face, a list item without a text, and a text cut by
+// its control's edge or covered by another control.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "draw_controls.h"
+#include "text_checks.h"
 #include "sheetshot/sheetshot.h"
 
 namespace sheetshot {
@@ -66,7 +68,8 @@ int EmptyItems(HWND h, const std::u16string& cls) {
 
 std::vector<std::string> CheckPicture(HWND root, const Picture& picture) {
   std::vector<std::string> faults;
-  for (HWND h : VisibleDescendants(root)) {
+  const std::vector<HWND> visible = VisibleDescendants(root);
+  for (HWND h : visible) {
     const std::u16string cls = ClassOf(h);
     if (Is(cls, u"ComboBox") || Is(cls, u"ListBox")) {
       if (int n = EmptyItems(h, cls)) faults.push_back(Name(h) + ": " + std::to_string(n) + " empty items");
@@ -74,6 +77,7 @@ std::vector<std::string> CheckPicture(HWND root, const Picture& picture) {
       faults.push_back(Name(h) + ": nothing drawn");
     }
   }
+  for (std::string& f : CheckTexts(root, visible)) faults.push_back(std::move(f));
   return faults;
 }
 

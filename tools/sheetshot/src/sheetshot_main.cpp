@@ -1,12 +1,17 @@
 // sheetshot: pictures of a printer's property sheet, headless.
 //
-//   sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]...
+//   sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces] [--texts]
+//             [--strict]
 //
 // The platform root comes from PLATFORM_ROOT, as for every program of the
 // package. The printer's interface DLL (its configuration file) is loaded
 // and its DrvDocumentPropertySheets (or DrvDevicePropertySheets) opened
 // through the sheet host; each page becomes DIR/page-N.png, each dialog a
-// click opens DIR/page-N-ID.png.
+// click opens DIR/page-N-ID.png. With --all-faces every face of every page
+// and of the dialogs its buttons open is pictured too (see ShotOptions).
+// With --texts each picture gets NAME.txt beside it: the visible controls'
+// texts. The picture checks' faults go to stderr; with --strict they make
+// the exit status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,7 +26,10 @@ constexpr DWORD kOutBuffer = 2;
 constexpr DWORD kInPrompt = 4;
 
 int Usage() {
-  std::fprintf(stderr, "usage: sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]...\n");
+  std::fprintf(
+      stderr,
+      "usage: sheetshot --printer NAME --out DIR [--device] [--click PAGE:ID]... [--all-faces] [--texts] "
+      "[--strict]\n");
   return 2;
 }
 
@@ -44,7 +52,7 @@ std::u16string ConfigFile(HANDLE printer) {
 int main(int argc, char** argv) {
   std::string printerName;
   sheetshot::ShotOptions options;
-  bool device = false;
+  bool device = false, strict = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--printer" && i + 1 < argc) {
@@ -53,6 +61,12 @@ int main(int argc, char** argv) {
       options.outDir = argv[++i];
     } else if (a == "--device") {
       device = true;
+    } else if (a == "--all-faces") {
+      options.allFaces = true;
+    } else if (a == "--texts") {
+      options.texts = true;
+    } else if (a == "--strict") {
+      strict = true;
     } else if (a == "--click" && i + 1 < argc) {
       sheetshot::Click c{};
       if (std::sscanf(argv[++i], "%d:%d", &c.page, &c.controlId) != 2) return Usage();
@@ -100,5 +114,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sheetshot: the sheet refused to open (%d)\n", int(r.initResult));
     return 1;
   }
-  return r.files.empty() ? 1 : 0;
+  return r.files.empty() || (strict && !r.faults.empty()) ? 1 : 0;
 }

@@ -1,10 +1,12 @@
 // A sheet opened through the sheet host, each page shown in turn and
 // pictured, the dialogs that clicks open pictured and cancelled, the sheet
 // closed with Cancel.
+#include <fstream>
 #include <memory>
 
 #include "platform/internal/user_host.h"
 #include "sheetshot/sheetshot.h"
+#include "walk_faces.h"
 
 namespace sheetshot {
 namespace {
@@ -23,6 +25,12 @@ void Save(Run& run, HWND window, const std::string& name) {
   else
     run.result->faults.push_back(error);
   for (const std::string& f : CheckPicture(window, picture)) run.result->faults.push_back(name + ": " + f);
+  if (run.options->texts) {
+    const std::string textPath = run.options->outDir + "/" + name + ".txt";
+    std::ofstream out(textPath, std::ios::binary);
+    out << ControlTexts(window);
+    if (!out) run.result->faults.push_back("cannot write " + textPath);
+  }
 }
 
 void Cancel(HWND dialog) {
@@ -78,6 +86,9 @@ ShotResult ShootSheet(PFNPROPSHEETUI fn, LPARAM lParamInit, const ShotOptions& o
       Save(run, frame, options.prefix + "-" + std::to_string(i));
       for (const Click& c : options.clicks)
         if (c.page == i) ClickOpening(run, page, i, c.controlId);
+      if (options.allFaces)
+        WalkFaces(page, options.prefix + "-" + std::to_string(i), 2,
+                  [&](HWND w, const std::string& name) { Save(run, w == page ? frame : w, name); });
     }
     plat::user::UserClick(GetDlgItem(frame, IDCANCEL));
   });

@@ -140,6 +140,9 @@ INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return TRUE;
     case WM_COMMAND:
+      // The check box shows and hides the swatch: two faces of the page.
+      if (LOWORD(wp) == kCheck && HIWORD(wp) == BN_CLICKED)
+        ShowWindow(GetDlgItem(page, kCustom), IsDlgButtonChecked(page, kCheck) ? SW_SHOW : SW_HIDE);
       if (LOWORD(wp) == kOpen && HIWORD(wp) == BN_CLICKED)
         g_dialogResult = DialogBoxIndirectParamW(nullptr, DialogTemplate().get(), page, MoreProc, 0);
       return TRUE;
@@ -304,6 +307,70 @@ TEST_F(SheetshotTest, PicturesWithBlankControlsOrEmptyItemsAreFaults) {
             (std::vector<std::string>{"control 2: nothing drawn", "control 4: 2 empty items"}));
   DestroyWindow(root);
   UnregisterClassW(u"ShotBlank", nullptr);
+}
+
+// Every face: the dialog the button opens, the page with its swatch hidden
+// by the check box; the dialog opened again after the click shows nothing
+// new and is not pictured twice.
+TEST_F(SheetshotTest, AllFacesPicturesEachNewFaceAndDialogOnce) {
+  sheetshot::ShotOptions opt;
+  opt.outDir = dir_.string();
+  opt.allFaces = true;
+  sheetshot::ShotResult r = sheetshot::ShootSheet(FakeSheets, 0, opt);
+  EXPECT_EQ(r.initResult, 1);
+  EXPECT_EQ(r.faults, std::vector<std::string>{});
+  EXPECT_EQ(r.files,
+            (std::vector<std::string>{(dir_ / "page-0.png").string(), (dir_ / "page-0-50.png").string(),
+                                      (dir_ / "page-0-f100.png").string()}));
+  Png hidden;
+  ASSERT_TRUE(ReadPng((dir_ / "page-0-f100.png").string(), &hidden));
+  EXPECT_EQ(Middle(hidden, g_custom), GetSysColor(COLOR_BTNFACE)) << "the swatch is hidden on this face";
+  // Answers queued for message boxes and dialogs that never came.
+  plat::user::ResetUserState();
+}
+
+// Texts the picture cannot show whole, in the default font: a label and a
+// check box narrower than their texts, a label two lines high in a box of
+// one, and a combo box over a label's text. Texts that fit, and a group
+// box's title above the controls in it, are not named.
+TEST_F(SheetshotTest, CutAndCoveredTextsAreFaults) {
+  HWND root = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  auto child = [&](const char16_t* cls, const char16_t* text, int id, DWORD style, RECT r) {
+    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                           r.bottom - r.top, root, HMENU(INT_PTR(id)), nullptr, nullptr);
+  };
+  child(u"Button", u"Options", 10, BS_GROUPBOX, {4, 4, 396, 196});
+  child(u"Static", u"Lightness of the page", 11, SS_LEFT, {10, 24, 40, 40});
+  child(u"Static", u"OK", 12, SS_LEFT, {10, 44, 100, 60});
+  child(u"Button", u"Choose the direction automatically", 13, BS_AUTOCHECKBOX, {10, 64, 70, 80});
+  child(u"Button", u"Yes", 14, BS_AUTORADIOBUTTON, {10, 84, 100, 100});
+  child(u"Static", u"Contrast", 15, SS_LEFT, {10, 104, 150, 120});
+  child(u"ComboBox", u"", 16, CBS_DROPDOWNLIST, {40, 102, 200, 180});
+  child(u"Static", u"Horizontal", 17, SS_LEFT, {10, 130, 150, 146});
+  child(u"Edit", u"", 18, WS_BORDER, {160, 128, 200, 146});
+  EXPECT_EQ(sheetshot::CheckPicture(root, sheetshot::RenderWindow(root)),
+            (std::vector<std::string>{"control 11: text cut (\"Lightness of the page\")",
+                                      "control 13: text cut (\"Choose the direction automatically\")",
+                                      "control 16 lies over the text of control 15"}));
+  DestroyWindow(root);
+}
+
+// The texts beside a picture: visible controls with a text, line ends as
+// "\n"; hidden controls and empty texts left out.
+TEST_F(SheetshotTest, ControlTextsListTheVisibleTexts) {
+  HWND root = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  auto child = [&](const char16_t* text, int id, DWORD visible) {
+    CreateWindowExW(0, u"Static", text, WS_CHILD | visible, 0, id, 100, 10, root, HMENU(INT_PTR(id)), nullptr,
+                    nullptr);
+  };
+  child(u"Paper: A4\r\nColour: Monochrome", 32, WS_VISIBLE);
+  child(u"Hidden", 33, 0);
+  child(u"", 34, WS_VISIBLE);
+  child(u"Letter", 31, WS_VISIBLE);
+  EXPECT_EQ(sheetshot::ControlTexts(root), "32\tPaper: A4\\nColour: Monochrome\n31\tLetter\n");
+  DestroyWindow(root);
 }
 
 TEST_F(SheetshotTest, UnwritableFolderIsAFault) {

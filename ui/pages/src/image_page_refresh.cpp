@@ -174,14 +174,20 @@ void ShowAdjustment(HWND hDlg, PropertySheetContext* ctx) {
   CheckRadioButton(hDlg, 341, 345, adjust == 1 ? 342 : adjust == 2 ? 344 : adjust == 3 ? 345 : 341);
 }
 
+// The black finish radios, and its picture for the setting shown: black
+// only (bitmap 293) or the composite black (292).
 void ShowBlackFinish(HWND hDlg, const PropertySheetContext* ctx) {
   const DriverDevmode* dm = ctx->pdmWorking;
+  bool blackOnly;
   if (imagepage::IsMkk(ctx)) {
     const int nibble = GetI16(dm, settings::OFF_BLACK_FINISH_FLAGS) & 0xF;
     CheckRadioButton(hDlg, 371, 373, nibble == 2 ? 372 : nibble == 4 ? 373 : 371);
+    blackOnly = nibble == 4;
   } else {
-    CheckRadioButton(hDlg, 2698, 2699, GetI16(dm, settings::OFF_BLACK_FINISH_SELECT) == 0 ? 2699 : 2698);
+    blackOnly = GetI16(dm, settings::OFF_BLACK_FINISH_SELECT) == 0;
+    CheckRadioButton(hDlg, 2698, 2699, blackOnly ? 2699 : 2698);
   }
+  SendDlgItemMessageW(hDlg, 374, MBM_SETBITMAP, WPARAM(ctx->hDialogModule), LPARAM(blackOnly ? 293 : 292));
 }
 
 void ShowMode(HWND hDlg, PropertySheetContext* ctx) {

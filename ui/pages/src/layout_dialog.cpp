@@ -167,10 +167,14 @@ void FillOrderLists(HWND hDlg, const PropertySheetContext* ctx) {
 // Refresh step 4 within the N-up group: border and order by the N-up choice.
 void EnableNupDetails(HWND hDlg, const PropertySheetContext* ctx) {
   const bool nup = ctx->pdmWorking->UDmultipage != 0;
+  // The order controls belong to the N-up face: hidden under the booklet
+  // and poster faces, whose controls lie in the same place.
+  const LONG mode = ctx->pdmWorking->UDdwFinishingMode;
+  const bool nupFace = mode != 1 && mode != 2;
   Enable(hDlg, IDC_BORDER_LABEL, nup);
   Enable(hDlg, IDC_BORDER_LIST, nup);
   for (int id : kOrderControls) {
-    Show(hDlg, id, nup);
+    Show(hDlg, id, nup && nupFace);
     Enable(hDlg, id, nup);
   }
   if (ctx->pdmWorking->UDmultipage == 1) {

@@ -5,6 +5,7 @@
 #include "ui_pages/image_page.h"
 
 #include "job_options_fixture.h"
+#include "picture_probe.h"
 #include "ui_pages/setting_groups.h"
 
 namespace joboptstest {
@@ -185,6 +186,48 @@ TEST_F(ImagePageTest, ModeRadiosWriteTheirFields) {
     EXPECT_EQ(Visible(d, 2610), c.colorEnabled == 0);
     EXPECT_EQ(Visible(d, 353), c.radio == 312);
   }
+}
+
+// The black finish picture shows the setting the page opens with, on a
+// model with the three radios (the same picture a click on the radio
+// shows) and on one with the two radios, where nothing fills it otherwise.
+TEST_F(ImagePageTest, BlackFinishPictureShowsTheSettingOnOpening) {
+  auto pictureOf = [](HWND d) {
+    return pagestest::AreaOf(sheetshot::RenderWindow(d), d, GetDlgItem(d, 374));
+  };
+  auto blank = [](const std::vector<COLORREF>& area) {
+    return pagestest::CountIn(area, GetSysColor(COLOR_BTNFACE)) == int(area.size());
+  };
+  struct Case {
+    bool mkk;
+    int flags, select, radio;
+  } cases[] = {{true, 4, 1, 373}, {true, 2, 1, 372}, {false, 1, 0, 0}, {false, 1, 1, 0}};
+  std::vector<COLORREF> twoRadios[2];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mkk << " " << c.flags << " " << c.select);
+    if (c.mkk)
+      ctx_->modelCaps.dwCapabilities |= CAP_MKK;
+    else
+      ctx_->modelCaps.dwCapabilities &= ~DWORD(CAP_MKK);
+    ManualColor();
+    SetI16(Dm(), settings::OFF_BLACK_FINISH_FLAGS, c.flags);
+    SetI16(Dm(), settings::OFF_BLACK_FINISH_SELECT, c.select);
+    HWND d = Open();
+    ASSERT_TRUE(Visible(d, 374));
+    const std::vector<COLORREF> opened = pictureOf(d);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_FALSE(blank(opened)) << "the black finish picture is empty";
+    if (c.radio) {
+      Click(d, c.radio);
+      EXPECT_EQ(opened, pictureOf(d)) << "the picture its radio shows";
+    } else {
+      twoRadios[c.select] = opened;
+    }
+    DestroyWindow(page_);
+    DestroyWindow(parent_);
+    page_ = parent_ = nullptr;
+  }
+  EXPECT_NE(twoRadios[0], twoRadios[1]) << "black only and the composite black look alike";
 }
 
 TEST_F(ImagePageTest, DitherRadiosKeepTheOtherByte) {

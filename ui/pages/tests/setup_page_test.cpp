@@ -18,6 +18,7 @@
 #include "sheetshot/sheetshot.h"
 #include "ui_pages/binding_list.h"
 #include "ui_pages/control_classes.h"
+#include "ui_pages/dialog_helpers.h"
 #include "ui_pages/layout_dialog.h"
 #include "ui_pages/mem_bitmap.h"
 #include "ui_pages/pages.h"
@@ -609,10 +610,11 @@ TEST_F(SetupPageTest, DefaultsRestoreThePaperGroup) {
 // The document sheet through the sheet host, as the picture tool opens it:
 // the setup page first, its paper options and layout dialogs, and the
 // support page of a model that names a support module.
-TEST_F(SetupPageTest, PicturesOfTheDocumentSheet) {
-  // The English modules, as the installer redirects them.
+// The English modules, as the installer redirects them (and the sample
+// job, whose sheets are pictured).
+void ChooseEnglishModules(const std::function<std::u16string(const char16_t*)>& driverFile) {
   for (const char16_t* m : {u"VRDXS%s.DLL", u"VRDXR%s.DLL"}) {
-    std::u16string pattern = DriverFile(m), english = pattern;
+    std::u16string pattern = driverFile(m), english = pattern;
     english.replace(english.find(u"%s"), 2, u"ENU");
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Corvane\\QXMLLG\\0.0", 0, nullptr, 0,
@@ -622,6 +624,74 @@ TEST_F(SetupPageTest, PicturesOfTheDocumentSheet) {
                    DWORD((english.size() + 1) * 2));
     RegCloseKey(key);
   }
+}
+
+std::vector<std::u16string> SummaryLines(HWND dialog) {
+  WCHAR text[SUMMARY_CCH] = {};
+  GetDlgItemTextW(dialog, IDC_SETTINGS_SUMMARY, text, SUMMARY_CCH);
+  std::vector<std::u16string> lines;
+  std::u16string all = text;
+  for (size_t at = 0;;) {
+    const size_t end = all.find(u"\r\n", at);
+    lines.push_back(all.substr(at, end - at));
+    if (end == std::u16string::npos) return lines;
+    at = end + 2;
+  }
+}
+
+// Each line is its label and a text after it.
+void ExpectLabelled(const std::vector<std::u16string>& lines, const std::vector<std::u16string>& labels) {
+  ASSERT_EQ(lines.size(), labels.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, labels[i].size()), labels[i]) << i;
+    EXPECT_GT(lines[i].size(), labels[i].size()) << "nothing after the label";
+  }
+}
+
+// The summaries of the setup page and of the layout dialog in the English
+// installation the sample job makes: every line labelled and filled.
+TEST_F(SetupPageTest, SummaryOfTheEnglishInstallation) {
+  ASSERT_NO_FATAL_FAILURE(ChooseEnglishModules([this](const char16_t* m) { return DriverFile(m); }));
+  auto sheets = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
+  ASSERT_NE(sheets, nullptr);
+  std::vector<BYTE> out(65536);
+  std::u16string name = kPrinterName;
+  DOCUMENTPROPERTYHEADER doc{sizeof(DOCUMENTPROPERTYHEADER),
+                             0,
+                             printer_,
+                             name.data(),
+                             nullptr,
+                             reinterpret_cast<PDEVMODEW>(out.data()),
+                             DWORD(out.size()),
+                             2 | 4};
+  std::vector<std::u16string> page, layout;
+  RunPropertySheet(sheets, LPARAM(&doc), [&](HWND frame) {
+    SelectSheetPage(frame, 0);
+    HWND setup = SheetPage(frame, 0);
+    page = SummaryLines(setup);
+    ScriptDialog(nullptr, [&](HWND dialog) {
+      layout = SummaryLines(dialog);
+      EndDialog(dialog, IDCANCEL);
+    });
+    UserClick(GetDlgItem(setup, IDC_LAYOUT_BUTTON));
+    UserClick(GetDlgItem(frame, IDCANCEL));
+  });
+  {
+    SCOPED_TRACE("setup page");
+    if (page.size() == 5)
+      ExpectLabelled(page, {u"Paper: ", u"Source: ", u"Media: ", u"Colour: ", u"Quality: "});
+    else
+      ExpectLabelled(page, {u"Colour: ", u"Quality: "});
+  }
+  {
+    SCOPED_TRACE("layout dialog");
+    ExpectLabelled(layout, {u"Paper: ", u"Source: ", u"Media: ", u"Colour: ", u"Quality: "});
+  }
+  TakeUserFaults();  // pages of other areas may not have their templates yet
+}
+
+TEST_F(SetupPageTest, PicturesOfTheDocumentSheet) {
+  ASSERT_NO_FATAL_FAILURE(ChooseEnglishModules([this](const char16_t* m) { return DriverFile(m); }));
   WritePrivateProfileStringW(u"KC1", u"AskZebRES", u"ZBSUPP8.DLL", CapFile().c_str());
   WritePrivateProfileStringW(u"KC1", u"AskZebURL", u"https://example.invalid/kc1/support", CapFile().c_str());
   WritePrivateProfileStringW(u"KC1", u"TabURL", u"https://example.invalid/kc1", CapFile().c_str());

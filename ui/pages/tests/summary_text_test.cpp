@@ -87,9 +87,9 @@ TEST_F(SummaryTest, PartsComeInOrderWithoutATrailingLineEnd) {
   EXPECT_EQ(lines[0], u"Paper: " + PaperText(ctx_, FALSE));
   EXPECT_EQ(lines[1].substr(0, 8), u"Source: ");
   EXPECT_EQ(lines[2].substr(0, 7), u"Media: ");
-  EXPECT_EQ(lines[3], u"Colour: Mono");
+  EXPECT_EQ(lines[3], u"Colour: Monochrome");
   EXPECT_EQ(lines[4].substr(0, 9), u"Quality: ");
-  EXPECT_EQ(Summary(ctx_, SUMMARY_COLOR), u"Colour: Mono");
+  EXPECT_EQ(Summary(ctx_, SUMMARY_COLOR), u"Colour: Monochrome");
   EXPECT_EQ(Summary(ctx_, 0), u"");
 }
 
@@ -97,11 +97,11 @@ TEST_F(SummaryTest, ColourLineByMode) {
   struct {
     SHORT enabled, mode;
     const char16_t* text;
-  } cases[] = {{0, 0, u"Colour: Mono"},
+  } cases[] = {{0, 0, u"Colour: Monochrome"},
                {1, 0, u"Colour: Manual"},
-               {1, 1, u"Colour: Auto"},
-               {1, 2, u"Colour: Vivid"},
-               {1, 3, u"Colour: Other"}};
+               {1, 1, u"Colour: Vivid"},
+               {1, 2, u"Colour: Natural"},
+               {1, 3, u"Colour: Automatic"}};
   for (auto& c : cases) {
     PutI16(Dm(), kColorEnabled, c.enabled);
     PutI16(Dm(), kColorMode, c.mode);
@@ -115,11 +115,21 @@ TEST_F(SummaryTest, SourceLineBySource) {
     bool duplexModel;
     const char16_t* text;
   } cases[] = {
-      {1, true, u"Duplex Unit"},       {1, false, u"Auto"},           {4, false, u"Manual"},
-      {258, false, u"Manual"},         {7, false, u"Envelope"},       {257, false, u"Upper"},
-      {259, false, u"Tray 4 Src"},     {260, false, u"Tray 5 Src"},   {261, false, u"Tray 6 Src"},
-      {262, false, u"Tray 7 Src"},     {15, false, u"Auto"},          {512, false, u"Plain Paper"},
-      {519, false, u"Envelope Stock"}, {520, false, u"Coated Paper"}, {526, false, u"Auto"},
+      {1, true, u"Tray 1"},
+      {1, false, u"Tray"},
+      {4, false, u"Manual Feed"},
+      {258, false, u"Manual Feed"},
+      {7, false, u"Automatic"},
+      {257, false, u"Multi-purpose feeder"},
+      {259, false, u"Tray 2"},
+      {260, false, u"Tray 3"},
+      {261, false, u"Tray 4"},
+      {262, false, u"Tray 5"},
+      {15, false, u"Tray"},
+      {512, false, u"Plain Paper"},
+      {519, false, u"Envelope Stock"},
+      {520, false, u"Coated Paper"},
+      {526, false, u"Tray"},
   };
   DWORD caps = ctx_->modelCaps.dwCapabilities;
   for (auto& c : cases) {

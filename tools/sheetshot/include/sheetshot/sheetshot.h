@@ -28,8 +28,13 @@ bool WritePng(const Picture& picture, const std::string& path, std::string* erro
 
 // What the picture of root must not show, one line per fault naming the
 // control: a visible custom control whose area is all dialog face (it drew
-// nothing), and a list or combo box item with an empty text.
+// nothing), a list or combo box item with an empty text, a text wider or
+// taller than its control and a control lying over another's text.
 std::vector<std::string> CheckPicture(HWND root, const Picture& picture);
+
+// The visible controls' texts under root, one line each: the control id, a
+// tab and the text, its line ends written as "\n".
+std::string ControlTexts(HWND root);
 
 struct Click {
   int page;       // page index
@@ -40,6 +45,14 @@ struct ShotOptions {
   std::string outDir;
   std::string prefix = "page";
   std::vector<Click> clicks;
+  // Every face of every page: each radio button, check box and list item a
+  // user can reach is tried, and each arrangement of controls not seen
+  // before is pictured (page-N-fID or page-N-fID-ITEM); each push button's
+  // dialog is pictured (page-N-ID) and walked the same way, and the dialogs
+  // those open (page-N-ID-ID2) as well.
+  bool allFaces = false;
+  // Beside each picture NAME.png, NAME.txt with its ControlTexts.
+  bool texts = false;
 };
 
 struct ShotResult {
