@@ -6,6 +6,7 @@
 // started later.
 #include "shared_lock.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -30,20 +31,28 @@ uint32_t SelfTid() {
   return uint32_t(::syscall(SYS_gettid)) & kLockOwnerMask;
 }
 
-// What /proc tells of a thread: whether it runs, and since when.
+// What /proc tells of a thread: whether it runs, and since when. A thread
+// that cannot be looked at (no file left to open, say) counts as running,
+// so that a live owner is never robbed.
 struct ThreadState {
-  bool running = false;
+  bool known = false;
+  bool running = true;
   uint32_t start = 0;  // clock ticks since boot, low 32 bits
 };
 
 ThreadState ReadThread(uint32_t tid) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%u/task/%u/stat", tid, tid);
+  ThreadState gone;
+  gone.known = true;
+  gone.running = false;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return errno == ENOENT || errno == ESRCH ? gone : ThreadState{};
   char text[1024];
   ssize_t n = ::read(fd, text, sizeof text - 1);
+  const int error = errno;
   ::close(fd);
+  if (n < 0 && error == ESRCH) return gone;  // it went after the open
   if (n <= 0) return {};
   text[n] = 0;
   // "tid (name) S ppid ..."; the name may hold anything, so look after its
@@ -51,6 +60,7 @@ ThreadState ReadThread(uint32_t tid) {
   const char* p = std::strrchr(text, ')');
   if (!p || p[1] != ' ' || !p[2]) return {};
   ThreadState s;
+  s.known = true;
   const char state = p[2];
   s.running = state != 'Z' && state != 'X' && state != 'x';
   p += 2;
@@ -79,6 +89,7 @@ uint64_t SelfStamp(uint32_t tid) {
 // taking over from a dead one left that one's stamp.
 bool OwnerGone(uint32_t tid, uint64_t stamp) {
   ThreadState s = ReadThread(tid);
+  if (!s.known) return false;
   if (!s.running) return true;
   return uint32_t(stamp >> 32) == tid && uint32_t(stamp) != s.start;
 }
