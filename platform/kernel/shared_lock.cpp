@@ -142,7 +142,7 @@ DWORD TakeSharedLock(SharedLock* lock, long long waitNs) {
       continue;
     }
     if (OwnerGone(seen & kLockOwnerMask, std::atomic_ref<uint64_t>(lock->stamp).load())) {
-      if (word.compare_exchange_strong(seen, self | (seen & kLockWaiters)))
+      if (word.compare_exchange_strong(seen, self | (seen & kLockWaiters) | mark))
         return Own(lock, stamp, WAIT_ABANDONED);
       continue;
     }

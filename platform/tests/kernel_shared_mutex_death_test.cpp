@@ -83,7 +83,7 @@ TEST_P(KillAtRandomTest, MutexIsNeverLeftStuck) {
   ASSERT_NE(m, nullptr);
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayUs(0, 1500);
+  std::uniform_int_distribution<int> delayUs(0, 2000);
   int abandoned = 0, free = 0, round = 0;
   const int rounds = Rounds();
   for (; round < rounds; ++round) {
@@ -93,12 +93,12 @@ TEST_P(KillAtRandomTest, MutexIsNeverLeftStuck) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(ready[0]);
-      (void)!::write(ready[1], "r", 1);
-      for (;;) {
+      for (bool first = true;; first = false) {
         WaitForSingleObject(m, INFINITE);
         WaitForSingleObject(m, INFINITE);
         ReleaseMutex(m);
         ReleaseMutex(m);
+        if (first) (void)!::write(ready[1], "r", 1);  // warm: it has run a round
       }
     }
     ::close(ready[1]);

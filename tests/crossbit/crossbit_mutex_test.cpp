@@ -102,12 +102,12 @@ class CrossBitMutexTest : public ::testing::Test {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::close(ready[0]);
-      (void)!::write(ready[1], "r", 1);
-      for (;;) {
+      for (bool first = true;; first = false) {
         WaitForSingleObject(mutex_, INFINITE);
         WaitForSingleObject(mutex_, INFINITE);
         ReleaseMutex(mutex_);
         ReleaseMutex(mutex_);
+        if (first) (void)!::write(ready[1], "r", 1);  // warm: it has run a round
       }
     }
     ::close(ready[1]);
@@ -158,7 +158,7 @@ TEST_F(CrossBitMutexTest, HolderKilledAtARandomMomentNeverLeavesTheMutexStuck) {
   ASSERT_TRUE(peer.started());
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayUs(0, 1500);
+  std::uniform_int_distribution<int> delayUs(0, 2000);
   const int rounds = Rounds();
   int abandoned[2] = {0, 0}, free[2] = {0, 0}, done[2] = {0, 0};
   for (int spinner64 = 0; spinner64 < 2; ++spinner64) {

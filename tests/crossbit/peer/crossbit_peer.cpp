@@ -104,12 +104,12 @@ pid_t ForkSpinner(HANDLE mutex) {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ready[0]);
-    (void)!::write(ready[1], "r", 1);
-    for (;;) {
+    for (bool first = true;; first = false) {
       WaitForSingleObject(mutex, INFINITE);
       WaitForSingleObject(mutex, INFINITE);
       ReleaseMutex(mutex);
       ReleaseMutex(mutex);
+      if (first) (void)!::write(ready[1], "r", 1);  // warm: it has run a round
     }
   }
   ::close(ready[1]);
