@@ -11,10 +11,15 @@ namespace plat {
 
 namespace {
 
+// Kernel handles are multiples of 4 below 0x10000, on both bitnesses: no
+// pointer lies there, and window and other user handles start above it.
+constexpr uintptr_t kFirstHandle = 0x1004;
+constexpr uintptr_t kHandleEnd = 0x10000;
+
 struct HandleTable {
   std::mutex lock;
   std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
-  uintptr_t next = 0x1000;
+  uintptr_t next = kFirstHandle - 4;
 };
 
 HandleTable& Table() {
@@ -59,9 +64,13 @@ HANDLE RegisterHandle(std::shared_ptr<KernelObject> object) {
   if (!object) return nullptr;
   HandleTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
-  t.next += 4;
-  t.objects.emplace(t.next, std::move(object));
-  return reinterpret_cast<HANDLE>(t.next);
+  // After the last value, the values of closed handles come round again.
+  for (uintptr_t tries = (kHandleEnd - kFirstHandle) / 4; tries > 0; --tries) {
+    t.next = t.next + 4 < kHandleEnd ? t.next + 4 : kFirstHandle;
+    if (t.objects.emplace(t.next, object).second) return reinterpret_cast<HANDLE>(t.next);
+  }
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
 }
 
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {

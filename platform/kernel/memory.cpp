@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,10 +17,39 @@
 
 namespace {
 
-// Handles of movable blocks and heaps are not addresses: they lie outside
-// the canonical user address range, so dereferencing one faults at once.
-constexpr uintptr_t kMovableHandleBase = 0x0000900000000000ull;
-constexpr uintptr_t kHeapHandleBase = 0x0000A00000000000ull;
+// Handles of movable blocks and heaps are addresses in a range reserved
+// without access, in 32-bit processes as in 64-bit ones: no block, no other
+// object and no other kind of handle can have them, and dereferencing one
+// faults at once.
+constexpr uintptr_t kHandleStep = 0x10;
+constexpr size_t kMovableHandles = size_t(1) << 18;
+constexpr size_t kHeapHandles = size_t(1) << 12;
+
+// One kind's slots: new ones first, then freed ones, oldest first, so that a
+// stale handle is not soon valid again.
+class HandleRange {
+ public:
+  void Reserve(uintptr_t base, size_t slots) {
+    base_ = base;
+    slots_ = slots;
+  }
+  // 0 when every slot is in use.
+  uintptr_t Take() {
+    if (base_ == 0) return 0;
+    if (next_ < slots_) return base_ + kHandleStep * next_++;
+    if (freed_.empty()) return 0;
+    uintptr_t h = freed_.front();
+    freed_.pop_front();
+    return h;
+  }
+  void Give(uintptr_t h) { freed_.push_back(h); }
+
+ private:
+  uintptr_t base_ = 0;
+  size_t slots_ = 0;
+  size_t next_ = 0;
+  std::deque<uintptr_t> freed_;
+};
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kWholePages = false;  // the sanitizer watches heap blocks only
@@ -51,6 +81,25 @@ void* MapLarge(size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
+// The predefined registry keys are handles of their own (0x80000000 on),
+// which a 32-bit process could otherwise map.
+constexpr uintptr_t kPredefinedKeys = 0x80000000u;
+constexpr uintptr_t kPredefinedKeysEnd = 0x80000100u;
+
+void* ReserveHandleRange(size_t bytes) {
+  auto reserve = [bytes] {
+    return mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  };
+  void* range = reserve();
+  const uintptr_t start = reinterpret_cast<uintptr_t>(range);
+  if (range != MAP_FAILED && start < kPredefinedKeysEnd && start + bytes > kPredefinedKeys) {
+    void* other = reserve();  // the first stays reserved, so this lies elsewhere
+    munmap(range, bytes);
+    range = other;
+  }
+  return range;
+}
+
 struct Block {
   void* data = nullptr;
   size_t size = 0;
@@ -73,8 +122,9 @@ struct Pool {
   std::unordered_map<const void*, uintptr_t> byData;  // address -> handle
   std::unordered_map<const void*, HeapBlock> heapBlocks;
   std::unordered_set<uintptr_t> heaps;
-  uintptr_t nextMovable = kMovableHandleBase;
-  uintptr_t nextHeap = kHeapHandleBase;
+  HandleRange movables;
+  HandleRange heapHandles;
+  uintptr_t processHeap = 0;
   int failCountdown = 0;
   size_t failAbove = 0;
   size_t badHandles = 0;
@@ -84,8 +134,14 @@ struct Pool {
 Pool& ThePool() {
   static Pool* pool = [] {
     auto* p = new Pool;
-    p->heaps.insert(kHeapHandleBase);  // the process heap
-    p->nextHeap = kHeapHandleBase + 0x10;
+    void* range = ReserveHandleRange((kMovableHandles + kHeapHandles) * kHandleStep);
+    if (range != MAP_FAILED) {
+      const uintptr_t base = reinterpret_cast<uintptr_t>(range);
+      p->movables.Reserve(base, kMovableHandles);
+      p->heapHandles.Reserve(base + kMovableHandles * kHandleStep, kHeapHandles);
+    }
+    p->processHeap = p->heapHandles.Take();
+    if (p->processHeap) p->heaps.insert(p->processHeap);
     return p;
   }();
   return *pool;
@@ -143,7 +199,12 @@ HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
   b.size = bytes;
   b.movable = (flags & GMEM_MOVEABLE) != 0;
   b.flags = flags;
-  uintptr_t handle = b.movable ? (p.nextMovable += 0x10) : reinterpret_cast<uintptr_t>(data);
+  uintptr_t handle = b.movable ? p.movables.Take() : reinterpret_cast<uintptr_t>(data);
+  if (handle == 0) {
+    RawFree(data, bytes, pages);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   p.blocks.emplace(handle, b);
   p.byData.emplace(data, handle);
   return reinterpret_cast<HGLOBAL>(handle);
@@ -160,9 +221,13 @@ HGLOBAL ReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
   if (flags & GMEM_MODIFY) {
     // Only turning a fixed block into a movable one changes anything here.
     if ((flags & GMEM_MOVEABLE) && !b->movable) {
+      uintptr_t handle = p.movables.Take();
+      if (handle == 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
       Block moved = *b;
       moved.movable = true;
-      uintptr_t handle = (p.nextMovable += 0x10);
       p.blocks.erase(reinterpret_cast<uintptr_t>(h));
       p.blocks.emplace(handle, moved);
       p.byData[moved.data] = handle;
@@ -247,6 +312,7 @@ HGLOBAL Free(HGLOBAL h) {
   }
   p.byData.erase(b->data);
   RawFree(b->data, b->size, b->pages);
+  if (b->movable) p.movables.Give(reinterpret_cast<uintptr_t>(h));
   p.blocks.erase(reinterpret_cast<uintptr_t>(h));
   return nullptr;
 }
@@ -343,13 +409,17 @@ UINT WINAPI LocalFlags(HLOCAL hMem) {
 }
 
 HANDLE WINAPI GetProcessHeap(void) {
-  return reinterpret_cast<HANDLE>(kHeapHandleBase);
+  return reinterpret_cast<HANDLE>(ThePool().processHeap);
 }
 
 HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T) {
   Pool& p = ThePool();
   std::lock_guard<std::mutex> guard(p.lock);
-  uintptr_t heap = (p.nextHeap += 0x10);
+  uintptr_t heap = p.heapHandles.Take();
+  if (heap == 0) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   p.heaps.insert(heap);
   return reinterpret_cast<HANDLE>(heap);
 }
@@ -358,7 +428,7 @@ BOOL WINAPI HeapDestroy(HANDLE hHeap) {
   Pool& p = ThePool();
   std::lock_guard<std::mutex> guard(p.lock);
   uintptr_t heap = reinterpret_cast<uintptr_t>(hHeap);
-  if (heap == kHeapHandleBase || !KnownHeap(p, hHeap)) {
+  if (heap == p.processHeap || !KnownHeap(p, hHeap)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -371,6 +441,7 @@ BOOL WINAPI HeapDestroy(HANDLE hHeap) {
     }
   }
   p.heaps.erase(heap);
+  p.heapHandles.Give(heap);
   return TRUE;
 }
 

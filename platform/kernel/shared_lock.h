@@ -9,13 +9,19 @@
 
 namespace plat {
 
+// The owner is known from the lock word alone, which one compare-and-swap
+// sets, so an owner that dies at any point of a take or a release leaves
+// either a free lock or one that names it.
 struct SharedLock {
-  uint32_t word;       // 0 free, 1 held, 2 held with waiters (the futex)
+  uint32_t word;       // the owner's thread id | kLockWaiters, 0 when free (the futex)
   uint32_t recursion;  // takes by the owner
-  uint64_t owner;      // process id << 32 | thread id, 0 while none is known
+  uint64_t stamp;      // the owner's thread id << 32 | its start time, 0 while free
 };
 static_assert(sizeof(SharedLock) == 16 && offsetof(SharedLock, recursion) == 4 &&
-              offsetof(SharedLock, owner) == 8);
+              offsetof(SharedLock, stamp) == 8);
+
+inline constexpr uint32_t kLockWaiters = 0x80000000u;
+inline constexpr uint32_t kLockOwnerMask = 0x3FFFFFFFu;
 
 // WAIT_OBJECT_0, WAIT_ABANDONED (the owner's thread is gone; the caller owns
 // it now) or WAIT_TIMEOUT. waitNs 0 only tries; kWaitForever has no limit.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,6 +61,18 @@ class ChildProcess {
     while (::read(fromChild_, &c, 1) == 1 && c != '\n') line += c;
     return line.empty() ? -1 : std::stol(line);
   }
+  // The same, but -1 when no whole line comes within ms milliseconds.
+  long ReadNumberWithin(int ms) {
+    std::string line;
+    char c;
+    for (;;) {
+      pollfd p{fromChild_, POLLIN, 0};
+      if (::poll(&p, 1, ms) != 1 || ::read(fromChild_, &c, 1) != 1) return -1;
+      if (c == '\n') return line.empty() ? -1 : std::stol(line);
+      line += c;
+    }
+  }
+  pid_t pid() const { return pid_; }
   // Closes the child's stdin: a holding child lets go and ends.
   void Release() {
     if (toChild_ >= 0) ::close(toChild_);

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/internal/kernel_hooks.h"
 #include "platform/windows.h"
@@ -171,6 +174,44 @@ TEST_F(KernelMemoryTest, HeapDestroyFreesItsBlocks) {
   EXPECT_FALSE(HeapFree(GetProcessHeap(), 0, a)) << "a block of another heap";
   EXPECT_TRUE(HeapDestroy(heap));
   EXPECT_EQ(HeapAlloc(heap, 0, 10), nullptr);
+}
+
+// Heaps, movable blocks, fixed blocks and kernel objects each have handles
+// of their own, in 32-bit processes as in 64-bit ones.
+TEST_F(KernelMemoryTest, HandlesOfEveryKindAreDistinct) {
+  ASSERT_NE(GetProcessHeap(), nullptr);
+  std::vector<std::pair<const char*, HANDLE>> handles{{"the process heap", GetProcessHeap()}};
+  for (int i = 0; i < 4; ++i) {
+    handles.push_back({"a heap", HeapCreate(0, 0, 0)});
+    handles.push_back({"a movable global block", GlobalAlloc(GMEM_MOVEABLE, 16)});
+    handles.push_back({"a movable local block", LocalAlloc(LMEM_MOVEABLE, 16)});
+    handles.push_back({"a fixed block", GlobalAlloc(GMEM_FIXED, 16)});
+    handles.push_back({"an event", CreateEventA(nullptr, FALSE, FALSE, nullptr)});
+  }
+  for (size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_NE(handles[i].second, nullptr) << handles[i].first;
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NE(handles[i].second, handles[j].second) << handles[i].first << " and " << handles[j].first;
+  }
+  for (size_t i = 1; i < handles.size(); ++i) {
+    const std::string what = handles[i].first;
+    if (what == "a heap")
+      EXPECT_TRUE(HeapDestroy(handles[i].second));
+    else if (what == "an event")
+      EXPECT_TRUE(CloseHandle(handles[i].second));
+    else
+      EXPECT_EQ(GlobalFree(handles[i].second), nullptr) << what;
+  }
+}
+
+TEST_F(KernelMemoryTest, NullIsNoHeap) {
+  EXPECT_EQ(HeapAlloc(nullptr, 0, 8), nullptr);
+  int local = 0;
+  EXPECT_FALSE(HeapFree(nullptr, 0, &local));
+  EXPECT_FALSE(HeapDestroy(GetProcessHeap())) << "the process heap stays";
+  void* p = HeapAlloc(GetProcessHeap(), 0, 8);
+  EXPECT_NE(p, nullptr);
+  EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, p));
 }
 
 // Blocks of a megabyte and more, from the C heap and as pages of their own:

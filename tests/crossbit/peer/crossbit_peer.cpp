@@ -7,7 +7,19 @@
 //                              comes on its input
 //   crossbit_peer64 densities  prints the loader's request job, so that the
 //                              monitor asks the printer and stores the answer
+//   crossbit_peer64 mutex <name>  serves a named mutex, a line of its input
+//                              at a time:
+//                                fork      starts a child that takes and releases
+//                                          the mutex without pause; says its pid
+//                                reap <pid>  waits for that child to end
+//                                hold      takes the mutex; says the result
+//                                wait      waits up to 5 s; says the result and
+//                                          releases what it took
 // Exit code 0 when every step worked.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -79,10 +91,61 @@ bool RequestDensities() {
   return PrintDocument(3, &doc, "ZebXferAdjustDCS");
 }
 
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// A child that takes and releases the mutex until it is killed; its pid
+// once it runs.
+pid_t ForkSpinner(HANDLE mutex) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    for (bool first = true;; first = false) {
+      WaitForSingleObject(mutex, INFINITE);
+      WaitForSingleObject(mutex, INFINITE);
+      ReleaseMutex(mutex);
+      ReleaseMutex(mutex);
+      if (first) (void)!::write(ready[1], "r", 1);  // warm: it has run a round
+    }
+  }
+  ::close(ready[1]);
+  char byte;
+  if (pid > 0 && ::read(ready[0], &byte, 1) != 1) pid = -1;
+  ::close(ready[0]);
+  return pid;
+}
+
+bool ServeMutex(const char* name) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  if (!mutex) return Fail("CreateMutex");
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "fork") {
+      Say(std::to_string(ForkSpinner(mutex)));
+    } else if (line.rfind("reap ", 0) == 0) {
+      ::waitpid(pid_t(std::stol(line.substr(5))), nullptr, 0);
+      Say("reaped");
+    } else if (line == "hold") {
+      Say(std::to_string(WaitForSingleObject(mutex, INFINITE)));
+    } else if (line == "wait") {
+      DWORD r = WaitForSingleObject(mutex, 5000);
+      if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ReleaseMutex(mutex);
+      Say(std::to_string(r));
+    }
+  }
+  CloseHandle(mutex);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "mutex" && argc > 2) return ServeMutex(argv[2]) ? 0 : 1;
   HMODULE portMonitor = nullptr;
   bool ok = SetUpSpooler(&portMonitor);
   if (ok && command == "publish")
