@@ -174,8 +174,8 @@ TEST(Pictures, DibRowsFromPpmAndPngMatchThePicture) {
 class BenchPages : public plat_testing::PlatformTest {
  protected:
   void SetUp() override {
-    const std::string mk = plat_testing::SourceDir() + "/../shared/bench/mk_pages.py";
-    if (!std::ifstream(mk)) GTEST_SKIP() << "no benchmark pages at " << mk;
+    const std::string mk = plat_testing::SourceDir() + "/bench/pages/mk_pages.py";
+    ASSERT_TRUE(std::ifstream(mk)) << "the page generator is missing: " << mk;
     plat_testing::DriverInstallOptions o;
     o.driverName = u"GDI Test Driver";
     o.binDir = PLAT_TEST_MODULE_DIR;
