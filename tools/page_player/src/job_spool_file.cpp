@@ -1,8 +1,8 @@
 // A printed job's spool file, found through the spooler and mapped onto the
 // host.
+#include "page_player/page_player.h"
 #include "platform/internal/host.h"
 #include "platform/internal/spooler_jobs.h"
-#include "page_player/page_player.h"
 
 namespace page_player {
 

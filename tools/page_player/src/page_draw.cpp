@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "page_player/page_player.h"
+#include "platform/internal/host.h"
 
 namespace page_player {
 namespace {
@@ -195,9 +196,7 @@ bool DrawPage(HDC hdc, const Page& page, const std::string& baseDir, std::string
 namespace {
 
 std::string PrinterName(const std::u16string& printer) {
-  std::string name;
-  for (char16_t c : printer) name += c < 0x80 ? char(c) : '?';
-  return "\"" + name + "\"";
+  return "\"" + plat::ToUtf8(printer) + "\"";
 }
 
 // A document call that failed, with the system's error code.
