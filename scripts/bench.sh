@@ -2,7 +2,7 @@
 # Builds the benchmarks in a release build (no sanitizers) and runs the print,
 # plane, colour-conversion, JBIG and job-start benchmarks, then prints each
 # figure beside Ghostscript's on the benchmark pages, timed in the same run
-# by ../shared/bench/anchor_gs.sh (A4 at 600 dpi, one thread: the photo page
+# by bench/pages/anchor_gs.sh (A4 at 600 dpi, one thread: the photo page
 # through the plank device, the text page through bitcmyk).
 #   bash scripts/bench.sh [regex of benchmark programs]
 # Environment: BUILD_DIR (default build-bench), BUILD_JOBS (compile jobs,
@@ -16,14 +16,10 @@ FILTER=${1:-.}
 BUILD_DIR=${BUILD_DIR:-build-bench}
 OUT=${OUT:-$ROOT/out/bench}
 PAGES=${PAGES:-$OUT/pages}
-ANCHOR=$ROOT/../shared/bench/anchor_gs.sh
+ANCHOR=$ROOT/bench/pages/anchor_gs.sh
 programs=(print_bench print_plane_bench colorconv_bench jbig_bench ccm_job_bench)
 
-if [ ! -f "$ANCHOR" ]; then
-  echo "bench.sh: $ANCHOR is missing; it makes the pages and times Ghostscript" >&2
-  exit 1
-fi
-bash scripts/setup.sh
+bash scripts/setup.sh bench
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$ROOT
 export CCACHE_NOHASHDIR=true

@@ -12,7 +12,40 @@
 # written as a picture.
 # Its simulated machine is out/sample/root in the checkout, made afresh on
 # each run and kept for inspection; pictures and jobs go to out/sample/.
+# The benchmark pages come from bench/pages/ (made in out/sample/pages).
 set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+usage: bash scripts/sample.sh [PAGE.json...]
+Builds the sample job (build-release), prints the two benchmark pages and
+any further page descriptions given (format: bench/pages/mk_pages.py) on a
+simulated "Kalto-C Color 1" printer, and writes what the printer received
+as pictures to out/sample/, with pictures of the property sheets in
+out/sample/sheets/. BUILD_DIR names another build folder.
+EOF
+}
+
+# Page files as given, made absolute before the move to the checkout.
+extra_pages=()
+for arg in "$@"; do
+  case $arg in
+    -h | --help)
+      usage
+      exit 0
+      ;;
+    -*)
+      echo "sample.sh: unknown option $arg" >&2
+      usage >&2
+      exit 2
+      ;;
+  esac
+  if [ ! -f "$arg" ]; then
+    echo "sample.sh: $arg: no such page file" >&2
+    exit 2
+  fi
+  extra_pages+=("$(realpath "$arg")")
+done
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
@@ -27,17 +60,14 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target sample_job sheetshot
 
 OUT=$PWD/out/sample
 PAGES=$OUT/pages
-BENCH=${VRDX_BENCH_PAGES:-$PWD/../shared/bench}
 echo "== making the benchmark pages in $PAGES"
-mkdir -p "$PAGES"
-[ -x "$PAGES/gen_photo" ] || gcc -O2 -o "$PAGES/gen_photo" "$BENCH/gen_photo.c" -lm
-[ -f "$PAGES/photo.ppm" ] || "$PAGES/gen_photo" 2480 3508 "$PAGES/photo.ppm"
-python3 "$BENCH/mk_pages.py" "$PAGES" >/dev/null
+sh bench/pages/make_pages.sh "$PAGES" >/dev/null
 
 echo "== printing"
 rm -rf "$OUT/root"
 mkdir -p "$OUT/root"
-PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sample_job" --out "$OUT" "$PAGES/text.json" "$PAGES/photo.json" "$@"
+PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sample_job" --out "$OUT" "$PAGES/text.json" "$PAGES/photo.json" \
+  ${extra_pages[@]+"${extra_pages[@]}"}
 echo "== pictures of the printer's property sheets in $OUT/sheets"
 rm -rf "$OUT/sheets"
 mkdir -p "$OUT/sheets/document" "$OUT/sheets/device"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine for building and testing the package:
 # installs the missing packages and a decimal-comma locale. Safe to run again.
-# Usage: scripts/setup.sh [fuzz]   (the argument is kept for older callers;
-# clang, which the tests and the libFuzzer build use, is always installed)
+# Usage: scripts/setup.sh [bench] [fuzz]
+#   bench: also Ghostscript, which the benchmarks time on the same pages
+#          (scripts/bench.sh passes it; the tests and the main job need none)
+#   fuzz:  kept for older callers; clang, which the tests and the libFuzzer
+#          build use, is always installed
 # The 32-bit tree (scripts/test32.sh) needs the i386 libraries and, on a
 # kernel that runs no 32-bit programs itself, the user-mode emulator.
 set -euo pipefail
@@ -11,6 +14,13 @@ packages=(cmake ninja-build g++ ccache googletest libgtest-dev libgmock-dev libb
           liblcms2-dev liblcms2-utils pkg-config icc-profiles-free colord-data locales
           libelf-dev libfreetype-dev fonts-dejavu-core fonts-liberation2 libpng-dev nlohmann-json3-dev libjbig-dev
           libsnmp-dev snmpd g++-multilib qemu-user clang libclang-rt-14-dev)
+for arg in "$@"; do
+  case $arg in
+    bench) packages+=(ghostscript) ;;
+    fuzz) ;;
+    *) echo "usage: scripts/setup.sh [bench] [fuzz]" >&2; exit 2 ;;
+  esac
+done
 # i386 builds beside the 64-bit ones; net-snmp has no i386 -dev package that
 # installs beside the 64-bit one, so its run-time library with the shared
 # headers (which include OpenSSL's, hence its i386 -dev package).

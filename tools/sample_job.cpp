@@ -453,16 +453,51 @@ bool ChooseEnglishModules(const std::u16string& driverFolder) {
   return ok;
 }
 
+constexpr const char* kUsage = "usage: sample_job [--out DIR] [PAGE.json...]";
+
+// The command line: the output folder and the page files, each of which
+// must be there. False with a message (empty for --help).
+bool ParseArguments(int argc, char** argv, std::string* outDir, std::vector<std::string>* pages,
+                    std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      error->clear();
+      return false;
+    } else if (arg == "--out") {
+      if (i + 1 >= argc) {
+        *error = "--out needs a folder";
+        return false;
+      }
+      *outDir = argv[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      *error = "unknown option " + arg;
+      return false;
+    } else if (!fs::is_regular_file(arg)) {
+      *error = arg + ": no such page file";
+      return false;
+    } else {
+      pages->push_back(arg);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string outDir = "out";
   std::vector<std::string> pages;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
-      outDir = argv[++i];
-    else
-      pages.push_back(argv[i]);
+  {
+    std::string error;
+    if (!ParseArguments(argc, argv, &outDir, &pages, &error)) {
+      if (error.empty()) {
+        std::cout << kUsage << "\n";
+        return 0;
+      }
+      std::cerr << "sample_job: " << error << "\n" << kUsage << "\n";
+      return 2;
+    }
   }
   std::string root;
   if (!MakeRoot(root)) {

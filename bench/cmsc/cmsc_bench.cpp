@@ -7,8 +7,8 @@
 //   fastest setting: packed TYPE_RGB_8 in, TYPE_CMYK_8 out, default
 //   optimisation resampled onto the block's last grid (17 or 33 points),
 //   with and without its one-pixel cache;
-// - noisy pages (every pixel new) and photo pages (the shared photo
-//   generator); pages are made once, outside the timed loops.
+// - noisy pages (every pixel new) and photo pages (the benchmark
+//   pages' photo generator); pages are made once, outside the timed loops.
 // Then each stage kind alone on a band of one A4 width.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -28,9 +28,7 @@
 #include "color_module/color_module.h"
 #include "platform_testing/root.h"
 
-#if defined(VRDX_GEN_PHOTO)
-extern "C" int GenPhotoMain(int argc, char** argv);
-#endif
+extern "C" int GenPhotoMain(int argc, char** argv);  // bench/pages/gen_photo.c
 
 namespace {
 
@@ -63,21 +61,13 @@ Page MakeNoisyPage() {
 // The photo generator writes a binary PPM; read it back.
 Page MakePhotoPage() {
   Page page;
-#if !defined(VRDX_GEN_PHOTO)
-  page.error = "the shared photo generator was not found at configure time";
-  return page;
-#endif
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("cmsc_bench_photo_" + std::to_string(std::random_device{}()) + ".ppm"))
                                .string();
   std::string w = std::to_string(kPageWidth), h = std::to_string(kPageHeight);
   char name[] = "gen_photo";
   char* argv[] = {name, w.data(), h.data(), const_cast<char*>(path.c_str()), nullptr};
-#if defined(VRDX_GEN_PHOTO)
   const int generated = GenPhotoMain(4, argv);
-#else
-  const int generated = 1;
-#endif
   if (generated != 0) {
     page.error = "photo generator failed";
     return page;

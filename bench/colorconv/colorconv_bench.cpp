@@ -1,4 +1,4 @@
-// The colour conversion module on the shared photo (one A4 width at 600 dpi,
+// The colour conversion module on the benchmark photo (one A4 width at 600 dpi,
 // 4960 x 1024 pixels), one thread: 24-bit top-down bands as the driver hands
 // them, converted through a two-stage block (17-point 16-bit RGB stage,
 // 17-point 8-bit CMYK stage, the colour management module's shape) and
@@ -23,9 +23,7 @@
 #include "platform_testing/root.h"
 #include "transform_block/transform_block.h"
 
-#if defined(VRDX_GEN_PHOTO)
-extern "C" int GenPhotoMain(int argc, char** argv);
-#endif
+extern "C" int GenPhotoMain(int argc, char** argv);  // bench/pages/gen_photo.c
 
 namespace {
 
@@ -43,7 +41,6 @@ struct Photo {
 
 Photo MakePhoto() {
   Photo p;
-#if defined(VRDX_GEN_PHOTO)
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("colorconv_photo_" + std::to_string(std::random_device{}()) + ".ppm"))
                                .string();
@@ -62,10 +59,6 @@ Photo MakePhoto() {
   in.close();
   std::filesystem::remove(path);
   if (!ok) return Photo{{}, {}, {}, "photo unreadable"};
-#else
-  p.error = "the shared photo generator was not found at configure time";
-  return p;
-#endif
   p.bgr.resize(kPixels * 3);  // 4960 * 3 is DWORD-aligned
   p.rgbx.assign(kPixels * 4, 0);
   for (size_t i = 0; i < kPixels; ++i) {

@@ -368,3 +368,58 @@ INSTANTIATE_TEST_SUITE_P(Jobs, JobReaderDamage, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- The end of the job ------------------------------------------------------------------
+
+// TwoPageRawJob cut where its end of job starts: every page whole.
+Bytes WithoutEndOfJob() {
+  Bytes j = TwoPageRawJob();
+  const std::string eoj = "\x1b%-12345X@PJL\r\n@PJL EOJ";
+  j.erase(std::search(j.begin(), j.end(), eoj.begin(), eoj.end()), j.end());
+  return j;
+}
+
+// An end of job before the pages, none after them.
+Bytes EndOfJobBeforeThePages() {
+  JobBuilder j;
+  j.Uel();
+  j.Text("@PJL EOJ NAME = \"Earlier\"\n");
+  j.PageSetup(2);
+  j.PlaneHeader(1, 3, 17, 16, 4);
+  j.RasterBlock(3, PlaneBytes(3));
+  j.EndPage();
+  return j.b;
+}
+
+TEST(JobReader, AJobWithoutItsEndOfJobReadsWithAWarning) {
+  const struct {
+    const char* name;
+    Bytes (*make)();
+    bool whole;
+  } cases[] = {
+      {"whole", TwoPageRawJob, true},
+      {"no end of job", WithoutEndOfJob, false},
+      {"end of job before the pages", EndOfJobBeforeThePages, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = c.make();
+    jobreader::Job job;
+    std::string error;
+    // The pages are all there: the job reads and its pictures can be made.
+    ASSERT_TRUE(jobreader::ReadJob(bytes.data(), bytes.size(), job, error)) << error;
+    ASSERT_TRUE(jobreader::DecodePlanes(job, error)) << error;
+    EXPECT_FALSE(job.pages.empty());
+    EXPECT_EQ(job.endOfJob, c.whole);
+    const std::vector<std::string> warnings = jobreader::JobWarnings(job);
+    const std::string summary = jobreader::Summarize(job);
+    if (c.whole) {
+      EXPECT_TRUE(warnings.empty());
+      EXPECT_EQ(summary.find("warning"), std::string::npos) << summary;
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find("@PJL EOJ"), std::string::npos) << warnings[0];
+      EXPECT_NE(summary.find("warning: " + warnings[0]), std::string::npos) << summary;
+    }
+  }
+}

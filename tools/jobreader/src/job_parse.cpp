@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kUel = "\x1b%-12345X";
 constexpr std::string_view kEnterLanguage = "@PJL ENTER LANGUAGE=KALTOC";
 constexpr std::string_view kBlockSize = "@PJL SET KALTOCEFFECTIVEBLOCKSIZE=";
+constexpr std::string_view kEndOfJob = "@PJL EOJ";
 constexpr size_t kMaxPjlLine = 64 * 1024;
 
 const char* const kPlaneNames[4] = {"C", "M", "Y", "K"};
@@ -71,7 +72,10 @@ struct Reader {
       pendingPjl.push_back(line);
       if (line.rfind(kBlockSize, 0) == 0)
         blockSize = uint32_t(std::strtoul(line.c_str() + kBlockSize.size(), nullptr, 10));
+      if (line.rfind(kEndOfJob, 0) == 0) job.endOfJob = true;
       if (line == kEnterLanguage) {
+        // Pages follow: only an end of job after them ends the job.
+        job.endOfJob = false;
         enteredLanguage = true;
         return true;
       }

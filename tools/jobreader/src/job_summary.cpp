@@ -27,6 +27,13 @@ std::string Percent(double v) {
 
 }  // namespace
 
+std::vector<std::string> JobWarnings(const Job& job) {
+  std::vector<std::string> warnings;
+  if (!job.endOfJob)
+    warnings.push_back("no PJL end of job (@PJL EOJ) after the last page: the job was cut short or its end was lost");
+  return warnings;
+}
+
 std::string Summarize(const Job& job) {
   std::ostringstream out;
   out << job.size << " bytes, " << job.pages.size() << (job.pages.size() == 1 ? " page\n" : " pages\n");
@@ -51,6 +58,7 @@ std::string Summarize(const Job& job) {
       out << "\n";
     }
   }
+  for (const std::string& warning : JobWarnings(job)) out << "warning: " << warning << "\n";
   return out.str();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "page_player/page_player.h"
+#include "platform/internal/host.h"
 
 namespace page_player {
 namespace {
@@ -52,50 +53,55 @@ HPEN LinePen(double widthPt, const Mapper& m, COLORREF c) {
   return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, DWORD(w), &lb, 0, nullptr);
 }
 
-bool DrawText(HDC hdc, const Op& op, const Mapper& m) {
+// Each drawing function gives the name of the call that failed, or nullptr.
+const char* DrawText(HDC hdc, const Op& op, const Mapper& m) {
   LOGFONTW lf{};
   lf.lfHeight = -LONG(std::lround(op.size * m.sy));
   std::u16string face = Utf16(op.font).substr(0, LF_FACESIZE - 1);
   face.copy(lf.lfFaceName, face.size());
   lf.lfWeight = op.font.find("Bold") != std::string::npos ? 700 : 400;
   HFONT font = CreateFontIndirectW(&lf);
+  if (!font) return "CreateFontIndirectW";
   HGDIOBJ old = SelectObject(hdc, font);
   SetTextColor(hdc, Rgb(op.rgb));
   std::u16string text = Utf16(op.text);
   BOOL ok = TextOutW(hdc, m.X(op.x), m.Y(op.y), text.c_str(), int(text.size()));
   SelectObject(hdc, old);
   DeleteObject(font);
-  return ok;
+  return ok ? nullptr : "TextOutW";
 }
 
-bool DrawPoly(HDC hdc, const Op& op, const Mapper& m) {
+const char* DrawPoly(HDC hdc, const Op& op, const Mapper& m) {
   std::vector<POINT> pts;
   for (auto& [x, y] : op.points) pts.push_back(POINT{m.X(x), m.Y(y)});
   if (op.kind == Op::FillPolygon) {
     HBRUSH brush = CreateSolidBrush(Rgb(op.rgb));
+    if (!brush) return "CreateSolidBrush";
     HGDIOBJ oldBrush = SelectObject(hdc, brush);
     HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(NULL_PEN));
     BOOL ok = Polygon(hdc, pts.data(), int(pts.size()));
     SelectObject(hdc, oldPen);
     SelectObject(hdc, oldBrush);
     DeleteObject(brush);
-    return ok;
+    return ok ? nullptr : "Polygon";
   }
   HPEN pen = LinePen(op.width, m, Rgb(op.rgb));
+  if (!pen) return "CreatePen";
   HGDIOBJ old = SelectObject(hdc, pen);
   BOOL ok = Polyline(hdc, pts.data(), int(pts.size()));
   SelectObject(hdc, old);
   DeleteObject(pen);
-  return ok;
+  return ok ? nullptr : "Polyline";
 }
 
-bool DrawRect(HDC hdc, const Op& op, const Mapper& m) {
+const char* DrawRect(HDC hdc, const Op& op, const Mapper& m) {
   if (op.kind == Op::FillRect) {
     RECT r{m.X(op.x), m.Y(op.y + op.h), m.X(op.x + op.w), m.Y(op.y)};
     HBRUSH brush = CreateSolidBrush(Rgb(op.rgb));
+    if (!brush) return "CreateSolidBrush";
     int ok = FillRect(hdc, &r, brush);
     DeleteObject(brush);
-    return ok;
+    return ok ? nullptr : "FillRect";
   }
   Op outline = op;
   outline.kind = Op::Polyline;
@@ -104,9 +110,10 @@ bool DrawRect(HDC hdc, const Op& op, const Mapper& m) {
   return DrawPoly(hdc, outline, m);
 }
 
-bool DrawImage(HDC hdc, const Op& op, const Mapper& m, const std::string& baseDir, std::string* error) {
+// A picture that cannot be read is named by its reader's message in `error`.
+const char* DrawImage(HDC hdc, const Op& op, const Mapper& m, const std::string& baseDir, std::string* error) {
   DibPicture pic;
-  if (!ReadPictureDib(baseDir + "/" + op.file, &pic, error)) return false;
+  if (!ReadPictureDib(baseDir + "/" + op.file, &pic, error)) return "";
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bmi.bmiHeader.biWidth = pic.width;
@@ -115,11 +122,35 @@ bool DrawImage(HDC hdc, const Op& op, const Mapper& m, const std::string& baseDi
   bmi.bmiHeader.biBitCount = 24;
   LONG left = m.X(op.x), top = m.Y(op.y + op.h), right = m.X(op.x + op.w), bottom = m.Y(op.y);
   if (StretchDIBits(hdc, left, top, right - left, bottom - top, 0, 0, pic.width, pic.height, pic.bits.get(),
-                    &bmi, DIB_RGB_COLORS, SRCCOPY) == 0) {
-    if (error) *error = "StretchDIBits failed for " + op.file;
-    return false;
+                    &bmi, DIB_RGB_COLORS, SRCCOPY) == 0)
+    return "StretchDIBits";
+  return nullptr;
+}
+
+// The op's name in the page description.
+const char* KindName(Op::Kind kind) {
+  switch (kind) {
+    case Op::Text:
+      return "text";
+    case Op::FillRect:
+      return "fill_rect";
+    case Op::StrokeRect:
+      return "stroke_rect";
+    case Op::Polyline:
+      return "polyline";
+    case Op::FillPolygon:
+      return "fill_polygon";
+    case Op::Image:
+      return "image";
   }
-  return true;
+  return "?";
+}
+
+// "ops[3] (polyline)", with the image file for an image.
+std::string ElementName(const Op& op, size_t index) {
+  std::string name = "ops[" + std::to_string(index) + "] (" + KindName(op.kind);
+  if (op.kind == Op::Image) name += " " + op.file;
+  return name + ")";
 }
 
 }  // namespace
@@ -134,56 +165,84 @@ bool DrawPage(HDC hdc, const Page& page, const std::string& baseDir, std::string
   SetTextAlign(hdc, TA_BASELINE);
   SetBkMode(hdc, TRANSPARENT);
   SetPolyFillMode(hdc, WINDING);
-  for (const Op& op : page.ops) {
-    bool ok = true;
+  for (size_t i = 0; i < page.ops.size(); ++i) {
+    const Op& op = page.ops[i];
+    std::string reason;
+    const char* failed = nullptr;
     switch (op.kind) {
       case Op::Text:
-        ok = DrawText(hdc, op, m);
+        failed = DrawText(hdc, op, m);
         break;
       case Op::FillRect:
       case Op::StrokeRect:
-        ok = DrawRect(hdc, op, m);
+        failed = DrawRect(hdc, op, m);
         break;
       case Op::Polyline:
       case Op::FillPolygon:
-        ok = DrawPoly(hdc, op, m);
+        failed = DrawPoly(hdc, op, m);
         break;
       case Op::Image:
-        if (!DrawImage(hdc, op, m, baseDir, error)) return false;
+        failed = DrawImage(hdc, op, m, baseDir, &reason);
         break;
     }
-    if (!ok) {
-      if (error) *error = "a drawing call failed";
+    if (failed) {
+      if (error) *error = ElementName(op, i) + ": " + (*failed ? std::string(failed) + " failed" : reason);
       return false;
     }
   }
   return true;
 }
 
+namespace {
+
+std::string PrinterName(const std::u16string& printer) {
+  return "\"" + plat::ToUtf8(printer) + "\"";
+}
+
+// A document call that failed, with the system's error code.
+bool CallFailed(const char* call, std::string* error) {
+  if (error && error->empty()) *error = std::string(call) + " failed (" + std::to_string(GetLastError()) + ")";
+  return false;
+}
+
+}  // namespace
+
 bool PrintPages(const std::u16string& printer, const std::vector<std::string>& pagePaths,
-                const std::u16string& docName, std::string* error, const DEVMODEW* devmode) {
+                const std::u16string& docName, std::string* error, const DEVMODEW* devmode, DWORD* jobId) {
   std::vector<Page> pages(pagePaths.size());
   for (size_t i = 0; i < pagePaths.size(); ++i)
     if (!LoadPage(pagePaths[i], &pages[i], error)) return false;
   HDC hdc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
   if (!hdc) {
-    if (error) *error = "cannot open a DC on the printer (" + std::to_string(GetLastError()) + ")";
+    const DWORD code = GetLastError();
+    if (error)
+      *error = "cannot open a DC on the printer " + PrinterName(printer) +
+               (code == ERROR_INVALID_PRINTER_NAME ? ": there is no printer of that name"
+                                                   : " (" + std::to_string(code) + ")");
     return false;
   }
+  if (error) error->clear();
   DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
-  bool ok = StartDocW(hdc, &di) > 0;
+  const int job = StartDocW(hdc, &di);
+  bool ok = job > 0 || CallFailed("StartDocW", error);
+  if (ok && jobId) *jobId = DWORD(job);
   for (size_t i = 0; ok && i < pages.size(); ++i) {
     std::string dir = pagePaths[i].substr(0, pagePaths[i].find_last_of('/') + 1);
     if (dir.empty()) dir = ".";
-    ok = StartPage(hdc) > 0 && DrawPage(hdc, pages[i], dir, error) && EndPage(hdc) > 0;
+    std::string drawError;
+    ok = StartPage(hdc) > 0 || CallFailed("StartPage", error);
+    if (ok && !DrawPage(hdc, pages[i], dir, &drawError)) {
+      if (error) *error = pagePaths[i] + ": " + drawError;
+      ok = false;
+    }
+    ok = ok && (EndPage(hdc) > 0 || CallFailed("EndPage", error));
   }
   if (ok) {
-    ok = EndDoc(hdc) > 0;
+    ok = EndDoc(hdc) > 0 || CallFailed("EndDoc", error);
   } else {
     AbortDoc(hdc);
   }
   DeleteDC(hdc);
-  if (!ok && error && error->empty()) *error = "printing failed";
   return ok;
 }
 

@@ -174,8 +174,8 @@ TEST(Pictures, DibRowsFromPpmAndPngMatchThePicture) {
 class BenchPages : public plat_testing::PlatformTest {
  protected:
   void SetUp() override {
-    const std::string mk = plat_testing::SourceDir() + "/../shared/bench/mk_pages.py";
-    if (!std::ifstream(mk)) GTEST_SKIP() << "no benchmark pages at " << mk;
+    const std::string mk = plat_testing::SourceDir() + "/bench/pages/mk_pages.py";
+    ASSERT_TRUE(std::ifstream(mk)) << "the page generator is missing: " << mk;
     plat_testing::DriverInstallOptions o;
     o.driverName = u"GDI Test Driver";
     o.binDir = PLAT_TEST_MODULE_DIR;
@@ -257,6 +257,75 @@ TEST_F(BenchPages, MissingImageFailsTheDocument) {
   std::string error;
   EXPECT_FALSE(page_player::PrintPages(u"Bench Printer", {dir_ + "/photo.json"}, u"Bench", &error));
   EXPECT_NE(error.find("photo.ppm"), std::string::npos) << error;
+}
+
+// The document's job stays recorded with its spool file, which the player
+// names; a printer that is not there is named as such.
+TEST_F(BenchPages, TheJobAndItsSpoolFileAreFound) {
+  std::string error;
+  DWORD job = 0;
+  ASSERT_TRUE(page_player::PrintPages(u"Bench Printer", {dir_ + "/text.json"}, u"Bench", &error, nullptr, &job))
+      << error;
+  ASSERT_NE(job, 0u);
+  std::string spoolFile;
+  ASSERT_TRUE(page_player::JobSpoolFile(u"Bench Printer", job, &spoolFile));
+  EXPECT_EQ(spoolFile.rfind(root_.path() + "/", 0), 0u) << spoolFile;
+  EXPECT_TRUE(std::ifstream(spoolFile).good()) << spoolFile;
+  EXPECT_FALSE(page_player::JobSpoolFile(u"Bench Printer", job + 1000, &spoolFile));
+  EXPECT_FALSE(page_player::JobSpoolFile(u"No Such Printer", job, &spoolFile));
+}
+
+TEST_F(BenchPages, AMissingPrinterIsNamed) {
+  std::string error;
+  EXPECT_FALSE(page_player::PrintPages(u"No Such Printer", {dir_ + "/text.json"}, u"Bench", &error));
+  EXPECT_NE(error.find("\"No Such Printer\""), std::string::npos) << error;
+  EXPECT_NE(error.find("no printer of that name"), std::string::npos) << error;
+}
+
+// A drawing call that fails is named with the element of the page that
+// made it, by its place in "ops" and its kind.
+TEST_F(BenchPages, AFailedDrawingCallNamesTheCallAndTheElement) {
+  using page_player::Op;
+  auto op = [](Op::Kind kind, std::vector<std::pair<double, double>> points) {
+    Op o;
+    o.kind = kind;
+    o.x = o.y = 10;
+    o.w = o.h = 20;
+    o.width = 1;
+    o.points = std::move(points);
+    return o;
+  };
+  const struct {
+    const char* name;
+    std::vector<Op> ops;
+    const char* message;
+  } cases[] = {
+      {"one-point polyline", {op(Op::FillRect, {}), op(Op::Polyline, {{1, 1}})}, "ops[1] (polyline): Polyline failed"},
+      {"empty polygon", {op(Op::FillPolygon, {})}, "ops[0] (fill_polygon): Polygon failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDC hdc = CreateDCW(nullptr, u"Bench Printer", nullptr, nullptr);
+    ASSERT_NE(hdc, nullptr);
+    DOCINFOW di{sizeof(DOCINFOW), u"Bench", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(hdc, &di), 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    Page page;
+    page.widthPt = 595;
+    page.heightPt = 842;
+    page.ops = c.ops;
+    std::string error;
+    EXPECT_FALSE(page_player::DrawPage(hdc, page, dir_, &error));
+    EXPECT_EQ(error, c.message);
+    AbortDoc(hdc);
+    DeleteDC(hdc);
+  }
+  // Through a whole document the page file is named too; a picture that
+  // cannot be read is named with the reader's reason.
+  std::remove((dir_ + "/photo.ppm").c_str());
+  std::string error;
+  EXPECT_FALSE(page_player::PrintPages(u"Bench Printer", {dir_ + "/photo.json"}, u"Bench", &error));
+  EXPECT_EQ(error.rfind(dir_ + "/photo.json: ops[0] (image photo.ppm): ", 0), 0u) << error;
 }
 
 }  // namespace

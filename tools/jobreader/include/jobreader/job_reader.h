@@ -47,6 +47,7 @@ struct Job {
   std::vector<std::string> pjl;  // every PJL line, in order
   std::vector<Page> pages;
   uint64_t size = 0;
+  bool endOfJob = false;  // a PJL EOJ follows the last page
 };
 
 // Parses the whole job and checks its structure; on failure `error` says
@@ -65,7 +66,13 @@ bool DecodePlanes(Job& job, std::string& error, size_t maxPlaneBytes);
 bool WritePictures(const Job& job, const std::string& prefix, int scale, std::vector<std::string>& written,
                    std::string& error);
 
-// A short text summary: PJL commands, pages, planes, sizes.
+// What a job that reads whole can still lack, one sentence each; empty for
+// a complete job. A job without its PJL end of job is one the printer never
+// sees finish: cut short, or its end lost on the way.
+std::vector<std::string> JobWarnings(const Job& job);
+
+// A short text summary: PJL commands, pages, planes, sizes, and a line for
+// each of JobWarnings.
 std::string Summarize(const Job& job);
 
 // Reads a file whole.

@@ -62,11 +62,17 @@ struct DibPicture {
 bool ReadPictureDib(const std::string& path, DibPicture* pic, std::string* error);
 
 // Draws the page's ops on a DC inside StartPage/EndPage; images are looked
-// up beside baseDir.
+// up beside baseDir. A failure names the element ("ops[3] (polyline)") and
+// the call that failed, or why its picture cannot be read.
 bool DrawPage(HDC hdc, const Page& page, const std::string& baseDir, std::string* error);
 // A whole document of the pages on the named printer, with the given
-// DEVMODE or the printer's defaults.
+// DEVMODE or the printer's defaults; its job id in *jobId when the
+// document started. A failure names the page file and what failed.
 bool PrintPages(const std::u16string& printer, const std::vector<std::string>& pagePaths,
-                const std::u16string& docName, std::string* error, const DEVMODEW* devmode = nullptr);
+                const std::u16string& docName, std::string* error, const DEVMODEW* devmode = nullptr,
+                DWORD* jobId = nullptr);
+// Where a job of the printer lies on the host: its spool file under the
+// platform root. False when the printer or the job is not there (any more).
+bool JobSpoolFile(const std::u16string& printer, DWORD jobId, std::string* hostPath);
 
 }  // namespace page_player
