@@ -72,6 +72,7 @@ echo "== pictures of the printer's property sheets in $OUT/sheets"
 rm -rf "$OUT/sheets"
 mkdir -p "$OUT/sheets/document" "$OUT/sheets/device"
 PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sheetshot" --printer "Kalto-C Color 1" --out "$OUT/sheets/document" \
-  --click 0:117 --click 0:122
-PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sheetshot" --printer "Kalto-C Color 1" --out "$OUT/sheets/device" --device
+  --all-faces --strict
+PLATFORM_ROOT="$OUT/root" "$BUILD_DIR/bin/sheetshot" --printer "Kalto-C Color 1" --out "$OUT/sheets/device" \
+  --device --all-faces --strict
 echo "Sample job output: $OUT"
