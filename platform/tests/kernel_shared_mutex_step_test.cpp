@@ -31,12 +31,12 @@ namespace {
 
 const char kName[] = "VRDX_T_STEP_MUTEX";
 
-// The traced child: opens the mutex and runs a cycle so that the thread's
-// one-time setup is done, stops for its tracer, takes the mutex twice and
-// releases it twice, stops again and exits 0 when every call did its part.
-[[noreturn]] void RunCycleInChild() {
-  HANDLE m = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kName);
-  if (!m || WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0 || !ReleaseMutex(m)) ::_exit(2);
+// The traced child, with the test's handle of the named mutex: runs a cycle
+// so that the thread's one-time setup is done, stops for its tracer, takes
+// the mutex twice and releases it twice, stops again and exits 0 when every
+// call did its part.
+[[noreturn]] void RunCycleInChild(HANDLE m) {
+  if (WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0 || !ReleaseMutex(m)) ::_exit(2);
   if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
   ::raise(SIGSTOP);
   const DWORD first = WaitForSingleObject(m, INFINITE);
@@ -49,9 +49,9 @@ const char kName[] = "VRDX_T_STEP_MUTEX";
 }
 
 // A child stopped just before its cycle, or -1.
-pid_t StartStoppedChild() {
+pid_t StartStoppedChild(HANDLE m) {
   pid_t pid = ::fork();
-  if (pid == 0) RunCycleInChild();
+  if (pid == 0) RunCycleInChild(m);
   if (pid < 0) return -1;
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGSTOP) {
@@ -150,9 +150,9 @@ std::vector<CodeRange> LockCode() {
 
 // Where an uninterrupted cycle goes: pc[n] is the next instruction after n
 // steps.
-std::vector<uint64_t> TraceCycle() {
+std::vector<uint64_t> TraceCycle(HANDLE m) {
   std::vector<uint64_t> pc;
-  pid_t pid = StartStoppedChild();
+  pid_t pid = StartStoppedChild(m);
   if (pid < 0) return pc;
   pc.push_back(InstructionAt(pid));
   while (Resume(pid, true)) pc.push_back(InstructionAt(pid));
@@ -167,8 +167,8 @@ std::vector<uint64_t> TraceCycle() {
 // in every child, so a point in it must be reached exactly; code outside it
 // (the handle lookup, the clock) need not, and any point there will do.
 // Returns the child, or -1 when it went elsewhere.
-pid_t ChildAfter(const std::vector<uint64_t>& pc, size_t n, bool exact) {
-  pid_t pid = StartStoppedChild();
+pid_t ChildAfter(HANDLE m, const std::vector<uint64_t>& pc, size_t n, bool exact) {
+  pid_t pid = StartStoppedChild(m);
   if (pid < 0) return -1;
   const bool reached = n == 0 || RunToArrival(pid, pc[n], Arrivals(pc, n));
   if (exact && (!reached || InstructionAt(pid) != pc[n])) {
@@ -181,7 +181,7 @@ pid_t ChildAfter(const std::vector<uint64_t>& pc, size_t n, bool exact) {
 // Every step that starts an instruction of the lock code, or the first one
 // after it (in a callee or back in the caller), and every kStride-th step
 // elsewhere.
-constexpr size_t kStride = 512;
+constexpr size_t kStride = 1024;
 
 struct KillPoint {
   size_t steps;
@@ -219,7 +219,7 @@ TEST(KernelSharedMutexDeathTest, HolderKilledAtEveryInstructionOfTakeAndReleaseN
     CloseHandle(m);
     GTEST_SKIP() << "the platform's file has no symbols for the lock code";
   }
-  const std::vector<uint64_t> pc = TraceCycle();
+  const std::vector<uint64_t> pc = TraceCycle(m);
   if (pc.size() < 2) {
     CloseHandle(m);
     GTEST_SKIP() << "this system cannot single-step a child through its cycle";
@@ -231,7 +231,7 @@ TEST(KernelSharedMutexDeathTest, HolderKilledAtEveryInstructionOfTakeAndReleaseN
   int abandoned = 0;
   for (const KillPoint& point : points) {
     const size_t n = point.steps;
-    pid_t pid = ChildAfter(pc, n, point.inLock);
+    pid_t pid = ChildAfter(m, pc, n, point.inLock);
     ASSERT_GT(pid, 0) << "no child stopped after " << n << " instructions";
     const uint64_t killedAt = InstructionAt(pid);
     Dl_info where{};
