@@ -14,9 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,13 +29,14 @@ namespace {
 
 const char kName[] = "VRDX_T_STEP_MUTEX";
 
-// The traced child, with the test's handle of the named mutex: runs a cycle
-// so that the thread's one-time setup is done, stops for its tracer, takes
-// the mutex twice and releases it twice, stops again and exits 0 when every
+// The traced child, with the test's handle of the named mutex: stops, runs
+// a cycle so that the thread's one-time setup is done, stops again, takes the
+// mutex twice and releases it twice, stops once more and exits 0 when every
 // call did its part.
 [[noreturn]] void RunCycleInChild(HANDLE m) {
-  if (WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0 || !ReleaseMutex(m)) ::_exit(2);
   if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
+  ::raise(SIGSTOP);
+  if (WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0 || !ReleaseMutex(m)) ::_exit(2);
   ::raise(SIGSTOP);
   const DWORD first = WaitForSingleObject(m, INFINITE);
   const DWORD again = WaitForSingleObject(m, INFINITE);
@@ -48,13 +47,21 @@ const char kName[] = "VRDX_T_STEP_MUTEX";
   ::_exit(ok ? 0 : 1);
 }
 
-// A child stopped just before its cycle, or -1.
-pid_t StartStoppedChild(HANDLE m) {
+// Resumes the child up to its next SIGSTOP.
+bool RunToOwnStop(pid_t pid, bool resume) {
+  int status = 0;
+  return (!resume || ::ptrace(PTRACE_CONT, pid, nullptr, nullptr) == 0) && ::waitpid(pid, &status, 0) == pid &&
+         WIFSTOPPED(status) && WSTOPSIG(status) == SIGSTOP;
+}
+
+// A child stopped before it touched the mutex, or -1. It is forked while the
+// one before dies, and brought to its cycle only once the test has checked
+// the mutex after that death.
+pid_t ForkChild(HANDLE m) {
   pid_t pid = ::fork();
   if (pid == 0) RunCycleInChild(m);
   if (pid < 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGSTOP) {
+  if (!RunToOwnStop(pid, false)) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;
@@ -152,8 +159,12 @@ std::vector<CodeRange> LockCode() {
 // steps.
 std::vector<uint64_t> TraceCycle(HANDLE m) {
   std::vector<uint64_t> pc;
-  pid_t pid = StartStoppedChild(m);
+  pid_t pid = ForkChild(m);
   if (pid < 0) return pc;
+  if (!RunToOwnStop(pid, true)) {
+    KillAndReap(pid);
+    return pc;
+  }
   pc.push_back(InstructionAt(pid));
   while (Resume(pid, true)) pc.push_back(InstructionAt(pid));
   ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
@@ -162,20 +173,15 @@ std::vector<uint64_t> TraceCycle(HANDLE m) {
   return pc;
 }
 
-// Brings a new child to the point after n steps, by a breakpoint at pc[n]
-// hit as often as the trace arrives there. The lock code runs the same way
-// in every child, so a point in it must be reached exactly; code outside it
-// (the handle lookup, the clock) need not, and any point there will do.
-// Returns the child, or -1 when it went elsewhere.
-pid_t ChildAfter(HANDLE m, const std::vector<uint64_t>& pc, size_t n, bool exact) {
-  pid_t pid = StartStoppedChild(m);
-  if (pid < 0) return -1;
+// Brings a forked child to the point after n steps of its cycle, by a
+// breakpoint at pc[n] hit as often as the trace arrives there. The lock code
+// runs the same way in every child, so a point in it must be reached
+// exactly; code outside it (the handle lookup, the clock) need not, and any
+// point there will do. False when the child went elsewhere.
+bool BringTo(pid_t pid, const std::vector<uint64_t>& pc, size_t n, bool exact) {
+  if (!RunToOwnStop(pid, true)) return false;
   const bool reached = n == 0 || RunToArrival(pid, pc[n], Arrivals(pc, n));
-  if (exact && (!reached || InstructionAt(pid) != pc[n])) {
-    KillAndReap(pid);
-    return -1;
-  }
-  return pid;
+  return !exact || (reached && InstructionAt(pid) == pc[n]);
 }
 
 // Every step that starts an instruction of the lock code, or the first one
@@ -229,24 +235,34 @@ TEST(KernelSharedMutexDeathTest, HolderKilledAtEveryInstructionOfTakeAndReleaseN
 
   const auto start = std::chrono::steady_clock::now();
   int abandoned = 0;
+  pid_t next = ForkChild(m);
   for (const KillPoint& point : points) {
     const size_t n = point.steps;
-    pid_t pid = ChildAfter(m, pc, n, point.inLock);
-    ASSERT_GT(pid, 0) << "no child stopped after " << n << " instructions";
+    const pid_t pid = next;
+    ASSERT_GT(pid, 0) << "no child for " << n << " instructions";
+    const bool there = BringTo(pid, pc, n, point.inLock);
     const uint64_t killedAt = InstructionAt(pid);
     Dl_info where{};
     const bool known = ::dladdr(reinterpret_cast<void*>(killedAt), &where) && where.dli_fname;
-    KillAndReap(pid);
+    ::kill(pid, SIGKILL);
+    next = ForkChild(m);
+    ::waitpid(pid, nullptr, 0);
+    if (!there) {
+      if (next > 0) KillAndReap(next);
+      FAIL() << "the child did not stop after " << n << " instructions where the trace had it";
+    }
     const DWORD r = WaitForSingleObject(m, 2000);
+    if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED && next > 0) KillAndReap(next);
     ASSERT_TRUE(r == WAIT_OBJECT_0 || r == WAIT_ABANDONED)
         << "killed after " << n << " of " << pc.size() - 1 << " instructions, before "
         << (known ? where.dli_fname : "?") << "+0x" << std::hex
         << killedAt - (known ? reinterpret_cast<uint64_t>(where.dli_fbase) : 0) << ", the next wait got " << std::dec
         << r;
     abandoned += r == WAIT_ABANDONED;
-    ASSERT_TRUE(ReleaseMutex(m)) << n;
-    ASSERT_FALSE(ReleaseMutex(m)) << n << ": taken once";
+    EXPECT_TRUE(ReleaseMutex(m)) << n;
+    EXPECT_FALSE(ReleaseMutex(m)) << n << ": taken once";
   }
+  if (next > 0) KillAndReap(next);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%zu kill points of %zu instructions (every one of the %zu in the lock code); %d abandoned; %.1f s\n",
               points.size(), pc.size(), inCode, abandoned, seconds);
