@@ -5,8 +5,8 @@
 
 #if defined(__x86_64__)
 #include <dlfcn.h>
-#include <errno.h>
 #include <elf.h>
+#include <errno.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/user.h>
@@ -50,8 +50,8 @@ const char kName[] = "VRDX_T_STEP_MUTEX";
 // Resumes the child up to its next SIGSTOP.
 bool RunToOwnStop(pid_t pid, bool resume) {
   int status = 0;
-  return (!resume || ::ptrace(PTRACE_CONT, pid, nullptr, nullptr) == 0) && ::waitpid(pid, &status, 0) == pid &&
-         WIFSTOPPED(status) && WSTOPSIG(status) == SIGSTOP;
+  return (!resume || ::ptrace(PTRACE_CONT, pid, nullptr, nullptr) == 0) &&
+         ::waitpid(pid, &status, 0) == pid && WIFSTOPPED(status) && WSTOPSIG(status) == SIGSTOP;
 }
 
 // A child stopped before it touched the mutex, or -1. It is forked while the
@@ -103,7 +103,8 @@ bool RunToArrival(pid_t pid, uint64_t address, int hits) {
     if (::ptrace(PTRACE_POKETEXT, pid, at, reinterpret_cast<void*>(trap)) != 0) return false;
     const bool stopped = Resume(pid, false);
     struct user_regs_struct regs {};
-    const bool hitHere = stopped && ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs) == 0 && regs.rip == address + 1;
+    const bool hitHere =
+        stopped && ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs) == 0 && regs.rip == address + 1;
     if (::ptrace(PTRACE_POKETEXT, pid, at, reinterpret_cast<void*>(code)) != 0 || !hitHere) return false;
     regs.rip = address;
     if (::ptrace(PTRACE_SETREGS, pid, nullptr, &regs) != 0) return false;
@@ -138,15 +139,16 @@ std::vector<CodeRange> LockCode() {
   for (int s = 0; s < elf->e_shnum; ++s) {
     if (sections[s].sh_type != SHT_SYMTAB || sections[s].sh_link >= elf->e_shnum) continue;
     const Elf64_Shdr& names = sections[sections[s].sh_link];
-    if (sections[s].sh_offset + sections[s].sh_size > file.size() || names.sh_offset + names.sh_size > file.size())
+    if (sections[s].sh_offset + sections[s].sh_size > file.size() ||
+        names.sh_offset + names.sh_size > file.size())
       return {};
     const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[s].sh_offset);
     for (size_t i = 0; i < sections[s].sh_size / sizeof(Elf64_Sym); ++i) {
       const Elf64_Sym& sym = symbols[i];
       if (ELF64_ST_TYPE(sym.st_info) != STT_FUNC || !sym.st_value || sym.st_name >= names.sh_size) continue;
       const std::string name(file.data() + names.sh_offset + sym.st_name);
-      if (name.rfind("_ZN4plat", 0) != 0 ||
-          (name.find("TakeSharedLock") == std::string::npos && name.find("ReleaseSharedLock") == std::string::npos))
+      if (name.rfind("_ZN4plat", 0) != 0 || (name.find("TakeSharedLock") == std::string::npos &&
+                                             name.find("ReleaseSharedLock") == std::string::npos))
         continue;
       const uint64_t base = elf->e_type == ET_DYN ? reinterpret_cast<uint64_t>(info.dli_fbase) : 0;
       ranges.push_back({base + sym.st_value, base + sym.st_value + sym.st_size});
@@ -216,7 +218,8 @@ std::vector<KillPoint> KillPoints(const std::vector<uint64_t>& pc, const std::ve
 
 TEST(KernelSharedMutexDeathTest, HolderKilledAtEveryInstructionOfTakeAndReleaseNeverLeavesItStuck) {
 #if !defined(__x86_64__)
-  GTEST_SKIP() << "single-stepping a child needs ptrace and x86-64 registers, which the 32-bit tree's emulator lacks";
+  GTEST_SKIP()
+      << "single-stepping a child needs ptrace and x86-64 registers, which the 32-bit tree's emulator lacks";
 #else
   HANDLE m = CreateMutexA(nullptr, FALSE, kName);
   ASSERT_NE(m, nullptr);
@@ -256,16 +259,17 @@ TEST(KernelSharedMutexDeathTest, HolderKilledAtEveryInstructionOfTakeAndReleaseN
     ASSERT_TRUE(r == WAIT_OBJECT_0 || r == WAIT_ABANDONED)
         << "killed after " << n << " of " << pc.size() - 1 << " instructions, before "
         << (known ? where.dli_fname : "?") << "+0x" << std::hex
-        << killedAt - (known ? reinterpret_cast<uint64_t>(where.dli_fbase) : 0) << ", the next wait got " << std::dec
-        << r;
+        << killedAt - (known ? reinterpret_cast<uint64_t>(where.dli_fbase) : 0) << ", the next wait got "
+        << std::dec << r;
     abandoned += r == WAIT_ABANDONED;
     EXPECT_TRUE(ReleaseMutex(m)) << n;
     EXPECT_FALSE(ReleaseMutex(m)) << n << ": taken once";
   }
   if (next > 0) KillAndReap(next);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%zu kill points of %zu instructions (every one of the %zu in the lock code); %d abandoned; %.1f s\n",
-              points.size(), pc.size(), inCode, abandoned, seconds);
+  std::printf(
+      "%zu kill points of %zu instructions (every one of the %zu in the lock code); %d abandoned; %.1f s\n",
+      points.size(), pc.size(), inCode, abandoned, seconds);
   EXPECT_GT(abandoned, 0) << "no kill fell while the child held the mutex";
   EXPECT_TRUE(CloseHandle(m));
 #endif
