@@ -91,11 +91,12 @@ void FillPassStage(TransformStage& st, uint32_t space) {
 }
 
 // Pixel levels of the fit's samples on each axis: both ends and the middle
-// of every half cell.
+// of every half cell; on the smaller grid, taken only for quick builds, of
+// every cell.
 std::vector<int> SampleLevels(int g) {
-  const int half = 128 / (g - 1);
+  const int step = g == 33 ? 4 : 256 / (g - 1);
   std::vector<int> levels = {0};
-  for (int v = half / 2; v < 255; v += half) levels.push_back(v);
+  for (int v = step / 2; v < 255; v += step) levels.push_back(v);
   levels.push_back(255);
   return levels;
 }
