@@ -39,10 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int index = pick % 102;
   DWORD cch = MAX_PATH * 2;
   switch (pick % 8) {
-    case 1: cch = 3; break;
-    case 6: cch = 40; break;
-    case 7: cch = 2; break;
-    default: break;
+    case 1:
+      cch = 3;
+      break;
+    case 6:
+      cch = 40;
+      break;
+    case 7:
+      cch = 2;
+      break;
+    default:
+      break;
   }
   auto text = std::make_unique<WCHAR[]>(cch);
   switch (pick % 8) {
@@ -50,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadCapabilityText(g_printer, fuzz::kModelName, u"TabURL", text.get(), cch);
       break;
     case 1:
-      if (DWORD(ReadCapabilityText(g_printer, fuzz::kModelName, u"StatusMonitorPath", text.get(), cch)) >= cch)
+      if (DWORD(ReadCapabilityText(g_printer, fuzz::kModelName, u"StatusMonitorPath", text.get(), cch)) >=
+          cch)
         std::abort();
       break;
     case 2:

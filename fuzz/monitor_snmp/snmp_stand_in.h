@@ -68,8 +68,8 @@ inline Binding ReadBinding(const char* asked) {
 }
 
 // The reply record over bindings; pBindings may be left out.
-inline SnmpRequest MakeReply(std::vector<Binding>& bindings, std::vector<SnmpVarBind>& vars, DWORD errorStatus,
-                      bool noBindings) {
+inline SnmpRequest MakeReply(std::vector<Binding>& bindings, std::vector<SnmpVarBind>& vars,
+                             DWORD errorStatus, bool noBindings) {
   vars.clear();
   for (Binding& b : bindings)
     vars.push_back(SnmpVarBind{b.noOid ? nullptr : b.oid.data(), b.type, DWORD(b.value.size()),
@@ -102,7 +102,8 @@ inline void CheckCopy(const SnmpRequest& reply) {
     if (!to.pszOid || !inside(to.pszOid, oid.size() + 1) || oid != to.pszOid) std::abort();
     const DWORD length = from.pValue ? from.dwLength : 0;
     if (to.dwLength != length || to.dwType != from.dwType) std::abort();
-    if (length && (!inside(to.pValue, length) || std::memcmp(to.pValue, from.pValue, length) != 0)) std::abort();
+    if (length && (!inside(to.pValue, length) || std::memcmp(to.pValue, from.pValue, length) != 0))
+      std::abort();
   }
   GlobalFree(copy);
 }
