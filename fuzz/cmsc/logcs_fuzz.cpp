@@ -4,10 +4,8 @@
 // then take a few colours to the connection space.
 // Layout: a mode byte (kept for the corpus, unused), the record up to its
 // file name, then profile bytes.
-// Sampling a whole transform from the loaded profiles is left out: its last
-// stage evaluates 33^3 nodes (and fits them for matrix/TRC profiles), tens of
-// seconds an input under the sanitizers, and reads nothing of the input that
-// the loading has not read; the transform tests cover it.
+// Sampling a whole transform from them is left to cmsc_logcs_transform_fuzz,
+// which builds it on the smaller grid.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -2,6 +2,7 @@
 // and its custom file (split at a "%%" line), read through ParseModelData
 // (which calls the section readers) and the readers it does not call.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +10,15 @@
 #include "driverdata/driver_data_file.h"
 #include "driverdata/model_cache.h"
 #include "driverdata/model_data.h"
+
+// An input reads some 500 keys through the platform's profile reader, whose
+// path mapping allocates and frees megabytes of short strings an input.
+// Behind ASan's default 256 MB quarantine every allocation of the next
+// hundred inputs then lands on fresh pages, most of an input's time; a
+// 16 MB quarantine still keeps several inputs' freed blocks poisoned.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::SetUpDriverRoot();
@@ -38,12 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadUserDefaults(record.get(), fuzz::kModelName, cus.c_str(), &previous, 1);
       break;
     }
-    case 2: {
-      LONG list[MODEL_LIST_MAX];
-      ReadPaperSizeList(list, MODEL_LIST_MAX, u"PaperSize", def.c_str(), cus.c_str());
-      ReadPaperSizeList(list, 3, u"PaperSize", def.c_str(), cus.c_str());
+    case 2:
+      // Heap lists of exactly the count asked for, so that ASan sees a
+      // write past them.
+      for (const int count : {int(MODEL_LIST_MAX), 3}) {
+        auto list = std::make_unique<LONG[]>(size_t(count));
+        const int read = ReadPaperSizeList(list.get(), count, u"PaperSize", def.c_str(), cus.c_str());
+        if (read < 0 || read > count) std::abort();
+      }
       break;
-    }
     default: {
       int nt = -1, nv = -1;
       GetColorMatchingIndexes(fuzz::kModelName, (pick >> 2) % 7, &nt, &nv);

@@ -18,7 +18,6 @@ using namespace transform_block;
 namespace {
 
 constexpr int kFirstGrid = 17;
-constexpr int kLastGrid = 33;
 constexpr float kStayWeight = 1e-3f;  // pull of a node towards the chain's own value there
 // Colours the destination cannot show count less than those it can: their
 // nodes are clipped, and in-gamut colours beside them must come out right.
@@ -92,16 +91,19 @@ void FillPassStage(TransformStage& st, uint32_t space) {
 }
 
 // Pixel levels of the fit's samples on each axis: both ends and the middle
-// of every half cell.
-std::vector<int> SampleLevels() {
+// of every half cell; on the smaller grid, taken only for quick builds, of
+// every cell.
+std::vector<int> SampleLevels(int g) {
+  const int step = g == 33 ? 4 : 256 / (g - 1);
   std::vector<int> levels = {0};
-  for (int v = 2; v < 255; v += 4) levels.push_back(v);
+  for (int v = step / 2; v < 255; v += step) levels.push_back(v);
   levels.push_back(255);
   return levels;
 }
 
 bool MakeSamples(ICC_Profile* src, ICC_Profile* dst, int channels, std::vector<NodeSample>& samples) {
-  const std::vector<int> levels = SampleLevels();
+  const int g = ChainLastGridPoints();
+  const std::vector<int> levels = SampleLevels(g);
   const size_t per = levels.size();
   const int n = int(per * per * per);
   std::unique_ptr<float[]> s(new (std::nothrow) float[size_t(n) * 4]);
@@ -111,13 +113,13 @@ bool MakeSamples(ICC_Profile* src, ICC_Profile* dst, int channels, std::vector<N
   samples.resize(size_t(n));
   size_t i = 0;
   for (int r : levels)
-    for (int g : levels)
+    for (int gr : levels)
       for (int b : levels) {
-        const uint16_t in[3] = {uint16_t(257 * r), uint16_t(257 * g), uint16_t(257 * b)};
-        LocateNodeSample(in, kLastGrid, samples[i]);
+        const uint16_t in[3] = {uint16_t(257 * r), uint16_t(257 * gr), uint16_t(257 * b)};
+        LocateNodeSample(in, g, samples[i]);
         float* p = s.get() + 4 * i;
         p[0] = float(r) / 255.0f;
-        p[1] = float(g) / 255.0f;
+        p[1] = float(gr) / 255.0f;
         p[2] = float(b) / 255.0f;
         p[3] = 0.0f;
         ++i;
@@ -147,16 +149,18 @@ bool MakeSamples(ICC_Profile* src, ICC_Profile* dst, int channels, std::vector<N
 bool FillLinkStage(ICC_Profile* src, ICC_Profile* dst, TransformStage& st) {
   const uint32_t device = dst->getColorSpace();
   const int channels = ChannelCount(device);
-  const int count = kLastGrid * kLastGrid * kLastGrid;
+  const int g = ChainLastGridPoints();
+  const int count = g * g * g;
   std::unique_ptr<float[]> nodes(new (std::nothrow) float[size_t(count) * 4]);
   std::unique_ptr<float[]> lab(new (std::nothrow) float[size_t(count) * 4]);
   if (!nodes || !lab) return false;
-  // Node k lies where the evaluator puts 16-bit input 2048 k.
-  auto at = [](int k) { return float(std::min(2048 * k, 65535)) / 65535.0f; };
+  // Node k lies where the evaluator puts 16-bit input 65536 k / (g - 1).
+  const int cell = 65536 / (g - 1);
+  auto at = [cell](int k) { return float(std::min(cell * k, 65535)) / 65535.0f; };
   float* p = nodes.get();
-  for (int i = 0; i < kLastGrid; ++i)
-    for (int j = 0; j < kLastGrid; ++j)
-      for (int k = 0; k < kLastGrid; ++k, p += 4) {
+  for (int i = 0; i < g; ++i)
+    for (int j = 0; j < g; ++j)
+      for (int k = 0; k < g; ++k, p += 4) {
         p[0] = at(i);
         p[1] = at(j);
         p[2] = at(k);
@@ -185,7 +189,7 @@ bool FillLinkStage(ICC_Profile* src, ICC_Profile* dst, TransformStage& st) {
       for (int c = 0; c < channels; ++c) nodes[size_t(4 * i + c)] += kNodeTruncationBias;
   FitNodes(samples, count, channels, fitted, kStayWeight, nodes.get());
 
-  FillStage(st, 1, uint32_t(channels), kLastGrid, src->getColorSpace(), device);
+  FillStage(st, 1, uint32_t(channels), g, src->getColorSpace(), device);
   uint8_t* out = st.lutData;
   for (int i = 0; i < count * 4; ++i) {
     const float v = (i % 4) < channels ? nodes[size_t(i)] : 0.0f;

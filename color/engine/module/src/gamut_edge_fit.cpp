@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kDeviceSteps = 48;      // device colours per axis - 1
 constexpr float kStayWeight = 1e-3f;  // pull of a free node towards its own clipped colour
 
 // Lab of device colours through the profile, as the first stage samples them.
@@ -31,8 +30,10 @@ bool DeviceToLab(ICC_Profile* p, float* samples, int n) {
   return true;
 }
 
+// Device colours per axis: three every two cells and the last (49 for 33
+// points).
 bool MakeSamples(ICC_Profile* p, int g, std::vector<NodeSample>& samples) {
-  const int per = kDeviceSteps + 1;
+  const int per = (g - 1) * 3 / 2 + 1;
   int n = 0;
   std::unique_ptr<float[]> grid(MakeDeviceGrid(3, per, &n));
   if (!grid || n != per * per * per) return false;

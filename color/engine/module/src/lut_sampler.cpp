@@ -19,12 +19,14 @@ bool IsCcmProfile(ICC_Profile* profile) {
   return dynamic_cast<ICC_ccmProfile*>(profile) != nullptr;
 }
 
+int g_chainLastGrid = 33;
+
 // Grid of the last stage: 17 for a CCM printer profile with a 17-point table.
 int LastGridPoints(ICC_Profile* profile) {
   if (IsCcmProfile(profile) && profile->getDeviceClass() == icc::kClassPrinter &&
       profile->getLutGridPoints() == 17)
     return 17;
-  return 33;
+  return IsCcmProfile(profile) ? 33 : g_chainLastGrid;
 }
 
 // Whether the profile really converts in the direction its place in the
@@ -257,6 +259,14 @@ bool SampleStage(ICC_Profile* p, int intent, StagePosition position, TransformSt
 }
 
 }  // namespace
+
+void SetChainLastGridPoints(int gridPoints) {
+  g_chainLastGrid = gridPoints == 17 ? 17 : 33;
+}
+
+int ChainLastGridPoints() {
+  return g_chainLastGrid;
+}
 
 int BuildTransformStages(ICC_Profile** profiles, int count, const int* intents, TransformStage* first) {
   if (profiles == nullptr || intents == nullptr || first == nullptr || count <= 0) return 0;

@@ -124,6 +124,41 @@ TEST_F(LutSampler, TwoOrdinaryProfilesRoundTripThroughA33PointLastStage) {
   EXPECT_LE(worst, 3);  // sRGB -> Lab -> sRGB through two sampled grids
 }
 
+// The last grid may be set to the evaluators' other size; the fits follow
+// it, and the round trip holds on either grid.
+TEST_F(LutSampler, TwoOrdinaryProfilesRoundTripOnEitherLastGrid) {
+  struct Case {
+    int grid;
+    int32_t lutBytes;
+  } cases[] = {{33, 143748}, {17, 19652}};
+  ASSERT_EQ(ChainLastGridPoints(), 33);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    SetChainLastGridPoints(c.grid);
+    ICC_Profile* chain[2] = {&first_, &second_};
+    const int intents[2] = {0, 0};
+    TransformBlock* b = Keep(CreateTransformBlock(chain, 2, intents, 1));
+    SetChainLastGridPoints(33);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->stageCount, 2u);
+    EXPECT_EQ(b->stages[1].gridPoints, c.grid);
+    EXPECT_EQ(b->stages[1].lutBytes, c.lutBytes);
+    ASSERT_EQ(ValidateTransformBlock(b, b->totalSize), BlockCheck::kOk);
+    std::vector<uint8_t> in, out;
+    for (int r = 96; r <= 160; r += 16)
+      for (int g = 96; g <= 160; g += 16)
+        for (int bl = 96; bl <= 160; bl += 16) in.insert(in.end(), {uint8_t(r), uint8_t(g), uint8_t(bl), 0});
+    out.resize(in.size());
+    ASSERT_TRUE(EvaluateBlock(b, in.data(), out.data(), int(in.size() / 4)));
+    int worst = 0;
+    for (size_t i = 0; i < in.size(); ++i) worst = std::max(worst, std::abs(int(out[i]) - int(in[i])));
+    EXPECT_LE(worst, 3);  // sRGB to sRGB: the identity
+  }
+  // Any other size leaves the module's own grid.
+  SetChainLastGridPoints(9);
+  EXPECT_EQ(ChainLastGridPoints(), 33);
+}
+
 TEST_F(LutSampler, EmptyChainOrMissingArgumentsAreRefusedOrEmpty) {
   TransformBlock* b = Keep(CreateTransformBlock(nullptr, 0, nullptr, 0));
   ASSERT_NE(b, nullptr);

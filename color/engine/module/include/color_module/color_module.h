@@ -48,6 +48,13 @@ static_assert(sizeof(ColorAdjustment) == 16);
 
 // Chain sampling ------------------------------------------------------------------------
 
+// Points per axis of the last stage of chains sampled from plain profiles:
+// 33 unless set, or 17 (the only other grid the evaluators read). The fits'
+// own samples follow the grid. A process that builds very many transforms
+// (a fuzz target) may take 17; the module itself never changes it.
+void SetChainLastGridPoints(int gridPoints);
+int ChainLastGridPoints();
+
 // Samples the chain into a new fixed global block; NULL on any failure.
 HGLOBAL CreateTransformBlock(ICC_Profile** profiles, int count, const int* intents, int references);
 // Lab within 0.01 of the connection space's white or black (four values a
