@@ -1,4 +1,4 @@
-#include "child_windows.h"
+#include "sheetshot/sheetshot.h"
 
 namespace sheetshot {
 

@@ -2,7 +2,6 @@
 // text, its id and its text, line ends written as "\n".
 #include <string>
 
-#include "child_windows.h"
 #include "platform/internal/host.h"
 #include "sheetshot/sheetshot.h"
 

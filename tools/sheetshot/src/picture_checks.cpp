@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "child_windows.h"
 #include "draw_controls.h"
 #include "text_checks.h"
 #include "sheetshot/sheetshot.h"

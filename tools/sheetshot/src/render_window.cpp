@@ -3,7 +3,6 @@
 // before children, children in their order.
 #include <algorithm>
 
-#include "child_windows.h"
 #include "draw_controls.h"
 #include "platform/internal/user_host.h"
 #include "sheetshot/sheetshot.h"

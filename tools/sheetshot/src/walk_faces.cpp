@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "child_windows.h"
 #include "draw_controls.h"
 #include "platform/internal/user_host.h"
+#include "sheetshot/sheetshot.h"
 
 namespace sheetshot {
 namespace {
