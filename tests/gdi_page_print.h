@@ -13,6 +13,20 @@
 
 namespace e2e {
 
+// A way a page is printed: the banding mode, or the plane mode at one or
+// two bits a pixel (GdiPagePrintTest::Devmode's arguments).
+struct Road {
+  const char* name;
+  bool planes;
+  SHORT quality;
+};
+
+inline constexpr Road kRoads[] = {
+    {"banding", false, -2},
+    {"plane, one bit", true, -2},
+    {"plane, two bits", true, -4},
+};
+
 class GdiPagePrintTest : public PrintTest {
  protected:
   using DrawFn = std::function<void(HDC)>;

@@ -27,18 +27,6 @@ void DrawHalves(HDC hdc, LONG top, COLORREF text) {
   DeleteObject(bm);
 }
 
-struct Road {
-  const char* name;
-  bool planes;
-  SHORT quality;
-};
-
-const Road kRoads[] = {
-    {"banding", false, -2},
-    {"plane, one bit", true, -2},
-    {"plane, two bits", true, -4},
-};
-
 const struct {
   const char* name;
   COLORREF text;

@@ -9,18 +9,6 @@
 namespace e2e {
 namespace {
 
-struct Road {
-  const char* name;
-  bool planes;
-  SHORT quality;
-};
-
-const Road kRoads[] = {
-    {"banding", false, -2},
-    {"plane, one bit", true, -2},
-    {"plane, two bits", true, -4},
-};
-
 // A top-down 24-bit DIB of a colour picture.
 struct Dib {
   BITMAPINFO bmi{};

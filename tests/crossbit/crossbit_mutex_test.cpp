@@ -2,9 +2,7 @@
 // of either bitness that dies, whether or not it has been reaped and
 // wherever in a take or a release it died, leaves the mutex to the other.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,66 +12,19 @@
 #include <string>
 #include <thread>
 
+#include "mutex_spinner.h"
+#include "peer_process.h"
 #include "platform/internal/shared_objects.h"
 #include "platform/windows.h"
-
-extern char** environ;
 
 namespace {
 
 // The 64-bit peer serving a named mutex (see the peer's "mutex" command).
-class MutexPeer {
+class MutexPeer : public crossbit::PeerProcess {
  public:
-  explicit MutexPeer(const char* name) {
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>("crossbit_peer64"), const_cast<char*>("mutex"), const_cast<char*>(name),
-                    nullptr};
-    if (posix_spawn(&pid_, CROSSBIT_PEER, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~MutexPeer() {
-    if (in_ >= 0) ::close(in_);
-    if (out_ >= 0) ::close(out_);
-    Wait();
-  }
-  bool started() const { return pid_ > 0; }
+  explicit MutexPeer(const char* name) : PeerProcess({"mutex", name}) {}
   // Sends a line and gives the answer; empty when none comes within 20 s.
-  std::string Ask(const std::string& line) {
-    const std::string text = line + "\n";
-    if (::write(in_, text.data(), text.size()) != ssize_t(text.size())) return "";
-    std::string answer;
-    char c;
-    for (;;) {
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, 20000) != 1 || ::read(out_, &c, 1) != 1 || c == '\n') return answer;
-      answer += c;
-    }
-  }
-  void Kill() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
-  }
-  int Wait() {
-    int status = 0;
-    pid_t pid = pid_;
-    pid_ = -1;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
+  std::string Ask(const std::string& line) { return Send(line) ? ReadLine(20000) : ""; }
 };
 
 std::string Result(DWORD r) {
@@ -96,26 +47,7 @@ class CrossBitMutexTest : public ::testing::Test {
   void TearDown() override { CloseHandle(mutex_); }
 
   // A 32-bit child that takes and releases the mutex until it is killed.
-  pid_t ForkSpinner() {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(ready[0]);
-      for (bool first = true;; first = false) {
-        WaitForSingleObject(mutex_, INFINITE);
-        WaitForSingleObject(mutex_, INFINITE);
-        ReleaseMutex(mutex_);
-        ReleaseMutex(mutex_);
-        if (first) (void)!::write(ready[1], "r", 1);  // warm: it has run a round
-      }
-    }
-    ::close(ready[1]);
-    char byte;
-    if (pid > 0 && ::read(ready[0], &byte, 1) != 1) pid = -1;
-    ::close(ready[0]);
-    return pid;
-  }
+  pid_t ForkSpinner() { return crossbit::ForkMutexSpinner(mutex_); }
 
   static constexpr const char* kName = "Global\\VRDX_T_CROSSBIT_MUTEX";
   HANDLE mutex_ = nullptr;

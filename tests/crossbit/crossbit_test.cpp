@@ -4,11 +4,6 @@
 // 64-bit language monitor. What they share (the status block and its mutex,
 // the registry, printer data and job records) must read the same in both.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -17,12 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "peer_process.h"
 #include "platform/internal/shared_objects.h"
 #include "platform/windows.h"
 #include "platform_testing/driver_fixture.h"
 #include "simprinter/sim_printer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,55 +27,13 @@ constexpr LPCWSTR kLanguageMonitor = u"Kalto-C Language Monitor";
 constexpr double kStrength[4] = {1.1, 0.9, 1.0, 0.8};
 constexpr uint32_t kCounters[4] = {1200, 1200, 1200, 1200};
 
-// The 64-bit peer with a pipe to its input and one from its output.
-class Peer {
+// The 64-bit peer running one command (see the peer).
+class Peer : public crossbit::PeerProcess {
  public:
-  explicit Peer(const char* command) {
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>("crossbit_peer64"), const_cast<char*>(command), nullptr};
-    if (posix_spawn(&pid_, CROSSBIT_PEER, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~Peer() {
-    if (in_ >= 0) ::close(in_);
-    if (out_ >= 0) ::close(out_);
-    if (pid_ > 0) Wait();
-  }
-  bool started() const { return pid_ > 0; }
+  explicit Peer(const char* command) : PeerProcess({command}) {}
   // The next line of its output; empty after 60 s or at its end.
-  std::string ReadLine() {
-    std::string line;
-    char c;
-    for (;;) {
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, 60000) != 1 || ::read(out_, &c, 1) != 1 || c == '\n') return line;
-      line += c;
-    }
-  }
-  void Continue() { (void)!::write(in_, "\n", 1); }
-  // Its exit code (-1 when it did not exit normally).
-  int Wait() {
-    int status = 0;
-    pid_t pid = pid_;
-    pid_ = -1;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
+  std::string ReadLine() { return PeerProcess::ReadLine(60000); }
+  void Continue() { (void)Send(""); }
 };
 
 DWORD Word(const BYTE* block, size_t offset) {

@@ -8,16 +8,6 @@
 #include "raster_test_device.h"
 #include "render_core/draw_hooks.h"
 
-extern "C" DWORD TranslateStretchRGBBitmapToBinary(HANDLE hTransform, const void* pBits,
-                                                   const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
-                                                   const RECTL* prclDst, const OutputPlaneSet* pPlanes,
-                                                   const RECTL* prclClip, const HalftoneSet* pScreens, DWORD);
-extern "C" DWORD TranslateStretchRGBBitmapToGrayBinary(HANDLE hTransform, const void* pBits,
-                                                       const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
-                                                       const RECTL* prclDst, const OutputPlaneSet* pPlanes,
-                                                       const RECTL* prclClip, const HalftoneSet* pScreens,
-                                                       DWORD);
-
 namespace {
 
 using raster_test::PageMode;
@@ -55,8 +45,7 @@ TEST(DeviceSurfaceSource, IsRefusedWithoutDrawing) {
       PlaneDevice dev(mode, 64, 40, 5);
       dev.EnableScreens(6);
       DriverPdev* pdev = dev.Pdev();
-      pdev->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
-      pdev->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+      dev.UseColourModule();
       pdev->dwDivision = 0x100000;
       std::vector<BYTE> before[4];
       for (int p = 0; p < 4; ++p) before[p] = dev.Plane(p);

@@ -16,16 +16,6 @@
 #include "render_core/draw_hooks.h"
 #include "render_raster/raster_engines.h"
 
-extern "C" DWORD TranslateStretchRGBBitmapToBinary(HANDLE hTransform, const void* pBits,
-                                                   const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
-                                                   const RECTL* prclDst, const OutputPlaneSet* pPlanes,
-                                                   const RECTL* prclClip, const HalftoneSet* pScreens, DWORD);
-extern "C" DWORD TranslateStretchRGBBitmapToGrayBinary(HANDLE hTransform, const void* pBits,
-                                                       const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
-                                                       const RECTL* prclDst, const OutputPlaneSet* pPlanes,
-                                                       const RECTL* prclClip, const HalftoneSet* pScreens,
-                                                       DWORD);
-
 namespace {
 
 using raster_test::MaskBitmap;
@@ -185,8 +175,7 @@ PlaneDevice* NewDevice(const PageMode& mode, uint32_t seed) {
   auto* dev = new PlaneDevice(mode, kSheetW, kSheetH, seed);
   dev->EnableScreens(seed + 1);
   DriverPdev* pdev = dev->Pdev();
-  pdev->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
-  pdev->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+  dev->UseColourModule();
   pdev->devmode.wJobOption = kJobOption;
   return dev;
 }

@@ -15,6 +15,18 @@
 #include "render_core/brush.h"
 #include "render_core/driver_pdev.h"
 
+// The colour module's stretch conversions the engines call through the
+// PDEV (linked into the test program).
+extern "C" DWORD TranslateStretchRGBBitmapToBinary(HANDLE hTransform, const void* pBits,
+                                                   const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
+                                                   const RECTL* prclDst, const OutputPlaneSet* pPlanes,
+                                                   const RECTL* prclClip, const HalftoneSet* pScreens, DWORD);
+extern "C" DWORD TranslateStretchRGBBitmapToGrayBinary(HANDLE hTransform, const void* pBits,
+                                                       const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
+                                                       const RECTL* prclDst, const OutputPlaneSet* pPlanes,
+                                                       const RECTL* prclClip, const HalftoneSet* pScreens,
+                                                       DWORD);
+
 namespace raster_test {
 
 // How the logical page meets the sheet and how it is scaled.
@@ -152,6 +164,11 @@ class PlaneDevice {
   LONG XScale() const { return xScale_; }
   LONG YScale() const { return yScale_; }
   DriverPdev* Pdev() { return pdev_.get(); }
+  // Hands both stretch conversions of the colour module to the engines.
+  void UseColourModule() {
+    pdev_->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
+    pdev_->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+  }
   SURFOBJ* Surface() { return &surface_; }
   std::vector<BYTE>& Plane(int p) { return planes_[p]; }
   const PageMode& Mode() const { return mode_; }

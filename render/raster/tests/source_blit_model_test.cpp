@@ -15,16 +15,6 @@
 #include "raster_test_device.h"
 #include "render_core/draw_hooks.h"
 
-extern "C" DWORD TranslateStretchRGBBitmapToBinary(HANDLE hTransform, const void* pBits,
-                                                   const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
-                                                   const RECTL* prclDst, const OutputPlaneSet* pPlanes,
-                                                   const RECTL* prclClip, const HalftoneSet* pScreens, DWORD);
-extern "C" DWORD TranslateStretchRGBBitmapToGrayBinary(HANDLE hTransform, const void* pBits,
-                                                       const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
-                                                       const RECTL* prclDst, const OutputPlaneSet* pPlanes,
-                                                       const RECTL* prclClip, const HalftoneSet* pScreens,
-                                                       DWORD);
-
 namespace {
 
 using raster_test::MaskBitmap;
@@ -257,8 +247,7 @@ void RunCase(const PageMode& mode, const Source& src, const SourceCase& c, uint3
   SCOPED_TRACE(name);
   PlaneDevice dev(mode, kSheetW, kSheetH, seed);
   dev.EnableScreens(seed + 1);
-  dev.Pdev()->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
-  dev.Pdev()->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+  dev.UseColourModule();
   std::vector<BYTE> expect[4];
   for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
   ApplyModel(dev, expect, src, c);
@@ -374,8 +363,7 @@ TEST(SourceBlitModel, MonoSrcAndOfBlackAndWhiteSourceMergesLikeAnyOther) {
     SCOPED_TRACE(mode.name);
     PlaneDevice dev(mode, kSheetW, kSheetH, 19);
     dev.EnableScreens(20);
-    dev.Pdev()->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
-    dev.Pdev()->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+    dev.UseColourModule();
     const SourceCase c{0x8888, {1, 2, 33, 34}, {0, 0}, {}, nullptr, {}};
     std::vector<BYTE> expect[4];
     for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);
@@ -434,8 +422,7 @@ TEST(StretchModel, ScaledAndMirroredSourcesInOneOrManyPieces) {
           PlaneDevice dev(mode, kSheetW, kSheetH, 22);
           dev.EnableScreens(23);
           DriverPdev* pdev = dev.Pdev();
-          pdev->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
-          pdev->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+          dev.UseColourModule();
           pdev->dwDivision = division;
           std::vector<BYTE> expect[4];
           for (int p = 0; p < 4; ++p) expect[p] = dev.Plane(p);

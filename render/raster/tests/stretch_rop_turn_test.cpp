@@ -13,16 +13,6 @@
 #include "raster_test_device.h"
 #include "render_core/draw_hooks.h"
 
-extern "C" DWORD TranslateStretchRGBBitmapToBinary(HANDLE hTransform, const void* pBits,
-                                                   const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
-                                                   const RECTL* prclDst, const OutputPlaneSet* pPlanes,
-                                                   const RECTL* prclClip, const HalftoneSet* pScreens, DWORD);
-extern "C" DWORD TranslateStretchRGBBitmapToGrayBinary(HANDLE hTransform, const void* pBits,
-                                                       const BITMAPINFOHEADER* pHeader, const RECTL* prclSrc,
-                                                       const RECTL* prclDst, const OutputPlaneSet* pPlanes,
-                                                       const RECTL* prclClip, const HalftoneSet* pScreens,
-                                                       DWORD);
-
 namespace {
 
 using raster_test::PageMode;
@@ -101,8 +91,7 @@ struct Device {
   Device(const PageMode& mode, uint32_t seed, bool blank) : dev(mode, kSheetW, kSheetH, seed) {
     dev.EnableScreens(seed + 1);
     DriverPdev* pdev = dev.Pdev();
-    pdev->pfnTranslateStretchRGBBitmapToBinary = TranslateStretchRGBBitmapToBinary;
-    pdev->pfnTranslateStretchRGBBitmapToGrayBinary = TranslateStretchRGBBitmapToGrayBinary;
+    dev.UseColourModule();
     pdev->dwDivision = 0x100000;
     for (HalftoneSet* set : {&pdev->htColor, &pdev->htColorTurned, &pdev->htMono, &pdev->htMonoTurned})
       for (HalftoneScreen& s : set->screen) {

@@ -25,6 +25,7 @@
 #include <iostream>
 #include <string>
 
+#include "../mutex_spinner.h"
 #include "platform/windows.h"
 #include "platform_testing/install.h"
 #include "portmon/portmon.h"
@@ -96,36 +97,13 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
-// A child that takes and releases the mutex until it is killed; its pid
-// once it runs.
-pid_t ForkSpinner(HANDLE mutex) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ready[0]);
-    for (bool first = true;; first = false) {
-      WaitForSingleObject(mutex, INFINITE);
-      WaitForSingleObject(mutex, INFINITE);
-      ReleaseMutex(mutex);
-      ReleaseMutex(mutex);
-      if (first) (void)!::write(ready[1], "r", 1);  // warm: it has run a round
-    }
-  }
-  ::close(ready[1]);
-  char byte;
-  if (pid > 0 && ::read(ready[0], &byte, 1) != 1) pid = -1;
-  ::close(ready[0]);
-  return pid;
-}
-
 bool ServeMutex(const char* name) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
   if (!mutex) return Fail("CreateMutex");
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line == "fork") {
-      Say(std::to_string(ForkSpinner(mutex)));
+      Say(std::to_string(crossbit::ForkMutexSpinner(mutex)));
     } else if (line.rfind("reap ", 0) == 0) {
       ::waitpid(pid_t(std::stol(line.substr(5))), nullptr, 0);
       Say("reaped");

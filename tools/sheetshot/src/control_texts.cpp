@@ -1,7 +1,6 @@
 // The texts a picture shows, as text: one line per visible control with a
 // text, its id and its text, line ends written as "\n".
 #include <string>
-#include <vector>
 
 #include "platform/internal/host.h"
 #include "sheetshot/sheetshot.h"
@@ -9,16 +8,8 @@
 namespace sheetshot {
 
 std::string ControlTexts(HWND root) {
-  std::vector<HWND> all;
-  EnumChildWindows(
-      root,
-      [](HWND c, LPARAM lp) {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(c);
-        return TRUE;
-      },
-      LPARAM(&all));
   std::string out;
-  for (HWND h : all) {
+  for (HWND h : Descendants(root)) {
     const int n = GetWindowTextLengthW(h);
     if (!IsWindowVisible(h) || n <= 0) continue;
     std::u16string text(size_t(n) + 1, u'\0');

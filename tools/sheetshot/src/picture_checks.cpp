@@ -13,15 +13,8 @@ namespace sheetshot {
 namespace {
 
 std::vector<HWND> VisibleDescendants(HWND root) {
-  std::vector<HWND> all, out;
-  EnumChildWindows(
-      root,
-      [](HWND c, LPARAM lp) {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(c);
-        return TRUE;
-      },
-      LPARAM(&all));
-  for (HWND c : all)
+  std::vector<HWND> out;
+  for (HWND c : Descendants(root))
     if (IsWindowVisible(c)) out.push_back(c);
   return out;
 }

@@ -54,15 +54,8 @@ HFONT FontOf(HWND h) {
 }
 
 std::vector<HWND> DirectChildren(HWND h) {
-  std::vector<HWND> all, out;
-  EnumChildWindows(
-      h,
-      [](HWND c, LPARAM lp) {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(c);
-        return TRUE;
-      },
-      LPARAM(&all));
-  for (HWND c : all)
+  std::vector<HWND> out;
+  for (HWND c : Descendants(h))
     if (GetParent(c) == h) out.push_back(c);
   return out;
 }

@@ -10,21 +10,10 @@
 
 #include "draw_controls.h"
 #include "platform/internal/user_host.h"
+#include "sheetshot/sheetshot.h"
 
 namespace sheetshot {
 namespace {
-
-std::vector<HWND> Children(HWND root) {
-  std::vector<HWND> all;
-  EnumChildWindows(
-      root,
-      [](HWND c, LPARAM lp) {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(c);
-        return TRUE;
-      },
-      LPARAM(&all));
-  return all;
-}
 
 bool Reachable(HWND h) {
   return IsWindowVisible(h) && IsWindowEnabled(h);
@@ -33,7 +22,7 @@ bool Reachable(HWND h) {
 // The ids of the visible controls, as one key.
 std::string FaceKey(HWND root) {
   std::string key;
-  for (HWND h : Children(root))
+  for (HWND h : Descendants(root))
     if (IsWindowVisible(h)) key += std::to_string(GetDlgCtrlID(h)) + ",";
   return key;
 }
@@ -95,7 +84,7 @@ class Walker {
   // toggle and list item, after which the dialogs are opened again and
   // pictured when they show a face not seen before.
   void Run() {
-    const std::vector<HWND> controls = Children(root_);
+    const std::vector<HWND> controls = Descendants(root_);
     if (depth_ > 0)
       for (HWND h : controls)
         if (KindOf(h) == Kind::Push && !Closes(GetDlgCtrlID(h))) buttons_.push_back(h);

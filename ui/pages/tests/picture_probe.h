@@ -52,16 +52,8 @@ inline int InkIn(const std::vector<COLORREF>& area) {
 // The visible buttons and static texts under root whose text left no ink
 // in the picture, by control id.
 inline std::vector<int> TextsNotDrawn(const sheetshot::Picture& picture, HWND root) {
-  std::vector<HWND> all;
-  EnumChildWindows(
-      root,
-      [](HWND c, LPARAM lp) {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(c);
-        return TRUE;
-      },
-      LPARAM(&all));
   std::vector<int> missing;
-  for (HWND h : all) {
+  for (HWND h : sheetshot::Descendants(root)) {
     WCHAR cls[32] = {}, text[8] = {};
     GetClassNameW(h, cls, 32);
     if (!IsWindowVisible(h) || !GetWindowTextW(h, text, 8)) continue;

@@ -648,22 +648,34 @@ void ExpectLabelled(const std::vector<std::u16string>& lines, const std::vector<
   }
 }
 
+// The document sheet's header for the printer, with room for the DEVMODE
+// it writes out.
+struct DocumentSheetHeader {
+  std::vector<BYTE> out = std::vector<BYTE>(65536);
+  std::u16string name;
+  DOCUMENTPROPERTYHEADER doc;
+  DocumentSheetHeader(HANDLE printer, const char16_t* printerName)
+      : name(printerName),
+        doc{sizeof(DOCUMENTPROPERTYHEADER),
+            0,
+            printer,
+            name.data(),
+            nullptr,
+            reinterpret_cast<PDEVMODEW>(out.data()),
+            DWORD(out.size()),
+            2 | 4} {}
+  DocumentSheetHeader(const DocumentSheetHeader&) = delete;
+  DocumentSheetHeader& operator=(const DocumentSheetHeader&) = delete;
+};
+
 // The summaries of the setup page and of the layout dialog in the English
 // installation the sample job makes: every line labelled and filled.
 TEST_F(SetupPageTest, SummaryOfTheEnglishInstallation) {
   ASSERT_NO_FATAL_FAILURE(ChooseEnglishModules([this](const char16_t* m) { return DriverFile(m); }));
   auto sheets = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
   ASSERT_NE(sheets, nullptr);
-  std::vector<BYTE> out(65536);
-  std::u16string name = kPrinterName;
-  DOCUMENTPROPERTYHEADER doc{sizeof(DOCUMENTPROPERTYHEADER),
-                             0,
-                             printer_,
-                             name.data(),
-                             nullptr,
-                             reinterpret_cast<PDEVMODEW>(out.data()),
-                             DWORD(out.size()),
-                             2 | 4};
+  DocumentSheetHeader header(printer_, kPrinterName);
+  DOCUMENTPROPERTYHEADER& doc = header.doc;
   std::vector<std::u16string> page, layout;
   RunPropertySheet(sheets, LPARAM(&doc), [&](HWND frame) {
     SelectSheetPage(frame, 0);
@@ -697,16 +709,8 @@ TEST_F(SetupPageTest, PicturesOfTheDocumentSheet) {
   WritePrivateProfileStringW(u"KC1", u"TabURL", u"https://example.invalid/kc1", CapFile().c_str());
   auto sheets = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
   ASSERT_NE(sheets, nullptr);
-  std::vector<BYTE> out(65536);
-  std::u16string name = kPrinterName;
-  DOCUMENTPROPERTYHEADER doc{sizeof(DOCUMENTPROPERTYHEADER),
-                             0,
-                             printer_,
-                             name.data(),
-                             nullptr,
-                             reinterpret_cast<PDEVMODEW>(out.data()),
-                             DWORD(out.size()),
-                             2 | 4};
+  DocumentSheetHeader header(printer_, kPrinterName);
+  DOCUMENTPROPERTYHEADER& doc = header.doc;
   sheetshot::ShotOptions options;
   options.outDir = std::string(VRDX_SOURCE_DIR) + "/out/pictures/setup/sheet";
   std::filesystem::create_directories(options.outDir);

@@ -21,6 +21,10 @@ struct Picture {
   COLORREF At(LONG x, LONG y) const { return pixels[size_t(y) * size_t(cx) + size_t(x)]; }
 };
 
+// Every window below root, as EnumChildWindows walks them (children before
+// their own children, at any depth).
+std::vector<HWND> Descendants(HWND root);
+
 // The window and its visible children, as on the screen.
 Picture RenderWindow(HWND root);
 // PNG (8-bit RGB); false with a reason on failure.
