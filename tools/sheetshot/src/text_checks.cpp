@@ -79,10 +79,6 @@ class Measure {
   HGDIOBJ old_ = nullptr;
 };
 
-RECT Offset(RECT r, LONG x, LONG y) {
-  return RECT{r.left + x, r.top + y, r.right + x, r.bottom + y};
-}
-
 // The text's place, and whether it fits its control; nothing for controls
 // whose text the picture does not draw from the window text.
 std::optional<RECT> TextPlace(HWND h, const std::u16string& cls, const RECT& a, bool* fits, bool* group) {
