@@ -24,6 +24,21 @@ std::vector<uint8_t> SrgbBytes() {
   return bytes;
 }
 
+// The largest channel error of an sRGB to sRGB block over colours inside
+// the cube: at its faces the clipped device values interpolate across the
+// gamut boundary. -1 when the block does not evaluate.
+int WorstRoundTripError(const TransformBlock* b) {
+  std::vector<uint8_t> in, out;
+  for (int r = 96; r <= 160; r += 16)
+    for (int g = 96; g <= 160; g += 16)
+      for (int bl = 96; bl <= 160; bl += 16) in.insert(in.end(), {uint8_t(r), uint8_t(g), uint8_t(bl), 0});
+  out.resize(in.size());
+  if (!EvaluateBlock(b, in.data(), out.data(), int(in.size() / 4))) return -1;
+  int worst = 0;
+  for (size_t i = 0; i < in.size(); ++i) worst = std::max(worst, std::abs(int(out[i]) - int(in[i])));
+  return worst;
+}
+
 class LutSampler : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,18 +124,8 @@ TEST_F(LutSampler, TwoOrdinaryProfilesRoundTripThroughA33PointLastStage) {
   EXPECT_EQ(b->stages[1].paramBytes, 60);
   ASSERT_EQ(ValidateTransformBlock(b, b->totalSize), BlockCheck::kOk);
 
-  std::vector<uint8_t> in, out;
-  // Inside the cube: at its faces the clipped device values interpolate
-  // across the gamut boundary.
-  for (int r = 96; r <= 160; r += 16)
-    for (int g = 96; g <= 160; g += 16)
-      for (int bl = 96; bl <= 160; bl += 16) in.insert(in.end(), {uint8_t(r), uint8_t(g), uint8_t(bl), 0});
-  out.resize(in.size());
-  ASSERT_TRUE(EvaluateBlock(b, in.data(), out.data(), int(in.size() / 4)));
-  int worst = 0;
-  for (size_t i = 0; i < in.size(); ++i) {
-    worst = std::max(worst, std::abs(int(out[i]) - int(in[i])));
-  }
+  const int worst = WorstRoundTripError(b);
+  ASSERT_GE(worst, 0);
   EXPECT_LE(worst, 3);  // sRGB -> Lab -> sRGB through two sampled grids
 }
 
@@ -144,14 +149,8 @@ TEST_F(LutSampler, TwoOrdinaryProfilesRoundTripOnEitherLastGrid) {
     EXPECT_EQ(b->stages[1].gridPoints, c.grid);
     EXPECT_EQ(b->stages[1].lutBytes, c.lutBytes);
     ASSERT_EQ(ValidateTransformBlock(b, b->totalSize), BlockCheck::kOk);
-    std::vector<uint8_t> in, out;
-    for (int r = 96; r <= 160; r += 16)
-      for (int g = 96; g <= 160; g += 16)
-        for (int bl = 96; bl <= 160; bl += 16) in.insert(in.end(), {uint8_t(r), uint8_t(g), uint8_t(bl), 0});
-    out.resize(in.size());
-    ASSERT_TRUE(EvaluateBlock(b, in.data(), out.data(), int(in.size() / 4)));
-    int worst = 0;
-    for (size_t i = 0; i < in.size(); ++i) worst = std::max(worst, std::abs(int(out[i]) - int(in[i])));
+    const int worst = WorstRoundTripError(b);
+    ASSERT_GE(worst, 0);
     EXPECT_LE(worst, 3);  // sRGB to sRGB: the identity
   }
   // Any other size leaves the module's own grid.
