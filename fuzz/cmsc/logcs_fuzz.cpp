@@ -8,32 +8,21 @@
 // which builds it on the smaller grid.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
-#include "color_module/logcs_transform.h"
-
-namespace {
-constexpr size_t kRecord = offsetof(LOGCOLORSPACEA, lcsFilename);
-}
+#include "logcs_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 + kRecord) return 0;
-  const uint8_t mode = data[0];
-  LOGCOLORSPACEA space;
-  std::memset(&space, 0, sizeof space);
-  std::memcpy(&space, data + 1, kRecord);
-  std::vector<uint8_t> bytes(data + 1 + kRecord, data + size);  // exact size so overreads are caught
-  const ProfileBytes profile{bytes.empty() ? nullptr : bytes.data(), bytes.size()};
+  LogcsInput in;
+  if (!in.Read(data, size)) return 0;
+  const ProfileBytes profile = in.Profile();
 
   ICC_Profile loaded, monitor;
   const bool haveLoaded = LoadProfileBytes(&loaded, profile) == 0;
-  const bool haveMonitor = BuildMonitorProfile(&monitor, &space) == 0;
+  const bool haveMonitor = BuildMonitorProfile(&monitor, &in.space) == 0;
   for (ICC_Profile* p : {haveLoaded ? &loaded : nullptr, haveMonitor ? &monitor : nullptr}) {
     if (!p) continue;
     float samples[3 * 4] = {0, 0, 0, 0, 0.5f, 0.25f, 0.75f, 0.5f, 1, 1, 1, 1};
     p->toPCS(p->getColorSpace(), samples, 3, p->getPCS());
   }
-  (void)mode;
   return 0;
 }

@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "color_module/color_module.h"
-#include "color_module/logcs_transform.h"
 #include "fuzz_root.h"
+#include "logcs_input.h"
 #include "transform_block/transform_block.h"
 
 namespace {
-constexpr size_t kRecord = offsetof(LOGCOLORSPACEA, lcsFilename);
 constexpr char kProfileName[] = "C:\\Windows\\Temp\\APP.ICM";
 constexpr LCSCSTYPE kTypes[4] = {0, LCS_CALIBRATED_RGB, LCS_sRGB, LCS_WINDOWS_COLOR_SPACE};
 }  // namespace
@@ -35,14 +34,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 + kRecord) return 0;
-  const uint8_t mode = data[0];
-  LOGCOLORSPACEA space;
-  std::memset(&space, 0, sizeof space);
-  std::memcpy(&space, data + 1, kRecord);
+  LogcsInput in;
+  if (!in.Read(data, size)) return 0;
+  const uint8_t mode = in.mode;
+  LOGCOLORSPACEA& space = in.space;
+  const std::vector<uint8_t>& bytes = in.bytes;
   if (const unsigned type = (mode >> 3) & 3) space.lcsCSType = kTypes[type];
-  std::vector<uint8_t> bytes(data + 1 + kRecord, data + size);  // exact size so overreads are caught
-  const ProfileBytes profile{bytes.empty() ? nullptr : bytes.data(), bytes.size()};
+  const ProfileBytes profile = in.Profile();
 
   if (mode & 1) {
     static const std::string host = fuzz::HostPath("C/Windows/Temp/APP.ICM");
