@@ -24,12 +24,7 @@ class TemplateWalk {
     at_ += n;
     return true;
   }
-  bool Word(WORD* v) {
-    if (at_ > size_ || size_ - at_ < 2) return false;
-    std::memcpy(v, bytes_ + at_, 2);
-    at_ += 2;
-    return true;
-  }
+  bool Word(WORD* v) { return WordAt(at_, v) && Skip(2); }
   bool WordAt(size_t offset, WORD* v) const {
     if (offset > size_ || size_ - offset < 2) return false;
     std::memcpy(v, bytes_ + offset, 2);
@@ -53,7 +48,6 @@ class TemplateWalk {
     return first == kOrdinalMark ? Skip(4) : Text();
   }
   void AlignToDword() { at_ = (at_ + 3) & ~size_t(3); }
-  size_t at() const { return at_; }
 
  private:
   const BYTE* bytes_;
